@@ -42,9 +42,13 @@ QString ParentFolder(QString folder) {
 
 }  // namespace
 
-QString BinPathOf(const QString& exe) { return FolderOf(CleanAbsolute(exe)); }
+QString BinPathOf(const QString& exe) {
+  return FolderOf(CleanAbsolute(exe));
+}
 
-QString RootPathOf(const QString& exe) { return ParentFolder(BinPathOf(exe)); }
+QString RootPathOf(const QString& exe) {
+  return ParentFolder(BinPathOf(exe));
+}
 
 QString BinPath() {
   QString exe = ReadExeLink();
@@ -59,4 +63,6 @@ QString BinPath() {
   return BinPathOf(exe);
 }
 
-QString RootPath() { return ParentFolder(BinPath()); }
+QString RootPath() {
+  return ParentFolder(BinPath());
+}

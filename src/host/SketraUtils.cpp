@@ -19,12 +19,14 @@ qint32 LocalClockToTimeStamp(const QDateTime& localClock) {
   if (!date.isValid()) return 0;
   const qint64 days = date.toJulianDay() - UnixEpochDate().toJulianDay();
   // The millisecond field is never negative, so rounding it on its own rounds half up even before 1970.
-  const qint64 secsOfDay = (static_cast<qint64>(localClock.time().msecsSinceStartOfDay()) ) / 1000;
+  const qint64 secsOfDay = (static_cast<qint64>(localClock.time().msecsSinceStartOfDay()) + 500) / 1000;
   const qint64 stamp = days * 86400 + secsOfDay - kTimeStampClockOffsetSecs;
   return static_cast<qint32>(stamp);
 }
 
-qint32 GetCurrentTimeStamp() { return LocalClockToTimeStamp(QDateTime::currentDateTime()); }
+qint32 GetCurrentTimeStamp() {
+  return LocalClockToTimeStamp(QDateTime::currentDateTime());
+}
 
 QDateTime TimeStampToDateTime(qint32 timeStamp) {
   return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(timeStamp) + kTimeStampClockOffsetSecs, Qt::UTC);

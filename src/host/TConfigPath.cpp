@@ -21,7 +21,9 @@ QString Created(QString folder) {
 
 }  // namespace
 
-TConfigPath::TConfigPath() { OstrelFilesPath(); }
+TConfigPath::TConfigPath() {
+  OstrelFilesPath();
+}
 
 TConfigPath& TConfigPath::Instance() {
   static TConfigPath instance;
@@ -40,7 +42,9 @@ QString TConfigPath::OstrelFilesPath() const {
   return Created(SubFolder(SubFolder(QDir::homePath(), QStringLiteral(".local/share")), kFolderName));
 }
 
-QString TConfigPath::UsersPath() const { return Created(OstrelFilesPath() + QStringLiteral("Users/")); }
+QString TConfigPath::UsersPath() const {
+  return Created(OstrelFilesPath() + QStringLiteral("Users/"));
+}
 
 QString TConfigPath::UserPath(qint32 userId) const {
   return UsersPath() + QString::number(userId) + QLatin1Char('/');

@@ -20,13 +20,21 @@ TOstrelSkinMgr& TOstrelSkinMgr::Instance() {
   return instance;
 }
 
-QString TOstrelSkinMgr::CommonPath() const { return skinRoot_ + QStringLiteral("Common/"); }
+QString TOstrelSkinMgr::CommonPath() const {
+  return skinRoot_ + QStringLiteral("Common/");
+}
 
-QString TOstrelSkinMgr::FormWhitePath() const { return CommonPath() + QStringLiteral("Forms_White/"); }
+QString TOstrelSkinMgr::FormWhitePath() const {
+  return CommonPath() + QStringLiteral("Forms_White/");
+}
 
-QString TOstrelSkinMgr::IMPath() const { return skinRoot_ + QStringLiteral("IM/"); }
+QString TOstrelSkinMgr::IMPath() const {
+  return skinRoot_ + QStringLiteral("IM/");
+}
 
-QString TOstrelSkinMgr::IconPath() const { return IMPath() + QStringLiteral("Icons/"); }
+QString TOstrelSkinMgr::IconPath() const {
+  return IMPath() + QStringLiteral("Icons/");
+}
 
 QString TOstrelSkinMgr::DialogIconFile(TDialogIconType type) const {
   switch (type) {

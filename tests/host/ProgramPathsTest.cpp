@@ -14,6 +14,10 @@ struct ExeCase {
   const char* root;
 };
 
+void PrintTo(const ExeCase& c, std::ostream* os) {
+  *os << c.exe;
+}
+
 class ProgramPathsOfTest : public ::testing::TestWithParam<ExeCase> {};
 
 TEST_P(ProgramPathsOfTest, FoldersOfExecutable) {
@@ -22,16 +26,16 @@ TEST_P(ProgramPathsOfTest, FoldersOfExecutable) {
   EXPECT_EQ(RootPathOf(QString::fromUtf8(c.exe)), QString::fromUtf8(c.root));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProgramPathsOfTest,
-                         ::testing::Values(ExeCase{"/a/b/prog", "/a/b/", "/a/"},
-                                           ExeCase{"/opt/sketra/bin/sketra", "/opt/sketra/bin/", "/opt/sketra/"},
-                                           ExeCase{"/a/prog", "/a/", "/"},
-                                           // At the top the root is its own parent.
-                                           ExeCase{"/prog", "/", "/"},
-                                           ExeCase{"/a//b/./prog", "/a/b/", "/a/"},
-                                           ExeCase{"/a/x/../b/prog", "/a/b/", "/a/"},
-                                           ExeCase{"/with space/dir/prog", "/with space/dir/", "/with space/"},
-                                           ExeCase{"/a/b/prog (deleted)", "/a/b/", "/a/"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgramPathsOfTest,
+    ::testing::Values(ExeCase{"/a/b/prog", "/a/b/", "/a/"},
+                      ExeCase{"/opt/sketra/bin/sketra", "/opt/sketra/bin/", "/opt/sketra/"},
+                      ExeCase{"/a/prog", "/a/", "/"},
+                      // At the top the root is its own parent.
+                      ExeCase{"/prog", "/", "/"}, ExeCase{"/a//b/./prog", "/a/b/", "/a/"},
+                      ExeCase{"/a/x/../b/prog", "/a/b/", "/a/"},
+                      ExeCase{"/with space/dir/prog", "/with space/dir/", "/with space/"},
+                      ExeCase{"/a/b/prog (deleted)", "/a/b/", "/a/"}));
 
 TEST(ProgramPathsTest, RelativeExecutableIsTakenAgainstCurrentFolder) {
   const QString current = QDir::currentPath();

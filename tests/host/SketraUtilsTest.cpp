@@ -20,9 +20,13 @@ QDateTime Wall(int y, int mo, int d, int h, int mi, int s, int ms = 0, Qt::TimeS
 // process time zones, including ones with daylight saving and with half-hour or +14 h offsets.
 
 struct ZoneCase {
-  const char* tz;              // nullptr: TZ unset (the machine's own zone)
+  const char* tz;                    // nullptr: TZ unset (the machine's own zone)
   std::optional<int> offsetJan2020;  // expected local offset on 2020-01-01, proving the zone took effect
 };
+
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+  *os << (c.tz == nullptr ? "TZ unset" : c.tz);
+}
 
 class TimeStampZoneTest : public ::testing::TestWithParam<ZoneCase> {
  protected:
@@ -90,8 +94,8 @@ TEST_P(TimeStampZoneTest, StampToText) {
 }
 
 TEST_P(TimeStampZoneTest, DateTimeRoundTripsAndCarriesNoZone) {
-  for (const qint32 stamp : {INT32_MIN, INT32_MIN + 28800, -28801, -1, 0, 1, 1583605800, 1577836800,
-                             INT32_MAX - 1, INT32_MAX}) {
+  for (const qint32 stamp :
+       {INT32_MIN, INT32_MIN + 28800, -28801, -1, 0, 1, 1583605800, 1577836800, INT32_MAX - 1, INT32_MAX}) {
     const QDateTime dateTime = TimeStampToDateTime(stamp);
     ASSERT_TRUE(dateTime.isValid()) << stamp;
     EXPECT_EQ(dateTime.timeSpec(), Qt::UTC) << stamp;
@@ -144,7 +148,9 @@ TEST(TimeStampTest, MillisecondsRoundToNearestSecondHalfUp) {
   }
 }
 
-TEST(TimeStampTest, InvalidClockGivesZero) { EXPECT_EQ(LocalClockToTimeStamp(QDateTime()), 0); }
+TEST(TimeStampTest, InvalidClockGivesZero) {
+  EXPECT_EQ(LocalClockToTimeStamp(QDateTime()), 0);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Shorten-to-width. Widths are taken from the font's own measurements of prefixes, so the cases hold for
@@ -157,6 +163,10 @@ struct ShortenCase {
   qreal delta;          // ...plus this
   const char* expected;
 };
+
+void PrintTo(const ShortenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShortenTextTest : public ::testing::TestWithParam<ShortenCase> {
  protected:
@@ -181,26 +191,27 @@ TEST_P(ShortenTextTest, Table) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShortenTextTest,
-    ::testing::Values(
-        ShortenCase{"Empty", "", "", 0, ""}, ShortenCase{"EmptyNegativeWidth", "", "", -10, ""},
-        ShortenCase{"OneCharZeroWidth", "W", "", 0, "W"},
-        ShortenCase{"OneCharNegativeWidth", "W", "", -10, "W"},
-        ShortenCase{"FitsWithRoom", "abc", "abc", 10, "abc"}, ShortenCase{"FitsExactly", "abc", "abc", 0, "abc"},
-        // Only the last character makes it too wide: nothing is left to cut, so it stays whole.
-        ShortenCase{"LastCharOvershoots", "abc", "ab", 0, "abc"},
-        // A prefix exactly as wide as the limit is not "wider", so one more character is taken.
-        ShortenCase{"PrefixAtLimitTakesOneMore", "abcdef", "abc", 0, "abcd..."},
-        ShortenCase{"PrefixOverLimitCuts", "abcdef", "abc", -0.01, "abc..."},
-        ShortenCase{"ZeroWidthKeepsFirstChar", "abcdef", "", 0, "a..."},
-        ShortenCase{"NegativeWidthKeepsFirstChar", "abcdef", "", -10, "a..."},
-        ShortenCase{"Cjk", "中文字体测试", "中文", 0, "中文字..."},
-        ShortenCase{"CjkCutEarly", "中文字体测试", "中文", -0.01, "中文..."},
-        ShortenCase{"CjkLastChar", "中文字体测试", "中文字体测", 0, "中文字体测试"},
-        ShortenCase{"CjkMixedWithLatin", "Sketra 草图编辑器", "Sketra 草", 0, "Sketra 草图..."},
-        // A surrogate pair is one character: never split, and never counted as two.
-        ShortenCase{"EmojiAlone", "😀", "", 0, "😀"}, ShortenCase{"EmojiCut", "😀😀😀", "", 0, "😀..."},
-        ShortenCase{"EmojiTakenWhole", "a😀b", "a", 0, "a😀..."},
-        ShortenCase{"EmojiLast", "ab😀", "ab", 0, "ab😀"}),
+    ::testing::Values(ShortenCase{"Empty", "", "", 0, ""}, ShortenCase{"EmptyNegativeWidth", "", "", -10, ""},
+                      ShortenCase{"OneCharZeroWidth", "W", "", 0, "W"},
+                      ShortenCase{"OneCharNegativeWidth", "W", "", -10, "W"},
+                      ShortenCase{"FitsWithRoom", "abc", "abc", 10, "abc"},
+                      ShortenCase{"FitsExactly", "abc", "abc", 0, "abc"},
+                      // Only the last character makes it too wide: nothing is left to cut, so it stays whole.
+                      ShortenCase{"LastCharOvershoots", "abc", "ab", 0, "abc"},
+                      // A prefix exactly as wide as the limit is not "wider", so one more character is taken.
+                      ShortenCase{"PrefixAtLimitTakesOneMore", "abcdef", "abc", 0, "abcd..."},
+                      ShortenCase{"PrefixOverLimitCuts", "abcdef", "abc", -0.01, "abc..."},
+                      ShortenCase{"ZeroWidthKeepsFirstChar", "abcdef", "", 0, "a..."},
+                      ShortenCase{"NegativeWidthKeepsFirstChar", "abcdef", "", -10, "a..."},
+                      ShortenCase{"Cjk", "中文字体测试", "中文", 0, "中文字..."},
+                      ShortenCase{"CjkCutEarly", "中文字体测试", "中文", -0.01, "中文..."},
+                      ShortenCase{"CjkLastChar", "中文字体测试", "中文字体测", 0, "中文字体测试"},
+                      ShortenCase{"CjkMixedWithLatin", "Sketra 草图编辑器", "Sketra 草", 0, "Sketra 草图..."},
+                      // A surrogate pair is one character: never split, and never counted as two.
+                      ShortenCase{"EmojiAlone", "😀", "", 0, "😀"},
+                      ShortenCase{"EmojiCut", "😀😀😀", "", 0, "😀..."},
+                      ShortenCase{"EmojiTakenWhole", "a😀b", "a", 0, "a😀..."},
+                      ShortenCase{"EmojiLast", "ab😀", "ab", 0, "ab😀"}),
     [](const ::testing::TestParamInfo<ShortenCase>& info) { return std::string(info.param.name); });
 
 TEST(ShortenTextToWidthTest, LoneSurrogateIsStillOneCharacter) {

@@ -40,6 +40,10 @@ struct RootCase {
   const char* expected;
 };
 
+void PrintTo(const RootCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DataRootTest : public TConfigPathTest, public ::testing::WithParamInterface<RootCase> {};
 
 TEST_P(DataRootTest, ChosenFromEnvironmentAndCreated) {
@@ -63,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"AppDataDeepMissingParents", "{T}/a/b/c", nullptr, "{T}/home", "{T}/a/b/c/Ostrel Files/"},
         RootCase{"EmptyAppDataFallsBackToXdg", "", "{T}/xdg", "{T}/home", "{T}/xdg/Ostrel Files/"},
         RootCase{"UnsetAppDataFallsBackToXdg", nullptr, "{T}/xdg/", "{T}/home", "{T}/xdg/Ostrel Files/"},
-        RootCase{"NoXdgFallsBackToHome", nullptr, nullptr, "{T}/home",
-                 "{T}/home/.local/share/Ostrel Files/"},
+        RootCase{"NoXdgFallsBackToHome", nullptr, nullptr, "{T}/home", "{T}/home/.local/share/Ostrel Files/"},
         RootCase{"EmptyXdgFallsBackToHome", "", "", "{T}/home", "{T}/home/.local/share/Ostrel Files/"},
         RootCase{"RelativeXdgIsIgnored", nullptr, "relative/xdg", "{T}/home",
                  "{T}/home/.local/share/Ostrel Files/"},
@@ -95,6 +98,10 @@ struct FolderCase {
   bool created;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class FolderLayoutTest : public TConfigPathTest, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(FolderLayoutTest, PathAndCreation) {
@@ -113,14 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"Users", [](const TConfigPath& p) { return p.UsersPath(); }, "Users/", true},
         FolderCase{"User", [](const TConfigPath& p) { return p.UserPath(42); }, "Users/42/", false},
         FolderCase{"NegativeUser", [](const TConfigPath& p) { return p.UserPath(-5); }, "Users/-5/", false},
-        FolderCase{"MinUser", [](const TConfigPath& p) { return p.UserPath(INT32_MIN); }, "Users/-2147483648/",
-                   false},
+        FolderCase{"MinUser", [](const TConfigPath& p) { return p.UserPath(INT32_MIN); },
+                   "Users/-2147483648/", false},
         FolderCase{"Project", [](const TConfigPath& p) { return p.ProjectPath(42, 7); },
                    "Users/42/2DProjects/7/", true},
         FolderCase{"NegativeProject", [](const TConfigPath& p) { return p.ProjectPath(-5, -9); },
                    "Users/-5/2DProjects/-9/", true},
-        FolderCase{"ZeroIds", [](const TConfigPath& p) { return p.ProjectPath(0, 0); }, "Users/0/2DProjects/0/",
-                   true},
+        FolderCase{"ZeroIds", [](const TConfigPath& p) { return p.ProjectPath(0, 0); },
+                   "Users/0/2DProjects/0/", true},
         FolderCase{"MaxIds", [](const TConfigPath& p) { return p.ProjectPath(INT32_MAX, INT32_MAX); },
                    "Users/2147483647/2DProjects/2147483647/", true},
         FolderCase{"PaperCache", [](const TConfigPath& p) { return p.PaperCachePath(); }, "Cache/2DProjects/",

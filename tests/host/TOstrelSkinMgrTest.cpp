@@ -15,6 +15,10 @@ struct SkinCase {
   const char* expected;
 };
 
+void PrintTo(const SkinCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SkinPathTest : public ::testing::TestWithParam<SkinCase> {};
 
 TEST_P(SkinPathTest, LayoutBelowSkinRoot) {
