@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "cloud/records/RecordClasses.h"
@@ -10,6 +11,9 @@
 #include "cloud/records/TSketraConfigList.h"
 #include "cloud/records/TSketraPenStyte.h"
 #include "persistence/ObjectMapper.h"
+
+// Readable failure messages: gtest finds this through the argument's namespace.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

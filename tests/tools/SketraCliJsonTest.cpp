@@ -8,6 +8,9 @@
 #include <optional>
 #include <ostream>
 
+// Readable failure messages: gtest finds this through the argument's namespace.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 struct TRun {
