@@ -22,11 +22,11 @@
 template <class E>
 struct TEnumTraits;
 
-#define SKETRA_ENUM_TRAITS(E, Count_)                 \
-  template <>                                         \
-  struct TEnumTraits<E> {                             \
-    static constexpr const char* Name = #E;           \
-    static constexpr int Count = Count_;              \
+#define SKETRA_ENUM_TRAITS(E, Count_)       \
+  template <>                               \
+  struct TEnumTraits<E> {                   \
+    static constexpr const char* Name = #E; \
+    static constexpr int Count = Count_;    \
   };
 
 namespace sketra::mapping {
@@ -46,7 +46,8 @@ struct IsObjectVector<std::vector<std::unique_ptr<T>>> : std::true_type {
 };
 
 template <class T>
-constexpr bool IsMappedPointer = std::is_pointer_v<T> && std::is_base_of_v<TBaseObject, std::remove_pointer_t<T>>;
+constexpr bool IsMappedPointer =
+    std::is_pointer_v<T>&& std::is_base_of_v<TBaseObject, std::remove_pointer_t<T>>;
 
 template <class C>
 C& Self(TBaseObject& o) {

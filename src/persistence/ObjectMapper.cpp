@@ -21,11 +21,16 @@ TJsonValue PropertyToJson(const TBaseObject& obj, const TPropInfo& p) {
   switch (p.Kind) {
     case TPropKind::Int32:
     case TPropKind::Int64:
-    case TPropKind::Enumeration: return TJsonValue::Integer(p.GetOrdinal(obj));
-    case TPropKind::Boolean: return TJsonValue::Boolean(p.GetOrdinal(obj) != 0);
-    case TPropKind::Float: return TJsonValue::Double(p.GetFloat(obj));
-    case TPropKind::String: return TJsonValue::String(p.GetString(obj));
-    case TPropKind::Object: return TJsonValue::String(ObjectToJson(p.GetObject(obj)));
+    case TPropKind::Enumeration:
+      return TJsonValue::Integer(p.GetOrdinal(obj));
+    case TPropKind::Boolean:
+      return TJsonValue::Boolean(p.GetOrdinal(obj) != 0);
+    case TPropKind::Float:
+      return TJsonValue::Double(p.GetFloat(obj));
+    case TPropKind::String:
+      return TJsonValue::String(p.GetString(obj));
+    case TPropKind::Object:
+      return TJsonValue::String(ObjectToJson(p.GetObject(obj)));
     case TPropKind::ColleArray: {
       TJsonValue items = obj.GetColleArrayJson();
       return items.IsArray() ? items : TJsonValue::Array();
@@ -94,9 +99,12 @@ double RoundHalfEven(double x) {
 
 qint64 ToInt64(const TPropInfo& p, const TJsonValue& v) {
   switch (v.type()) {
-    case TJsonValue::Type::Null: return 0;
-    case TJsonValue::Type::Boolean: return v.AsBoolean() ? 1 : 0;
-    case TJsonValue::Type::Integer: return v.AsInteger();
+    case TJsonValue::Type::Null:
+      return 0;
+    case TJsonValue::Type::Boolean:
+      return v.AsBoolean() ? 1 : 0;
+    case TJsonValue::Type::Integer:
+      return v.AsInteger();
     case TJsonValue::Type::Double: {
       const double r = RoundHalfEven(v.AsDouble());
       // 2^63 itself does not fit; every double below it does.
@@ -110,40 +118,51 @@ qint64 ToInt64(const TPropInfo& p, const TJsonValue& v) {
       return ParseDecimalInteger(v.AsString(), out) ? out : 0;
     }
     case TJsonValue::Type::Array:
-    case TJsonValue::Type::Object: Fail(p, QStringLiteral("an array or object is not a number"));
+    case TJsonValue::Type::Object:
+      Fail(p, QStringLiteral("an array or object is not a number"));
   }
   return 0;
 }
 
 double ToDouble(const TPropInfo& p, const TJsonValue& v) {
   switch (v.type()) {
-    case TJsonValue::Type::Null: return 0;
-    case TJsonValue::Type::Boolean: return v.AsBoolean() ? 1 : 0;
-    case TJsonValue::Type::Integer: return static_cast<double>(v.AsInteger());
-    case TJsonValue::Type::Double: return v.AsDouble();
+    case TJsonValue::Type::Null:
+      return 0;
+    case TJsonValue::Type::Boolean:
+      return v.AsBoolean() ? 1 : 0;
+    case TJsonValue::Type::Integer:
+      return static_cast<double>(v.AsInteger());
+    case TJsonValue::Type::Double:
+      return v.AsDouble();
     case TJsonValue::Type::String: {
       double out = 0;
       return ParseDecimalNumber(v.AsString(), out) ? out : 0;
     }
     case TJsonValue::Type::Array:
-    case TJsonValue::Type::Object: Fail(p, QStringLiteral("an array or object is not a number"));
+    case TJsonValue::Type::Object:
+      Fail(p, QStringLiteral("an array or object is not a number"));
   }
   return 0;
 }
 
 bool ToBoolean(const TPropInfo& p, const TJsonValue& v) {
   switch (v.type()) {
-    case TJsonValue::Type::Null: return false;
-    case TJsonValue::Type::Boolean: return v.AsBoolean();
-    case TJsonValue::Type::Integer: return v.AsInteger() != 0;
-    case TJsonValue::Type::Double: return v.AsDouble() != 0;
+    case TJsonValue::Type::Null:
+      return false;
+    case TJsonValue::Type::Boolean:
+      return v.AsBoolean();
+    case TJsonValue::Type::Integer:
+      return v.AsInteger() != 0;
+    case TJsonValue::Type::Double:
+      return v.AsDouble() != 0;
     case TJsonValue::Type::String: {
       if (v.AsString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
       qint64 out = 0;
       return ParseDecimalInteger(v.AsString(), out) && out != 0;
     }
     case TJsonValue::Type::Array:
-    case TJsonValue::Type::Object: Fail(p, QStringLiteral("an array or object is not a boolean"));
+    case TJsonValue::Type::Object:
+      Fail(p, QStringLiteral("an array or object is not a boolean"));
   }
   return false;
 }
@@ -151,9 +170,12 @@ bool ToBoolean(const TPropInfo& p, const TJsonValue& v) {
 // A value as a string property takes it: a string's content, the JSON text of anything else.
 QString ToText(const TJsonValue& v) {
   switch (v.type()) {
-    case TJsonValue::Type::Null: return QString();
-    case TJsonValue::Type::String: return v.AsString();
-    default: return sketra::json::Write(v);
+    case TJsonValue::Type::Null:
+      return QString();
+    case TJsonValue::Type::String:
+      return v.AsString();
+    default:
+      return sketra::json::Write(v);
   }
 }
 
@@ -170,7 +192,8 @@ qint64 ToOrdinal(const TPropInfo& p, const TJsonValue* v) {
       // An ordinal outside the members (say, a kind added by a newer peer) reads as the first member,
       // as a missing key would.
       return (i >= 0 && i < p.EnumCount) ? i : 0;
-    default: return i;
+    default:
+      return i;
   }
 }
 
@@ -198,8 +221,8 @@ void ReadObjectProperty(TBaseObject& obj, const TPropInfo& p, const TJsonValue* 
     return;
   }
   std::unique_ptr<TBaseObject> made;
-  const TJsonReadResult r =
-      v->IsObject() ? ReadJsonValueToObject(p.TypeName, *v, made) : ReadJsonToObject(p.TypeName, ToText(*v), made);
+  const TJsonReadResult r = v->IsObject() ? ReadJsonValueToObject(p.TypeName, *v, made)
+                                          : ReadJsonToObject(p.TypeName, ToText(*v), made);
   if (r.Ok() && made) p.AdoptObject(obj, made.release());
 }
 
@@ -207,8 +230,12 @@ void ReadProperty(TBaseObject& obj, const TPropInfo& p, const TJsonValue* v) {
   switch (p.Kind) {
     case TPropKind::Int32:
     case TPropKind::Int64:
-    case TPropKind::Enumeration: p.SetOrdinal(obj, ToOrdinal(p, v)); break;
-    case TPropKind::Boolean: p.SetOrdinal(obj, v != nullptr && ToBoolean(p, *v) ? 1 : 0); break;
+    case TPropKind::Enumeration:
+      p.SetOrdinal(obj, ToOrdinal(p, v));
+      break;
+    case TPropKind::Boolean:
+      p.SetOrdinal(obj, v != nullptr && ToBoolean(p, *v) ? 1 : 0);
+      break;
     case TPropKind::Float: {
       const double d = v == nullptr ? 0.0 : ToDouble(p, *v);
       if (p.IsSingle && std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
@@ -217,9 +244,15 @@ void ReadProperty(TBaseObject& obj, const TPropInfo& p, const TJsonValue* v) {
       p.SetFloat(obj, d);
       break;
     }
-    case TPropKind::String: p.SetString(obj, v == nullptr ? QString() : ToText(*v)); break;
-    case TPropKind::Object: ReadObjectProperty(obj, p, v); break;
-    case TPropKind::ColleArray: obj.SetColleArrayJson(v != nullptr && v->IsArray() ? v : nullptr); break;
+    case TPropKind::String:
+      p.SetString(obj, v == nullptr ? QString() : ToText(*v));
+      break;
+    case TPropKind::Object:
+      ReadObjectProperty(obj, p, v);
+      break;
+    case TPropKind::ColleArray:
+      obj.SetColleArrayJson(v != nullptr && v->IsArray() ? v : nullptr);
+      break;
     case TPropKind::Int32Array:
     case TPropKind::Int64Array:
     case TPropKind::ByteArray: {
@@ -282,7 +315,8 @@ TJsonReadResult CheckAndParse(const QString& AClassName, const QString& AText, c
     return {TJsonReadStatus::EmptyInput, QStringLiteral("empty class name or text")};
   }
   if (!AText.startsWith(QLatin1Char('{')) && !AText.endsWith(QLatin1Char('}'))) {
-    return {TJsonReadStatus::NotBraced, QStringLiteral("the text neither begins with \"{\" nor ends with \"}\"")};
+    return {TJsonReadStatus::NotBraced,
+            QStringLiteral("the text neither begins with \"{\" nor ends with \"}\"")};
   }
   sketra::json::TParseResult r = sketra::json::Parse(trimmed);
   if (!r) {
@@ -327,7 +361,9 @@ TJsonValue ObjectToJsonValue(const TBaseObject* AObject) {
   return TJsonValue::Object(std::move(members));
 }
 
-QString ObjectToJson(const TBaseObject* AObject) { return sketra::json::Write(ObjectToJsonValue(AObject)); }
+QString ObjectToJson(const TBaseObject* AObject) {
+  return sketra::json::Write(ObjectToJsonValue(AObject));
+}
 
 TJsonReadResult ReadJsonToObject(const QString& AClassName, const QString& AText,
                                  std::unique_ptr<TBaseObject>& AObject) {

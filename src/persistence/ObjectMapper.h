@@ -20,10 +20,10 @@ class EJsonToObjectError : public std::runtime_error {
 
 enum class TJsonReadStatus {
   Ok,
-  EmptyInput,      // class name or text empty after trimming
-  NotBraced,       // the text neither begins with "{" nor ends with "}"
-  ParseError,      // the text does not parse
-  UnknownClass,    // the class name is not registered
+  EmptyInput,    // class name or text empty after trimming
+  NotBraced,     // the text neither begins with "{" nor ends with "}"
+  ParseError,    // the text does not parse
+  UnknownClass,  // the class name is not registered
 };
 
 struct TJsonReadResult {

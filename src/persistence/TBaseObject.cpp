@@ -19,9 +19,13 @@ void TBaseObject::FreeObjectProperties() {
   }
 }
 
-TJsonValue TBaseObject::GetColleArrayJson() const { return TJsonValue::Null(); }
+TJsonValue TBaseObject::GetColleArrayJson() const {
+  return TJsonValue::Null();
+}
 
-QString TBaseObject::GetJsonString() const { return ObjectToJson(this); }
+QString TBaseObject::GetJsonString() const {
+  return ObjectToJson(this);
+}
 
 bool TBaseObject::SetColleArrayJson(const TJsonValue* SuperArray) {
   (void)SuperArray;
@@ -57,7 +61,8 @@ bool TBaseObject::LoadFormFile(const QString& AFileName) {
   if (!info.exists() || info.isDir()) return false;
   QFile file(AFileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("cannot read " + AFileName.toStdString() + ": " + file.errorString().toStdString());
+    throw std::runtime_error("cannot read " + AFileName.toStdString() + ": " +
+                             file.errorString().toStdString());
   }
   return AssignFromJson(sketra::DecodeSystemText(file.readAll()));
 }

@@ -27,6 +27,7 @@ void TClassInfo::SetProperties(const TClassInfo* parent, std::vector<TPropInfo> 
   WriteOrder.resize(Properties.size());
   for (size_t i = 0; i < Properties.size(); ++i) WriteOrder[i] = static_cast<int>(i);
   std::stable_sort(WriteOrder.begin(), WriteOrder.end(), [this](int a, int b) {
-    return sketra::json::KeyLess(Properties[static_cast<size_t>(a)].Key, Properties[static_cast<size_t>(b)].Key);
+    return sketra::json::KeyLess(Properties[static_cast<size_t>(a)].Key,
+                                 Properties[static_cast<size_t>(b)].Key);
   });
 }

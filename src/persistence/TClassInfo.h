@@ -40,18 +40,26 @@ class TClassInfo {
 
 // Declares the class-identity members of a mapped class. Put it first in the class body; the class's
 // .cpp defines StaticClassInfo() with TClassInfo::Define.
-#define SKETRA_MAPPED_CLASS(ClassName)                                    \
- public:                                                                  \
-  static QString StaticClassName() { return QStringLiteral(#ClassName); } \
-  static const TClassInfo& StaticClassInfo();                             \
-  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+#define SKETRA_MAPPED_CLASS(ClassName)           \
+ public:                                         \
+  static QString StaticClassName() {             \
+    return QStringLiteral(#ClassName);           \
+  }                                              \
+  static const TClassInfo& StaticClassInfo();    \
+  const TClassInfo& ClassInfo() const override { \
+    return StaticClassInfo();                    \
+  }
 
 // A property backed by the field F<Name>, with the getter Name() and the setter Set<Name>(). New
 // records start with the type's zero value.
-#define SKETRA_PROPERTY(Type, Name)                      \
- private:                                                \
-  Type F##Name{};                                        \
-                                                         \
- public:                                                 \
-  const Type& Name() const { return F##Name; }           \
-  void Set##Name(const Type& AValue) { F##Name = AValue; }
+#define SKETRA_PROPERTY(Type, Name)    \
+ private:                              \
+  Type F##Name{};                      \
+                                       \
+ public:                               \
+  const Type& Name() const {           \
+    return F##Name;                    \
+  }                                    \
+  void Set##Name(const Type& AValue) { \
+    F##Name = AValue;                  \
+  }

@@ -17,7 +17,8 @@ TEST_F(ColleList, WritesItemsInOrderAndReadsThemBack) {
   list.Add(std::make_unique<TTestPoint>(2, 0));
   list.Add(new TTestPoint(3, 0.5));
   const QString text = list.JsonString();
-  EXPECT_EQ(text, QStringLiteral("{\"collearray\":[{\"x\":1.,\"y\":0.},{\"x\":2.,\"y\":0.},{\"x\":3.,\"y\":0.5}]}"));
+  EXPECT_EQ(text, QStringLiteral(
+                      "{\"collearray\":[{\"x\":1.,\"y\":0.},{\"x\":2.,\"y\":0.},{\"x\":3.,\"y\":0.5}]}"));
 
   TTestPointList copy;
   ASSERT_TRUE(copy.AssignFromJson(text));
@@ -32,8 +33,8 @@ TEST_F(ColleList, ReadingReplacesTheItems) {
     int count;
   } cases[] = {
       {"{\"collearray\":[]}", 0},
-      {"{}", 0},                                          // missing key empties the list
-      {"{\"collearray\":{\"x\":1}}", 0},                 // not an array: emptied as well
+      {"{}", 0},                                               // missing key empties the list
+      {"{\"collearray\":{\"x\":1}}", 0},                       // not an array: emptied as well
       {"{\"collearray\":[{\"x\":1},2,\"s\",null,[],{}]}", 2},  // non-objects are skipped
   };
   for (const Case& c : cases) {

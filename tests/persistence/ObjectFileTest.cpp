@@ -34,7 +34,8 @@ TEST_F(ObjectFile, SavesUtf8WithoutByteOrderMarkAndLoadsBack) {
   o.SetCount(3);
   const QString file = Path(QStringLiteral("o.json"));
   ASSERT_TRUE(o.SaveToFile(file));
-  EXPECT_EQ(Contents(file), QStringLiteral("{\"count\":3,\"label\":\"\",\"name\":\"硫酸纸\n第二行\"}").toUtf8());
+  EXPECT_EQ(Contents(file),
+            QStringLiteral("{\"count\":3,\"label\":\"\",\"name\":\"硫酸纸\n第二行\"}").toUtf8());
 
   TTestOther back;
   ASSERT_TRUE(back.LoadFormFile(file));

@@ -68,7 +68,8 @@ TEST_F(ObjectReader, ObjectPropertyRefusedKeepsWhatItHeld) {
   TTestRecord r;
   r.SetPoint(new TTestPoint(1, 2));
   TTestPoint* held = r.Point();
-  for (const char* text : {"{\"point\":\"\"}", "{\"point\":5}", "{\"point\":\"not json\"}", "{\"point\":null}"}) {
+  for (const char* text :
+       {"{\"point\":\"\"}", "{\"point\":5}", "{\"point\":\"not json\"}", "{\"point\":null}"}) {
     ASSERT_TRUE(r.AssignFromJson(QString::fromUtf8(text)));
     EXPECT_EQ(r.Point(), held) << text;
     EXPECT_EQ(held->X(), 1) << text;
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"{\"count\":null,\"flag\":null,\"scale\":null,\"name\":null}", 0, false, 0, ""},
         // A string property takes the JSON text of objects and arrays.
         ConversionCase{"{\"name\":{\"b\":1,\"a\":[true]}}", 0, false, 0, "{\"a\":[true],\"b\":1}"},
-        ConversionCase{"{\"count\":2147483647,\"name\":\"line\nbreak\"}", 2147483647, false, 0, "line\nbreak"},
+        ConversionCase{"{\"count\":2147483647,\"name\":\"line\nbreak\"}", 2147483647, false, 0,
+                       "line\nbreak"},
         ConversionCase{"{\"count\":-2147483648}", -2147483647 - 1, false, 0, ""}));
 
 TEST_F(ObjectReader, EnumerationOutsideItsMembersReadsAsFirstMember) {
@@ -170,7 +172,8 @@ TEST_P(Refusal, ReturnsFalseAndChangesNothing) {
   r.SetName(QStringLiteral("kept"));
   r.SetPoint(new TTestPoint(1, 1));
   const QString before = r.JsonString();
-  const TJsonReadResult result = ReadJsonToObject(QString::fromUtf8(c.className), QString::fromUtf8(c.text), r);
+  const TJsonReadResult result =
+      ReadJsonToObject(QString::fromUtf8(c.className), QString::fromUtf8(c.text), r);
   EXPECT_EQ(result.Status, c.status);
   EXPECT_FALSE(result.Reason.isEmpty());
   EXPECT_EQ(r.JsonString(), before);
@@ -212,31 +215,33 @@ TEST_P(FillError, RaisesJsonToObjectErrorAndFreesWhatItMade) {
   EXPECT_EQ(made, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FillError,
-                         ::testing::Values(ErrorCase{"{\"count\":2147483648}"}, ErrorCase{"{\"count\":-2147483649}"},
-                                           ErrorCase{"{\"count\":\"2147483648\"}"},
-                                           ErrorCase{"{\"count\":2147483647.5}"},
-                                           ErrorCase{"{\"count\":[1]}"}, ErrorCase{"{\"flag\":{}}"},
-                                           ErrorCase{"{\"big\":1e19}"}, ErrorCase{"{\"big\":1e999}"},
-                                           ErrorCase{"{\"scale\":[]}"}, ErrorCase{"{\"ratio\":1e39}"},
-                                           ErrorCase{"{\"ints\":[2147483648]}"}, ErrorCase{"{\"bytes\":[256]}"},
-                                           ErrorCase{"{\"bytes\":[-1]}"}, ErrorCase{"{\"longs\":[[]]}"},
-                                           // An error inside a nested read surfaces the same way.
-                                           ErrorCase{"{\"point\":\"{\\\"x\\\":[]}\"}"},
-                                           ErrorCase{"{\"path\":\"{\\\"collearray\\\":[{\\\"y\\\":{}}]}\"}"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, FillError,
+    ::testing::Values(ErrorCase{"{\"count\":2147483648}"}, ErrorCase{"{\"count\":-2147483649}"},
+                      ErrorCase{"{\"count\":\"2147483648\"}"}, ErrorCase{"{\"count\":2147483647.5}"},
+                      ErrorCase{"{\"count\":[1]}"}, ErrorCase{"{\"flag\":{}}"}, ErrorCase{"{\"big\":1e19}"},
+                      ErrorCase{"{\"big\":1e999}"}, ErrorCase{"{\"scale\":[]}"},
+                      ErrorCase{"{\"ratio\":1e39}"}, ErrorCase{"{\"ints\":[2147483648]}"},
+                      ErrorCase{"{\"bytes\":[256]}"}, ErrorCase{"{\"bytes\":[-1]}"},
+                      ErrorCase{"{\"longs\":[[]]}"},
+                      // An error inside a nested read surfaces the same way.
+                      ErrorCase{"{\"point\":\"{\\\"x\\\":[]}\"}"},
+                      ErrorCase{"{\"path\":\"{\\\"collearray\\\":[{\\\"y\\\":{}}]}\"}"}));
 
 TEST_F(ObjectReader, FillErrorLeavesTheCallersObjectPartlyFilled) {
   TTestRecord r;
   r.SetName(QStringLiteral("old"));
   // In table order "big" is read, then "scale" fails, so "name" is never reached.
-  EXPECT_THROW(r.AssignFromJson(QStringLiteral("{\"big\":5,\"scale\":[],\"name\":\"new\"}")), EJsonToObjectError);
+  EXPECT_THROW(r.AssignFromJson(QStringLiteral("{\"big\":5,\"scale\":[],\"name\":\"new\"}")),
+               EJsonToObjectError);
   EXPECT_EQ(r.Big(), 5);
   EXPECT_EQ(r.Name(), QStringLiteral("old"));
 }
 
 TEST_F(ObjectReader, ReadsIntoTheObjectsOwnClassNotTheNamedOne) {
   TTestOther other;
-  ASSERT_TRUE(JsonToObject(QStringLiteral("TTestRecord"), QStringLiteral("{\"label\":\"l\",\"count\":2}"), other));
+  ASSERT_TRUE(
+      JsonToObject(QStringLiteral("TTestRecord"), QStringLiteral("{\"label\":\"l\",\"count\":2}"), other));
   EXPECT_EQ(other.Label(), QStringLiteral("l"));
   EXPECT_EQ(other.Count(), 2);
 }

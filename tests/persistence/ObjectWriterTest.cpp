@@ -31,12 +31,13 @@ std::unique_ptr<TTestRecord> FilledRecord() {
 }
 
 TEST_F(ObjectWriter, WritesEveryKindSortedByKeyAndSkipsUnmappedFields) {
-  EXPECT_EQ(ObjectToJson(FilledRecord().get()),
-            QStringLiteral("{\"big\":9007199254740993,\"bytes\":[0,255],\"colour\":2,\"count\":-12,"
-                           "\"doubles\":[0.25,3.],\"flag\":true,\"ints\":[1,-2],"
-                           "\"longs\":[-9223372036854775808],\"name\":\"Plan \\\"A\\\"\\/B\n纸\","
-                           "\"names\":[\"x\",\"\"],\"path\":\"{}\",\"point\":\"{\\\"x\\\":1.5,\\\"y\\\":-2.}\","
-                           "\"points\":[{\"x\":3.,\"y\":4.}],\"ratio\":0.5,\"scale\":100.}"));
+  EXPECT_EQ(
+      ObjectToJson(FilledRecord().get()),
+      QStringLiteral("{\"big\":9007199254740993,\"bytes\":[0,255],\"colour\":2,\"count\":-12,"
+                     "\"doubles\":[0.25,3.],\"flag\":true,\"ints\":[1,-2],"
+                     "\"longs\":[-9223372036854775808],\"name\":\"Plan \\\"A\\\"\\/B\n纸\","
+                     "\"names\":[\"x\",\"\"],\"path\":\"{}\",\"point\":\"{\\\"x\\\":1.5,\\\"y\\\":-2.}\","
+                     "\"points\":[{\"x\":3.,\"y\":4.}],\"ratio\":0.5,\"scale\":100.}"));
 }
 
 TEST_F(ObjectWriter, NoObjectIsWrittenAsEmptyObject) {

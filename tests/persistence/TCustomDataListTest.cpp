@@ -59,8 +59,8 @@ TEST(TCustomDataList, IndexOutOfRangeRaisesAndLeavesTheListUnchanged) {
   list.Add(&a);
   list.Add(&b);
   const std::vector<std::function<void()>> bad = {
-      [&] { list.Items(2); },       [&] { list.Items(-1); },     [&] { list.Delete(2); },
-      [&] { list.Delete(-1); },     [&] { list.Insert(3, &a); }, [&] { list.Insert(-1, &a); },
+      [&] { list.Items(2); },        [&] { list.Items(-1); },     [&] { list.Delete(2); },
+      [&] { list.Delete(-1); },      [&] { list.Insert(3, &a); }, [&] { list.Insert(-1, &a); },
       [&] { list.SetItems(2, &a); },
   };
   for (size_t i = 0; i < bad.size(); ++i) {

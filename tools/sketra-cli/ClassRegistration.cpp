@@ -4,6 +4,8 @@
 
 namespace sketra::cli {
 
-void RegisterAllClasses() { RegisterRecordClasses(); }
+void RegisterAllClasses() {
+  RegisterRecordClasses();
+}
 
 }  // namespace sketra::cli

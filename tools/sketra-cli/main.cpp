@@ -1,8 +1,8 @@
 #include <QCoreApplication>
 
+#include "persistence/TClassRegistry.h"
 #include "tools/sketra-cli/ClassRegistration.h"
 #include "tools/sketra-cli/CliIo.h"
-#include "persistence/TClassRegistry.h"
 #include "tools/sketra-cli/JsonCommand.h"
 
 namespace {

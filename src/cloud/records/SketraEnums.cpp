@@ -9,7 +9,9 @@ constexpr std::array<int, 3> kWidths = {1, 3, 6};
 
 }  // namespace
 
-quint32 PenColorPaletteValue(T2DPenColor AColor) { return kPalette.at(static_cast<size_t>(AColor)); }
+quint32 PenColorPaletteValue(T2DPenColor AColor) {
+  return kPalette.at(static_cast<size_t>(AColor));
+}
 
 quint32 PenColorToArgb(T2DPenColor AColor) {
   const quint32 bgr = PenColorPaletteValue(AColor);
@@ -19,9 +21,13 @@ quint32 PenColorToArgb(T2DPenColor AColor) {
   return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-QString PenColorToColorText(T2DPenColor AColor) { return QString::number(PenColorToArgb(AColor)); }
+QString PenColorToColorText(T2DPenColor AColor) {
+  return QString::number(PenColorToArgb(AColor));
+}
 
-int PenThicknessWidth(T2DPenThickness AThickness) { return kWidths.at(static_cast<size_t>(AThickness)); }
+int PenThicknessWidth(T2DPenThickness AThickness) {
+  return kWidths.at(static_cast<size_t>(AThickness));
+}
 
 T2DPenColor ColorTextToPenColor(const QString& AColorText) {
   for (int i = 0; i < TEnumTraits<T2DPenColor>::Count; ++i) {

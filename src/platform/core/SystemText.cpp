@@ -79,6 +79,8 @@ QString DecodeSystemText(const QByteArray& bytes) {
   return DecodeGb18030(bytes);
 }
 
-QByteArray EncodeSystemText(const QString& text) { return text.toUtf8(); }
+QByteArray EncodeSystemText(const QString& text) {
+  return text.toUtf8();
+}
 
 }  // namespace sketra

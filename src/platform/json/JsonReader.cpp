@@ -52,17 +52,22 @@ class TParser {
     if (AtEnd()) return Fail("unexpected end of text");
     const char16_t c = Peek();
     switch (c) {
-      case u'{': return ParseObject(out, depth + 1);
-      case u'[': return ParseArray(out, depth + 1);
+      case u'{':
+        return ParseObject(out, depth + 1);
+      case u'[':
+        return ParseArray(out, depth + 1);
       case u'"': {
         QString s;
         if (!ParseString(s)) return false;
         out = TJsonValue::String(std::move(s));
         return true;
       }
-      case u't': return ParseLiteral(u"true", TJsonValue::Boolean(true), out);
-      case u'f': return ParseLiteral(u"false", TJsonValue::Boolean(false), out);
-      case u'n': return ParseLiteral(u"null", TJsonValue::Null(), out);
+      case u't':
+        return ParseLiteral(u"true", TJsonValue::Boolean(true), out);
+      case u'f':
+        return ParseLiteral(u"false", TJsonValue::Boolean(false), out);
+      case u'n':
+        return ParseLiteral(u"null", TJsonValue::Null(), out);
       default:
         if (c == u'-' || c == u'+' || c == u'.' || (c >= u'0' && c <= u'9')) return ParseNumber(out);
         return Fail("unexpected character");
@@ -174,14 +179,30 @@ class TParser {
       const char16_t e = Peek();
       ++FPos;
       switch (e) {
-        case u'"': out += QLatin1Char('"'); break;
-        case u'\\': out += QLatin1Char('\\'); break;
-        case u'/': out += QLatin1Char('/'); break;
-        case u'b': out += QChar(u'\b'); break;
-        case u'f': out += QChar(u'\f'); break;
-        case u'n': out += QChar(u'\n'); break;
-        case u'r': out += QChar(u'\r'); break;
-        case u't': out += QChar(u'\t'); break;
+        case u'"':
+          out += QLatin1Char('"');
+          break;
+        case u'\\':
+          out += QLatin1Char('\\');
+          break;
+        case u'/':
+          out += QLatin1Char('/');
+          break;
+        case u'b':
+          out += QChar(u'\b');
+          break;
+        case u'f':
+          out += QChar(u'\f');
+          break;
+        case u'n':
+          out += QChar(u'\n');
+          break;
+        case u'r':
+          out += QChar(u'\r');
+          break;
+        case u't':
+          out += QChar(u'\t');
+          break;
         case u'u': {
           if (FText.size() - FPos < 4) return Fail("malformed \\u escape");
           int code = 0;
@@ -194,7 +215,8 @@ class TParser {
           out += QChar(static_cast<char16_t>(code));
           break;
         }
-        default: return Fail("unknown escape in string");
+        default:
+          return Fail("unknown escape in string");
       }
       runStart = FPos;
     }
@@ -289,6 +311,8 @@ class TParser {
 
 }  // namespace
 
-TParseResult Parse(QStringView text) { return TParser(text).Run(); }
+TParseResult Parse(QStringView text) {
+  return TParser(text).Run();
+}
 
 }  // namespace sketra::json

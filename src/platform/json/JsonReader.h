@@ -30,7 +30,9 @@ TParseResult Parse(QStringView text);
 
 // Characters the reader treats as white space: every code unit up to and including the space, as
 // the trimming of the mapping does.
-inline bool IsBlank(QChar c) { return c.unicode() <= 0x20; }
+inline bool IsBlank(QChar c) {
+  return c.unicode() <= 0x20;
+}
 QStringView TrimBlanks(QStringView text);
 
 }  // namespace sketra::json

@@ -40,10 +40,18 @@ void AppendEscapedString(QString& out, QStringView text) {
     if (c != u'"' && c != u'\\' && c != u'/' && c != 0) continue;
     out += text.sliced(runStart, i - runStart);
     switch (c) {
-      case u'"': out += QLatin1String("\\\""); break;
-      case u'\\': out += QLatin1String("\\\\"); break;
-      case u'/': out += QLatin1String("\\/"); break;
-      default: out += QLatin1String("\\u0000"); break;
+      case u'"':
+        out += QLatin1String("\\\"");
+        break;
+      case u'\\':
+        out += QLatin1String("\\\\");
+        break;
+      case u'/':
+        out += QLatin1String("\\/");
+        break;
+      default:
+        out += QLatin1String("\\u0000");
+        break;
     }
     runStart = i + 1;
   }
@@ -69,8 +77,9 @@ void AppendObject(QString& out, const TJsonObject& members) {
   std::vector<const TJsonMember*> order;
   order.reserve(members.size());
   for (const TJsonMember& m : members) order.push_back(&m);
-  if (!std::is_sorted(order.begin(), order.end(),
-                      [](const TJsonMember* x, const TJsonMember* y) { return KeyLess(x->first, y->first); })) {
+  if (!std::is_sorted(order.begin(), order.end(), [](const TJsonMember* x, const TJsonMember* y) {
+        return KeyLess(x->first, y->first);
+      })) {
     std::stable_sort(order.begin(), order.end(),
                      [](const TJsonMember* x, const TJsonMember* y) { return KeyLess(x->first, y->first); });
   }
@@ -90,11 +99,21 @@ void AppendObject(QString& out, const TJsonObject& members) {
 
 void AppendTo(QString& out, const TJsonValue& value) {
   switch (value.type()) {
-    case TJsonValue::Type::Null: out += QLatin1String("null"); break;
-    case TJsonValue::Type::Boolean: out += value.AsBoolean() ? QLatin1String("true") : QLatin1String("false"); break;
-    case TJsonValue::Type::Integer: out += QString::number(value.AsInteger()); break;
-    case TJsonValue::Type::Double: out += FormatDouble(value.AsDouble()); break;
-    case TJsonValue::Type::String: AppendEscapedString(out, value.AsString()); break;
+    case TJsonValue::Type::Null:
+      out += QLatin1String("null");
+      break;
+    case TJsonValue::Type::Boolean:
+      out += value.AsBoolean() ? QLatin1String("true") : QLatin1String("false");
+      break;
+    case TJsonValue::Type::Integer:
+      out += QString::number(value.AsInteger());
+      break;
+    case TJsonValue::Type::Double:
+      out += FormatDouble(value.AsDouble());
+      break;
+    case TJsonValue::Type::String:
+      AppendEscapedString(out, value.AsString());
+      break;
     case TJsonValue::Type::Array: {
       out += QLatin1Char('[');
       bool first = true;
@@ -106,7 +125,9 @@ void AppendTo(QString& out, const TJsonValue& value) {
       out += QLatin1Char(']');
       break;
     }
-    case TJsonValue::Type::Object: AppendObject(out, value.AsObject()); break;
+    case TJsonValue::Type::Object:
+      AppendObject(out, value.AsObject());
+      break;
   }
 }
 

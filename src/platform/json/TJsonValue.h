@@ -24,7 +24,9 @@ class TJsonValue {
   static TJsonValue Integer(qint64 v) { return TJsonValue(Storage(std::in_place_index<2>, v)); }
   static TJsonValue Double(double v) { return TJsonValue(Storage(std::in_place_index<3>, v)); }
   static TJsonValue String(QString v) { return TJsonValue(Storage(std::in_place_index<4>, std::move(v))); }
-  static TJsonValue Array(TJsonArray v = {}) { return TJsonValue(Storage(std::in_place_index<5>, std::move(v))); }
+  static TJsonValue Array(TJsonArray v = {}) {
+    return TJsonValue(Storage(std::in_place_index<5>, std::move(v)));
+  }
   static TJsonValue Object(TJsonObject v = {}) {
     return TJsonValue(Storage(std::in_place_index<6>, std::move(v)));
   }

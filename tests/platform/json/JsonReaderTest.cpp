@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ParseTest,
     ::testing::Values(
         // What the writer makes reads back.
-        ReadCase{u"{\"a\":100.,\"b\":1.5e+020,\"c\":\"x\\/y\\u0000\"}", u"{\"a\":100.,\"b\":1.5e+020,\"c\":\"x\\/y\\u0000\"}"},
+        ReadCase{u"{\"a\":100.,\"b\":1.5e+020,\"c\":\"x\\/y\\u0000\"}",
+                 u"{\"a\":100.,\"b\":1.5e+020,\"c\":\"x\\/y\\u0000\"}"},
         ReadCase{u"{\"t\":\"line\nbreak\ttab\x01\"}", u"{\"t\":\"line\nbreak\ttab\x01\"}"},
         // Standard escapes and \u forms, including a surrogate pair.
         ReadCase{u"\"\\b\\f\\n\\r\\t\\\"\\\\\\u4e2D\\ud83d\\ude00\"", u"\"\b\f\n\r\t\\\"\\\\中😀\""},
@@ -44,11 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{u"{\"a\":1}garbage", u"{\"a\":1}"}, ReadCase{u"5}", u"5"},
         ReadCase{u"  [ 1 , 2 ]  ", u"[1,2]"}, ReadCase{u"true", u"true"}, ReadCase{u"null", u"null"},
         // Refusals.
-        ReadCase{u"", nullptr}, ReadCase{u"   ", nullptr}, ReadCase{u"{", nullptr}, ReadCase{u"{\"a\"}", nullptr},
-        ReadCase{u"{\"a\":}", nullptr}, ReadCase{u"{a:1}", nullptr}, ReadCase{u"[1,]", nullptr},
-        ReadCase{u"[1 2]", nullptr}, ReadCase{u"\"open", nullptr}, ReadCase{u"\"\\x\"", nullptr},
-        ReadCase{u"\"\\u12G4\"", nullptr}, ReadCase{u"tru", nullptr}, ReadCase{u"-", nullptr},
-        ReadCase{u"1e", nullptr}, ReadCase{u".", nullptr}, ReadCase{u"}", nullptr}));
+        ReadCase{u"", nullptr}, ReadCase{u"   ", nullptr}, ReadCase{u"{", nullptr},
+        ReadCase{u"{\"a\"}", nullptr}, ReadCase{u"{\"a\":}", nullptr}, ReadCase{u"{a:1}", nullptr},
+        ReadCase{u"[1,]", nullptr}, ReadCase{u"[1 2]", nullptr}, ReadCase{u"\"open", nullptr},
+        ReadCase{u"\"\\x\"", nullptr}, ReadCase{u"\"\\u12G4\"", nullptr}, ReadCase{u"tru", nullptr},
+        ReadCase{u"-", nullptr}, ReadCase{u"1e", nullptr}, ReadCase{u".", nullptr}, ReadCase{u"}", nullptr}));
 
 TEST(Parse, RefusesNestingBeyondTheLimitWithoutCrashing) {
   const QString deep = QString(kMaxDepth + 1, QLatin1Char('[')) + QString(kMaxDepth + 1, QLatin1Char(']'));

@@ -29,11 +29,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{1.0 / 3.0, "0.333333333333333"}, DoubleCase{2.0 / 3.0, "0.666666666666667"},
                       DoubleCase{1.5e20, "1.5e+020"}, DoubleCase{1e20, "1e+020"},
                       DoubleCase{123456789012345.0, "123456789012345."},
-                      DoubleCase{1234567890123456.0, "1.23456789012346e+015"},
-                      DoubleCase{1e15, "1e+015"}, DoubleCase{999999999999999.0, "999999999999999."},
-                      DoubleCase{0.0001, "0.0001"}, DoubleCase{0.00001, "1e-005"},
-                      DoubleCase{0.000123, "0.000123"}, DoubleCase{1.25e-7, "1.25e-007"},
-                      DoubleCase{1e300, "1e+300"}, DoubleCase{-1.7976931348623157e308, "-1.79769313486232e+308"},
+                      DoubleCase{1234567890123456.0, "1.23456789012346e+015"}, DoubleCase{1e15, "1e+015"},
+                      DoubleCase{999999999999999.0, "999999999999999."}, DoubleCase{0.0001, "0.0001"},
+                      DoubleCase{0.00001, "1e-005"}, DoubleCase{0.000123, "0.000123"},
+                      DoubleCase{1.25e-7, "1.25e-007"}, DoubleCase{1e300, "1e+300"},
+                      DoubleCase{-1.7976931348623157e308, "-1.79769313486232e+308"},
                       DoubleCase{5e-324, "4.94065645841247e-324"},
                       // Single-precision values are widened before writing.
                       DoubleCase{static_cast<double>(0.1f), "0.100000001490116"},
@@ -56,8 +56,7 @@ TEST(FormatDouble, IgnoresTheCLocale) {
 
 TEST(WriteString, EscapesOnlyQuoteBackslashSolidusAndNul) {
   const QString text = QStringLiteral("a\"b\\c/d") + QChar(0) + QStringLiteral("e\n\t\r\x01 中文 😀");
-  EXPECT_EQ(Write(TJsonValue::String(text)),
-            QStringLiteral("\"a\\\"b\\\\c\\/d\\u0000e\n\t\r\x01 中文 😀\""));
+  EXPECT_EQ(Write(TJsonValue::String(text)), QStringLiteral("\"a\\\"b\\\\c\\/d\\u0000e\n\t\r\x01 中文 😀\""));
 }
 
 TEST(WriteValue, IsCompactWithMembersSortedByUtf16CodeUnit) {
@@ -74,7 +73,8 @@ TEST(WriteValue, IsCompactWithMembersSortedByUtf16CodeUnit) {
 }
 
 TEST(WriteValue, IntegersArePlainDecimal) {
-  EXPECT_EQ(Write(TJsonValue::Integer(std::numeric_limits<qint64>::min())), QStringLiteral("-9223372036854775808"));
+  EXPECT_EQ(Write(TJsonValue::Integer(std::numeric_limits<qint64>::min())),
+            QStringLiteral("-9223372036854775808"));
   EXPECT_EQ(Write(TJsonValue::Integer(100)), QStringLiteral("100"));
 }
 
