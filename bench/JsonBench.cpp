@@ -14,9 +14,9 @@ namespace {
 // A sheet list shaped like a large project's: Chinese titles and creator names, download URLs, every
 // colour, upload and update times spread over a couple of years.
 std::unique_ptr<TSketraConfigList> MakeSheetList(int count) {
-  static const QStringList kSubjects = {
-      QStringLiteral("三年级数学第%1课"), QStringLiteral("物理实验报告 %1"), QStringLiteral("英语阅读笔记（%1）"),
-      QStringLiteral("会议纪要-%1"), QStringLiteral("Sketch %1 草图")};
+  static const QStringList kSubjects = {QStringLiteral("三年级数学第%1课"), QStringLiteral("物理实验报告 %1"),
+                                        QStringLiteral("英语阅读笔记（%1）"), QStringLiteral("会议纪要-%1"),
+                                        QStringLiteral("Sketch %1 草图")};
   static const QStringList kCreators = {QStringLiteral("王小明"), QStringLiteral("李华"),
                                         QStringLiteral("张伟"), QStringLiteral("Chen Jing"),
                                         QStringLiteral("欧阳娜娜")};

@@ -13,7 +13,9 @@
 #include "persistence/ObjectMapper.h"
 
 // Readable failure messages: gtest finds this through the argument's namespace.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -33,8 +35,9 @@ TEST_F(SheetRecordsTest, ArgbAndPaletteValueOfEachColor) {
     quint32 palette;  // red in the low byte
   };
   const Case cases[] = {
-      {PC_Black, 4278190080u, 0x000000}, {PC_White, 4294967295u, 0xFFFFFF}, {PC_Red, 4294901760u, 0x0000FF},
-      {PC_Yellow, 4294967040u, 0x00FFFF}, {PC_Blue, 4278190335u, 0xFF0000}, {PC_Green, 4278220032u, 0x007500},
+      {PC_Black, 4278190080u, 0x000000}, {PC_White, 4294967295u, 0xFFFFFF},
+      {PC_Red, 4294901760u, 0x0000FF},   {PC_Yellow, 4294967040u, 0x00FFFF},
+      {PC_Blue, 4278190335u, 0xFF0000},  {PC_Green, 4278220032u, 0x007500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.color));
@@ -82,7 +85,8 @@ TEST_F(SheetRecordsTest, WidthToPenThickness) {
     T2DPenThickness expected;
   };
   const Case cases[] = {
-      {1, PT_One}, {3, PT_Two}, {6, PT_Three}, {2, PT_One}, {4, PT_One}, {0, PT_One}, {-1, PT_One}, {-3, PT_One},
+      {1, PT_One}, {3, PT_Two}, {6, PT_Three}, {2, PT_One},
+      {4, PT_One}, {0, PT_One}, {-1, PT_One},  {-3, PT_One},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -182,9 +186,12 @@ TEST_F(SheetRecordsTest, EnumerationOrdinalOutsideTheMembersReadsAsTheFirst) {
     T2DColorStatus expected;
   };
   const Case cases[] = {
-      {QStringLiteral(R"({"colorstatus":1})"), CS_True},   {QStringLiteral(R"({"colorstatus":"1"})"), CS_True},
-      {QStringLiteral(R"({"colorstatus":true})"), CS_True}, {QStringLiteral(R"({"colorstatus":7})"), CS_Flase},
-      {QStringLiteral(R"({"colorstatus":2})"), CS_Flase},  {QStringLiteral(R"({"colorstatus":-1})"), CS_Flase},
+      {QStringLiteral(R"({"colorstatus":1})"), CS_True},
+      {QStringLiteral(R"({"colorstatus":"1"})"), CS_True},
+      {QStringLiteral(R"({"colorstatus":true})"), CS_True},
+      {QStringLiteral(R"({"colorstatus":7})"), CS_Flase},
+      {QStringLiteral(R"({"colorstatus":2})"), CS_Flase},
+      {QStringLiteral(R"({"colorstatus":-1})"), CS_Flase},
       {QStringLiteral(R"({"colorstatus":4294967297})"), CS_Flase},
   };
   for (const Case& c : cases) {
@@ -233,10 +240,11 @@ std::unique_ptr<TSketraConfigItem> MakeItem(qint32 id, const QString& name) {
 TEST_F(SheetRecordsTest, ConfigItemExactJson) {
   const std::unique_ptr<TSketraConfigItem> item = MakeItem(1024, QStringLiteral("三年级数学"));
   item->SetIsNew(true);
-  EXPECT_EQ(ObjectToJson(item.get()),
-            QStringLiteral(R"({"color":"4294901760","colorstatus":1,"creatorname":"李华","creatorostrelid":77,)"
-                           R"("downurl":"https:\/\/files.sketra.example\/sheets\/1024.skt","paperid":1024,)"
-                           R"("papername":"三年级数学","updatetime":1700003600,"uploadtime":1700000000})"));
+  EXPECT_EQ(
+      ObjectToJson(item.get()),
+      QStringLiteral(R"({"color":"4294901760","colorstatus":1,"creatorname":"李华","creatorostrelid":77,)"
+                     R"("downurl":"https:\/\/files.sketra.example\/sheets\/1024.skt","paperid":1024,)"
+                     R"("papername":"三年级数学","updatetime":1700003600,"uploadtime":1700000000})"));
 }
 
 TEST_F(SheetRecordsTest, ConfigItemRoundTripsAndLeavesIsNewAlone) {
@@ -280,10 +288,8 @@ TEST_F(SheetRecordsTest, ConfigItemRoundTripsAndLeavesIsNewAlone) {
 
 TEST_F(SheetRecordsTest, ConfigItemValuesThatCannotBeReadRaiseJsonToObjectError) {
   const QString cases[] = {
-      QStringLiteral(R"({"paperid":4294967296})"),
-      QStringLiteral(R"({"uploadtime":-2147483649})"),
-      QStringLiteral(R"({"creatorostrelid":[1]})"),
-      QStringLiteral(R"({"updatetime":{}})"),
+      QStringLiteral(R"({"paperid":4294967296})"),  QStringLiteral(R"({"uploadtime":-2147483649})"),
+      QStringLiteral(R"({"creatorostrelid":[1]})"), QStringLiteral(R"({"updatetime":{}})"),
       QStringLiteral(R"({"colorstatus":[]})"),
   };
   for (const QString& json : cases) {
@@ -299,8 +305,8 @@ TEST_F(SheetRecordsTest, ConfigItemValuesThatCannotBeReadRaiseJsonToObjectError)
     EXPECT_THROW(JsonToNewObject<TSketraConfigItem>(json), EJsonToObjectError);
   }
   // The 32-bit limits themselves fit.
-  const std::unique_ptr<TSketraConfigItem> edge =
-      JsonToNewObject<TSketraConfigItem>(QStringLiteral(R"({"paperid":2147483647,"uploadtime":-2147483648})"));
+  const std::unique_ptr<TSketraConfigItem> edge = JsonToNewObject<TSketraConfigItem>(
+      QStringLiteral(R"({"paperid":2147483647,"uploadtime":-2147483648})"));
   ASSERT_NE(edge, nullptr);
   EXPECT_EQ(edge->PaperID(), 2147483647);
   EXPECT_EQ(edge->UploadTime(), -2147483647 - 1);

@@ -9,7 +9,9 @@
 #include <ostream>
 
 // Readable failure messages: gtest finds this through the argument's namespace.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -82,7 +84,9 @@ struct TCliCase {
   QString expected;  // exit 0: the exact standard output; otherwise the start of a standard error line
 };
 
-void PrintTo(const TCliCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TCliCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const TCliCase kCases[] = {
     {"PenStyteDefaults", QStringLiteral("TSketraPenStyte"), QStringLiteral("{}"), TStdin::None, 0,
@@ -96,15 +100,17 @@ const TCliCase kCases[] = {
      QStringLiteral(R"({"collearray":[7,{"paperid":5},"x"]})"), TStdin::None, 0,
      QStringLiteral(R"({"collearray":[{"color":"","colorstatus":0,"creatorname":"","creatorostrelid":0,)"
                     R"("downurl":"","paperid":5,"papername":"","updatetime":0,"uploadtime":0}]})")},
-    {"BlankAfterOnly", QStringLiteral("TSketraPenStyte"), QStringLiteral("{\"fontsize\":9} \n"),
-     TStdin::None, 0, QStringLiteral(R"({"fontsize":9,"penbackcolor":0,"pencolor":0,"penthickness":0})")},
+    {"BlankAfterOnly", QStringLiteral("TSketraPenStyte"), QStringLiteral("{\"fontsize\":9} \n"), TStdin::None,
+     0, QStringLiteral(R"({"fontsize":9,"penbackcolor":0,"pencolor":0,"penthickness":0})")},
     {"BlankBeforeOnly", QStringLiteral("TSketraPenStyte"), QStringLiteral("\t {\"fontsize\":9}"),
      TStdin::None, 0, QStringLiteral(R"({"fontsize":9,"penbackcolor":0,"pencolor":0,"penthickness":0})")},
-    {"ChineseArgument", QStringLiteral("TSketraConfigItem"), kChineseItemIn, TStdin::None, 0, kChineseItemOut},
+    {"ChineseArgument", QStringLiteral("TSketraConfigItem"), kChineseItemIn, TStdin::None, 0,
+     kChineseItemOut},
     {"StdinUtf8", QStringLiteral("TSketraConfigItem"), kChineseItemIn, TStdin::Utf8, 0, kChineseItemOut},
     {"StdinUtf8WithBom", QStringLiteral("TSketraConfigItem"), kChineseItemIn, TStdin::Utf8WithBom, 0,
      kChineseItemOut},
-    {"StdinGb18030", QStringLiteral("TSketraConfigItem"), kChineseItemIn, TStdin::Gb18030, 0, kChineseItemOut},
+    {"StdinGb18030", QStringLiteral("TSketraConfigItem"), kChineseItemIn, TStdin::Gb18030, 0,
+     kChineseItemOut},
     {"StdinList", QStringLiteral("TSketraConfigList"),
      QStringLiteral("{\"collearray\":[{\"paperid\":1},{\"paperid\":2}]}\n"), TStdin::Utf8, 0,
      QStringLiteral(R"({"collearray":[{"color":"","colorstatus":0,"creatorname":"","creatorostrelid":0,)"
@@ -129,7 +135,8 @@ const TCliCase kCases[] = {
      QStringLiteral("refused: ")},
     {"UnterminatedObject", QStringLiteral("TSketraPenStyte"), QStringLiteral(R"({"pencolor":1)"),
      TStdin::None, 1, QStringLiteral("refused: ")},
-    {"EmptyStdin", QStringLiteral("TSketraPenStyte"), QString(), TStdin::Utf8, 1, QStringLiteral("refused: ")},
+    {"EmptyStdin", QStringLiteral("TSketraPenStyte"), QString(), TStdin::Utf8, 1,
+     QStringLiteral("refused: ")},
 
     {"Int32Overflow", QStringLiteral("TSketraConfigItem"), QStringLiteral(R"({"paperid":4294967296})"),
      TStdin::None, 2, QStringLiteral("JsonToObject Error")},
@@ -149,9 +156,14 @@ TEST_P(SketraCliJsonTest, PrintsOrRefuses) {
   const QByteArray utf8 = c.text.toUtf8();
   std::optional<QByteArray> input;
   switch (c.input) {
-    case TStdin::None: break;
-    case TStdin::Utf8: input = utf8; break;
-    case TStdin::Utf8WithBom: input = QByteArray("\xEF\xBB\xBF") + utf8; break;
+    case TStdin::None:
+      break;
+    case TStdin::Utf8:
+      input = utf8;
+      break;
+    case TStdin::Utf8WithBom:
+      input = QByteArray("\xEF\xBB\xBF") + utf8;
+      break;
     case TStdin::Gb18030:
       input = EncodeFromUtf8(utf8, "GB18030");
       // Only bytes that differ from UTF-8 show the tool decoded them.
@@ -162,7 +174,8 @@ TEST_P(SketraCliJsonTest, PrintsOrRefuses) {
   const QString textArg = c.input == TStdin::None ? c.text : QStringLiteral("-");
   const TRun r = RunCli({QStringLiteral("json"), c.className, textArg}, input);
   ASSERT_TRUE(r.finished) << r.err.toStdString();
-  EXPECT_EQ(r.exitCode, c.exitCode) << "stdout: " << r.out.toStdString() << "\nstderr: " << r.err.toStdString();
+  EXPECT_EQ(r.exitCode, c.exitCode) << "stdout: " << r.out.toStdString()
+                                    << "\nstderr: " << r.err.toStdString();
   if (c.exitCode == 0) {
     EXPECT_EQ(r.out, c.expected + QLatin1Char('\n'));
   } else {
@@ -200,7 +213,8 @@ TEST(SketraCliClassesTest, EveryRegisteredClassPrintsAFixedPoint) {
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     ASSERT_TRUE(first.out.endsWith(QLatin1Char('\n')));
     const QString printed = first.out.chopped(1);
-    EXPECT_TRUE(printed.startsWith(QLatin1Char('{')) && printed.endsWith(QLatin1Char('}'))) << printed.toStdString();
+    EXPECT_TRUE(printed.startsWith(QLatin1Char('{')) && printed.endsWith(QLatin1Char('}')))
+        << printed.toStdString();
 
     const TRun again = RunCli({QStringLiteral("json"), name, printed});
     ASSERT_TRUE(again.finished);

@@ -65,10 +65,6 @@ bool KeyLess(const QString& a, const QString& b) {
   return std::lexicographical_compare(pa, pa + a.size(), pb, pb + b.size());
 }
 
-void SortMembers(TJsonObject& members) {
-  std::stable_sort(members.begin(), members.end(),
-                   [](const TJsonMember& x, const TJsonMember& y) { return KeyLess(x.first, y.first); });
-}
 
 namespace {
 

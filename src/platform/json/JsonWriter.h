@@ -17,6 +17,5 @@ void AppendEscapedString(QString& out, QStringView text);
 
 // Key order of written objects.
 bool KeyLess(const QString& a, const QString& b);
-void SortMembers(TJsonObject& members);
 
 }  // namespace sketra::json
