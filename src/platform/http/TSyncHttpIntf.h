@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+// What one exchange gave: the result every caller of the transport should look at. The Boolean
+// operations below are built on it.
+struct THttpResult {
+  bool Ok = false;       // a response arrived with a status below 400 (and a download was stored)
+  int ResponseCode = 0;  // the HTTP status; without one, the negative transport error number
+  QByteArray Body;       // the response body (empty for downloads into a file)
+  QString Error;         // why it failed; never holds the address or the parameters (they carry the token)
+};
+
+enum class THttpVerb { Get, Post, Put };
+
+struct THttpRequest {
+  THttpVerb Verb = THttpVerb::Get;
+  QString URL;          // complete address, query included
+  QByteArray Body;      // for POST and PUT
+  QString ContentType;  // for POST and PUT
+  QString FileName;     // GET only: store the body in this file (replaced only when the download succeeded)
+  bool ReportPercent = false;  // call the object's percent callback during the download
+  // A callback for this download alone; taken instead of the object's when set.
+  std::function<void(int AID, int APercent, qint64 AvgSpeed)> OnPercent;
+};
+
+// The synchronous HTTP client: libcurl's easy interface, one fresh handle per exchange, so worker
+// threads and the user-interface thread may use one object at the same time. Only http and https are
+// spoken, also on redirects, and TLS peers are verified.
+class TSyncHttpIntf {
+ public:
+  using TOnNotifyPercent = std::function<void(int AID, int APercent, qint64 AvgSpeed)>;
+  using TOnNotifyWorkSize = std::function<void(qint64 AID, qint64 AWorkSize)>;
+
+  // Transport error numbers (negated in ResponseCode) that callers may test for.
+  static constexpr int kUnsupportedScheme = -1;
+  static constexpr int kAborted = -42;
+
+  TSyncHttpIntf();
+  ~TSyncHttpIntf();
+  TSyncHttpIntf(const TSyncHttpIntf&) = delete;
+  TSyncHttpIntf& operator=(const TSyncHttpIntf&) = delete;
+
+  void SetOnNotifyWorkSize(TOnNotifyWorkSize AHandler);
+  // Installs or (given an empty function) removes the progress callback of downloads into files. It
+  // is called on the thread that runs the download.
+  void SetOnNotifyPercent(TOnNotifyPercent AHandler);
+  QString RawHeaders() const;
+  QString CookieText() const { return {}; }
+  // Status and body of the last exchange made through this object, by whichever thread. Code that
+  // shares the object between threads uses the THttpResult that Send returns instead.
+  int ResponseCode() const;
+  QString HttpRspData() const;
+  int ID() const { return FID; }
+  void SetID(int AValue) { FID = AValue; }
+
+  // Ends every exchange running now; they fail with kAborted.
+  void Disconnect();
+  // Milliseconds: to connect, and the longest time without receiving anything.
+  void SetTimeOut(int AConnectTimeout, int AReadTimeout);
+  void SetReferer(const QString& AURL);
+  void SetContentType(const QString& AContentType);
+  void ClearCustomHeaders();
+  void AddCustomHeader(const QString& AName, const QString& AValue);
+
+  // AParams: a query string (values already encoded), appended after "?".
+  bool Get(const QString& AReqURL, const QString& AParams);
+  // Stores the body in AFileName; progress goes to the percent callback.
+  bool Get(const QString& AReqURL, const QString& AParams, const QString& AFileName);
+  // AParams: one name=value per line (CR LF), values not encoded; sent as an URL-encoded form.
+  bool Post(const QString& AReqURL, const QString& AParams);
+  bool Post(const QString& AReqURL, const char* AData, qint64 ASize);
+  bool PostMultiPartStream(const QString& AReqURL, const char* AData, qint64 ASize);
+  bool Put(const QString& AReqURL, const char* AData, qint64 ASize);
+
+  // The typed form under all of the above.
+  THttpResult Send(const THttpRequest& ARequest);
+
+  static QString JoinQuery(const QString& AReqURL, const QString& AParams);
+  // The form body of name=value lines: each name and value percent-encoded, joined with "&".
+  static QByteArray FormBody(const QString& ALines);
+
+ private:
+  bool Remember(const THttpResult& AResult);
+
+  int FID = 0;
+  mutable std::mutex FLock;
+  TOnNotifyPercent FOnNotifyPercent;
+  TOnNotifyWorkSize FOnNotifyWorkSize;
+  int FConnectTimeout = 15000;
+  int FReadTimeout = 30000;
+  QString FReferer;
+  QString FContentType;
+  QList<QPair<QString, QString>> FCustomHeaders;
+  int FLastCode = 0;
+  QByteArray FLastBody;
+  QString FLastHeaders;
+  std::atomic<quint64> FGeneration{0};
+};

@@ -1,0 +1,59 @@
+#include "platform/session/SignModule.h"
+
+#include <QtGlobal>
+#include <cstring>
+
+#include "platform/session/THostSession.h"
+
+namespace {
+
+std::optional<THostSession> SessionFor(int32_t AOstrelID) {
+  std::optional<THostSession> s = THostSession::Load();
+  if (!s || (AOstrelID != 0 && s->UserID != AOstrelID)) return std::nullopt;
+  return s;
+}
+
+template <size_t N>
+void CopyText(char16_t (&dest)[N], const QString& text) {
+  std::memset(dest, 0, sizeof dest);
+  const size_t n = qMin(static_cast<size_t>(text.size()), N);
+  std::memcpy(dest, text.utf16(), n * sizeof(char16_t));
+}
+
+}  // namespace
+
+extern "C" {
+
+bool OstrelRunModuleReady(void) {
+  return SessionFor(0).has_value();
+}
+
+// The project comes from the host's start of this process.
+void OstrelGetProjectInfo(TClientProjectInfo* AInfo) {
+  if (AInfo == nullptr) return;
+  bool ok = false;
+  const int id = qEnvironmentVariableIntValue("SKETRA_PROJECT_ID", &ok);
+  AInfo->ProjectID = ok ? id : 0;
+  const int type = qEnvironmentVariableIntValue("SKETRA_PROJECT_TYPE", &ok);
+  AInfo->ProjectType = ok ? type : 0;
+}
+
+bool OstrelReadUserSignInfo(int32_t AOstrelID, TClientUserSignInfo* AInfo) {
+  if (AInfo == nullptr) return false;
+  const std::optional<THostSession> s = SessionFor(AOstrelID);
+  if (!s) return false;
+  AInfo->MyOstrelID = s->UserID;
+  CopyText(AInfo->NickName, s->NickName);
+  CopyText(AInfo->Sign, s->Token);
+  return true;
+}
+
+int32_t OstrelGetClientState(int32_t AOstrelID) {
+  return SessionFor(AOstrelID) ? 1 : 0;
+}
+
+intptr_t OstrelGetMsgHandle(int32_t AOstrelID) {
+  const std::optional<THostSession> s = SessionFor(AOstrelID);
+  return s ? static_cast<intptr_t>(s->MsgEndpoint) : 0;
+}
+}
