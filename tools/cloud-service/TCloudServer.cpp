@@ -1,0 +1,311 @@
+#include "tools/cloud-service/TCloudServer.h"
+
+#include <httplib.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cstdio>
+#include <optional>
+
+#include "cloud/TRspCommonError.h"
+#include "cloud/TRspCreateNewSketra.h"
+#include "cloud/TRspDeleteSketraLayer.h"
+#include "cloud/TRspDownPaperProject.h"
+#include "cloud/TRspGetSketra.h"
+#include "cloud/TRspUpdateSketraProperty.h"
+#include "cloud/TRspUploadPaperConfig.h"
+#include "cloud/TRspUploadPaperConfigfinished.h"
+#include "tools/cloud-service/ServiceErrors.h"
+#include "tools/cloud-service/TServiceDb.h"
+
+namespace {
+
+using namespace service_error;
+
+// A request refused with an error record.
+struct TRefusal {
+  qint32 ErrorID;
+};
+
+QString Param(const httplib::Request& req, const char* key) {
+  return req.has_param(key) ? QString::fromStdString(req.get_param_value(key)) : QString();
+}
+
+qint32 IntParam(const httplib::Request& req, const char* key) {
+  bool ok = false;
+  const qint32 v = Param(req, key).toInt(&ok);
+  if (!ok) throw TRefusal{kBadParameter};
+  return v;
+}
+
+// Colours are the decimal text of a 32-bit value.
+QString ColorParam(const httplib::Request& req) {
+  const QString color = Param(req, "color");
+  bool ok = false;
+  color.toUInt(&ok);
+  if (!ok || color.isEmpty() || !color.front().isDigit()) throw TRefusal{kBadParameter};
+  return color;
+}
+
+void Reply(httplib::Response& res, const QString& json) {
+  res.status = 200;
+  res.set_content(json.toUtf8().toStdString(), "application/json; charset=utf-8");
+}
+
+void ReplyRecord(httplib::Response& res, THttpRspProtocolBase& rsp) {
+  rsp.SetErrorID(0);
+  Reply(res, rsp.JsonString());
+}
+
+bool IsStoreName(const QString& name) {
+  static const QRegularExpression kName(QStringLiteral("^[0-9a-f]{32}\\.[a-z0-9]{1,16}$"));
+  return kName.match(name).hasMatch();
+}
+
+}  // namespace
+
+TCloudServer::TCloudServer(TServiceDb& ADb, const QString& AStoreFolder)
+    : FDb(ADb), FStore(QDir(AStoreFolder).absolutePath() + QLatin1Char('/')), FServer(std::make_unique<httplib::Server>()) {
+  QDir().mkpath(FStore);
+  Route();
+}
+
+TCloudServer::~TCloudServer() = default;
+
+int TCloudServer::Bind(const QString& AHost, int APort) {
+  const std::string host = AHost.toStdString();
+  int port = APort;
+  if (APort == 0) {
+    port = FServer->bind_to_any_port(host);
+  } else if (!FServer->bind_to_port(host, APort)) {
+    port = -1;
+  }
+  if (port > 0) FBase = QStringLiteral("http://%1:%2").arg(AHost).arg(port);
+  return port;
+}
+
+void TCloudServer::Run() { FServer->listen_after_bind(); }
+
+void TCloudServer::Stop() { FServer->stop(); }
+
+void TCloudServer::Route() {
+  httplib::Server& s = *FServer;
+  s.set_payload_max_length(256u * 1024u * 1024u);
+  // Only the method, the path and the status: the query carries the token.
+  s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    std::fprintf(stderr, "cloud-service: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+  });
+
+  const QString store = FStore;
+  auto fileURL = [this](const QString& name) { return name.isEmpty() ? QString() : FBase + QStringLiteral("/files/") + name; };
+
+  // Wraps an API handler: checks the token and the user id, turns refusals into error records.
+  auto api = [this](auto body) {
+    return [this, body](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(FDb.Lock());
+      try {
+        const std::optional<qint32> user = FDb.UserOfToken(Param(req, "sign"));
+        if (!user) throw TRefusal{kBadToken};
+        if (req.has_param("ostrelid") && IntParam(req, "ostrelid") != *user) throw TRefusal{kBadToken};
+        body(req, res, *user);
+      } catch (const TRefusal& r) {
+        Reply(res, TRspCommonError::CreateError(r.ErrorID, Text(r.ErrorID)));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "cloud-service: %s failed: %s\n", req.path.c_str(), e.what());
+        Reply(res, TRspCommonError::CreateError(500, Text(500)));
+      }
+    };
+  };
+  // The project, when the user belongs to its group.
+  auto projectFor = [this](qint32 projectID, qint32 user) {
+    std::optional<TProjectRow> p = FDb.Project(projectID);
+    if (!p || !FDb.IsMember(p->GroupID, user)) throw TRefusal{kNoProject};
+    return *p;
+  };
+  auto sheetFor = [this, projectFor](qint32 sheetID, qint32 user) {
+    std::optional<TSheetRow> sheet = FDb.Sheet(sheetID);
+    if (!sheet) throw TRefusal{kNoSheet};
+    projectFor(sheet->ProjectID, user);
+    return *sheet;
+  };
+  auto removeStored = [store](const QString& name) {
+    if (IsStoreName(name)) QFile::remove(store + name);
+  };
+
+  s.Get("/project/getshapepaperdis.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+          const TProjectRow p = projectFor(IntParam(req, "projectid"), user);
+          TRspDownPaperProject rsp;
+          rsp.SetFileURL(fileURL(p.File));
+          rsp.SetProjectName(p.Name);
+          rsp.SetDownURL(fileURL(p.File));
+          rsp.SetCreatorName(p.CreatorNick);
+          rsp.SetCreatorOstrelID(p.CreatorID);
+          rsp.SetUploadTime(p.Created);
+          rsp.SetUpdateTime(p.Updated);
+          rsp.SetProjectID(p.ID);
+          rsp.Setmd5(p.MD5);
+          rsp.SetGroupName(p.GroupName);
+          rsp.SetGroupID(p.GroupID);
+          rsp.SetGroupManagerOstrelID(p.ManagerID);
+          rsp.SetFileType(p.FileType);
+          for (const TSheetRow& sheet : FDb.Sheets(p.ID)) {
+            auto* item = new TSketraConfigItem();
+            item->SetPaperID(sheet.ID);
+            item->SetPaperName(sheet.Name);
+            item->SetCreatorName(sheet.CreatorNick);
+            item->SetCreatorOstrelID(sheet.CreatorID);
+            item->SetUploadTime(sheet.UploadTime);
+            item->SetUpdateTime(sheet.UpdateTime);
+            item->SetDownURL(fileURL(sheet.File));
+            item->SetColor(sheet.Color);
+            item->SetColorStatus(CS_True);
+            rsp.PaperList()->Add(item);
+          }
+          ReplyRecord(res, rsp);
+        }));
+
+  s.Get("/project/getsketra.action", api([=](const httplib::Request& req, httplib::Response& res, qint32 user) {
+          const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
+          TRspGetSketra rsp;
+          rsp.SetPaperID(sheet.ID);
+          rsp.SetCreatorName(sheet.CreatorNick);
+          rsp.SetCreatorID(sheet.CreatorID);
+          rsp.SetCreatorOstrelID(sheet.CreatorID);
+          rsp.SetUploadTime(sheet.UploadTime);
+          rsp.SetUpdateTime(sheet.UpdateTime);
+          rsp.SetPaperName(sheet.Name);
+          rsp.SetDownURL(fileURL(sheet.File));
+          rsp.SetColor(sheet.Color);
+          ReplyRecord(res, rsp);
+        }));
+
+  s.Get("/project/create2dconfigfile.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+          const TProjectRow p = projectFor(IntParam(req, "projectid"), user);
+          QString name = Param(req, "papername").trimmed();
+          const QString color = ColorParam(req);
+          const qint32 id = FDb.AddSheet(p.ID, name.isEmpty() ? QStringLiteral("新硫酸纸") : name, color, user);
+          const TSheetRow sheet = *FDb.Sheet(id);
+          TRspCreateNewSketra rsp;
+          TSketraConfigItem* item = rsp.ConfigFile();
+          item->SetPaperID(sheet.ID);
+          item->SetPaperName(sheet.Name);
+          item->SetCreatorName(sheet.CreatorNick);
+          item->SetCreatorOstrelID(sheet.CreatorID);
+          item->SetUpdateTime(sheet.UpdateTime);
+          item->SetColor(sheet.Color);
+          item->SetColorStatus(CS_True);
+          ReplyRecord(res, rsp);
+        }));
+
+  s.Get("/project/deletesketra.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+          const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
+          const TProjectRow p = projectFor(sheet.ProjectID, user);
+          // The creator, or the manager of the project's group.
+          if (sheet.CreatorID != user && p.ManagerID != user) throw TRefusal{kNotAllowed};
+          FDb.DeleteSheet(sheet.ID);
+          removeStored(sheet.File);
+          TRspDeleteSketraLayer rsp;
+          ReplyRecord(res, rsp);
+        }));
+
+  s.Post("/project/update-2d-configfile.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+           const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
+           if (sheet.CreatorID != user) throw TRefusal{kNotAllowed};
+           const QString name = Param(req, "papername").trimmed();
+           if (name.isEmpty()) throw TRefusal{kBadParameter};
+           FDb.RenameSheet(sheet.ID, name, ColorParam(req));
+           TRspUpdateSketraProperty rsp;
+           ReplyRecord(res, rsp);
+         }));
+
+  s.Get("/project/upload2dfile.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+          const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
+          if (sheet.CreatorID != user) throw TRefusal{kNotAllowed};
+          if (IntParam(req, "projectid") != sheet.ProjectID) throw TRefusal{kBadParameter};
+          static const QRegularExpression kMD5(QStringLiteral("^[0-9a-fA-F]{32}$"));
+          const QString md5 = Param(req, "md5");
+          if (!kMD5.match(md5).hasMatch()) throw TRefusal{kBadParameter};
+          // The client's file name is not used: stored files get names of our own.
+          TRspUploadPaperConfig rsp;
+          rsp.SetOssUrl(FBase + QStringLiteral("/oss/") + FDb.AddUploadSlot(sheet.ID, user, md5));
+          ReplyRecord(res, rsp);
+        }));
+
+  s.Get("/project/upload2dfilefinished.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+          const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
+          if (sheet.CreatorID != user) throw TRefusal{kNotAllowed};
+          const std::optional<QString> file = FDb.TakeFilledSlot(sheet.ID, user);
+          if (!file) throw TRefusal{kNotUploaded};
+          FDb.SetSheetFile(sheet.ID, *file);
+          if (sheet.File != *file) removeStored(sheet.File);
+          TRspUploadPaperConfigfinished rsp;
+          rsp.SetOssUrl(fileURL(*file));
+          rsp.SetTwodID(sheet.ID);
+          ReplyRecord(res, rsp);
+        }));
+
+  // The object store: the address of step 1 is the permission to put one archive.
+  s.Put(R"(/oss/([0-9a-f]{32}))", [this, store](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(FDb.Lock());
+    const QString key = QString::fromStdString(req.matches[1]);
+    const std::optional<TServiceDb::TSlot> slot = FDb.Slot(key);
+    if (!slot) {
+      res.status = 404;
+      return;
+    }
+    const QByteArray body = QByteArray::fromStdString(req.body);
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+    if (digest.compare(slot->MD5, Qt::CaseInsensitive) != 0) {
+      res.status = 400;
+      res.set_content("the body does not match the announced digest", "text/plain");
+      return;
+    }
+    const QString name = TServiceDb::RandomHex(16) + QStringLiteral(".zip");
+    QSaveFile file(store + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+      res.status = 500;
+      return;
+    }
+    if (IsStoreName(slot->File)) QFile::remove(store + slot->File);
+    FDb.FillSlot(key, name);
+    res.status = 200;
+  });
+
+  s.Get(R"(/files/([0-9a-f]{32}\.[a-z0-9]{1,16}))", [store](const httplib::Request& req, httplib::Response& res) {
+    const QString name = QString::fromStdString(req.matches[1]);
+    QFile file(store + name);
+    if (!IsStoreName(name) || !file.open(QIODevice::ReadOnly)) {
+      res.status = 404;
+      return;
+    }
+    res.status = 200;
+    res.set_content(file.readAll().toStdString(), "application/octet-stream");
+  });
+
+  // The host client's sign-in: a name and a password give a token; signing out revokes it.
+  s.Post("/host/login", [this](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(FDb.Lock());
+    const std::optional<TUserRow> user = FDb.FindUser(Param(req, "user"));
+    if (!user || !FDb.CheckPassword(user->ID, Param(req, "password"))) {
+      Reply(res, TRspCommonError::CreateError(kBadLogin, Text(kBadLogin)));
+      return;
+    }
+    QJsonObject o;
+    o[QStringLiteral("errorid")] = 0;
+    o[QStringLiteral("errmsg")] = QString();
+    o[QStringLiteral("ostrelid")] = user->ID;
+    o[QStringLiteral("nickname")] = user->Nick;
+    o[QStringLiteral("sign")] = FDb.IssueToken(user->ID);
+    Reply(res, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+  });
+  s.Post("/host/logout", [this](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(FDb.Lock());
+    FDb.RevokeToken(Param(req, "sign"));
+    Reply(res, TRspCommonError::CreateError(0));
+  });
+}

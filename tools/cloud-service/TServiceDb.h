@@ -1,0 +1,126 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <mutex>
+#include <optional>
+
+// One prepared statement; values are only ever bound, never spliced into the SQL text.
+class TStatement {
+ public:
+  TStatement(sqlite3* ADb, const char* ASql);
+  ~TStatement();
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  TStatement(TStatement&& other) noexcept : FStmt(other.FStmt) { other.FStmt = nullptr; }
+  TStatement& operator=(TStatement&&) = delete;
+
+  TStatement& Bind(int AIndex, qint64 AValue);
+  TStatement& Bind(int AIndex, const QString& AValue);
+  bool Step();  // true while a row is there
+  void Run();   // steps to the end
+  qint64 Int(int AColumn) const;
+  QString Text(int AColumn) const;
+
+ private:
+  sqlite3_stmt* FStmt = nullptr;
+};
+
+struct TUserRow {
+  qint32 ID = 0;
+  QString Name;
+  QString Nick;
+};
+
+struct TProjectRow {
+  qint32 ID = 0;
+  QString Name;
+  qint32 GroupID = 0;
+  QString GroupName;
+  qint32 ManagerID = 0;
+  qint32 CreatorID = 0;
+  QString CreatorNick;
+  qint32 Created = 0;
+  qint32 Updated = 0;
+  QString File;  // bare name in the store
+  QString FileType;
+  QString MD5;
+};
+
+struct TSheetRow {
+  qint32 ID = 0;
+  qint32 ProjectID = 0;
+  QString Name;
+  QString Color;
+  qint32 CreatorID = 0;
+  QString CreatorNick;
+  qint32 UploadTime = 0;
+  qint32 UpdateTime = 0;
+  QString File;  // bare name in the store; empty before the first upload
+};
+
+// The service's database: users, password hashes, token digests, groups, projects, sheets and upload
+// slots. Tokens and passwords are never stored as they are: tokens as their SHA-256, passwords as
+// salted PBKDF2.
+class TServiceDb {
+ public:
+  explicit TServiceDb(const QString& AFileName);
+  ~TServiceDb();
+  TServiceDb(const TServiceDb&) = delete;
+  TServiceDb& operator=(const TServiceDb&) = delete;
+
+  bool IsOpen() const { return FDb != nullptr; }
+  QString LastError() const { return FError; }
+  std::mutex& Lock() { return FLock; }
+
+  qint32 AddUser(const QString& AName, const QString& ANick, const QString& APassword);
+  std::optional<TUserRow> FindUser(const QString& AName);
+  std::optional<TUserRow> UserByID(qint32 AID);
+  bool CheckPassword(qint32 AUserID, const QString& APassword);
+  // A new random token for the user; only its digest is kept.
+  QString IssueToken(qint32 AUserID);
+  std::optional<qint32> UserOfToken(const QString& AToken);
+  void RevokeToken(const QString& AToken);
+
+  qint32 AddGroup(const QString& AName, qint32 AManagerID);
+  std::optional<qint32> FindGroup(const QString& AName);
+  void AddMember(qint32 AGroupID, qint32 AUserID);
+  bool IsMember(qint32 AGroupID, qint32 AUserID);
+
+  qint32 AddProject(const QString& AName, qint32 AGroupID, qint32 ACreatorID, const QString& AFile,
+                    const QString& AFileType, const QString& AMD5);
+  std::optional<TProjectRow> Project(qint32 AID);
+
+  qint32 AddSheet(qint32 AProjectID, const QString& AName, const QString& AColor, qint32 ACreatorID);
+  std::optional<TSheetRow> Sheet(qint32 AID);
+  QList<TSheetRow> Sheets(qint32 AProjectID);
+  void RenameSheet(qint32 AID, const QString& AName, const QString& AColor);
+  void DeleteSheet(qint32 AID);
+  void SetSheetFile(qint32 AID, const QString& AFile);
+
+  QString AddUploadSlot(qint32 ASheetID, qint32 AUserID, const QString& AMD5);
+  struct TSlot {
+    qint32 SheetID = 0;
+    qint32 UserID = 0;
+    QString MD5;
+    QString File;
+  };
+  std::optional<TSlot> Slot(const QString& AKey);
+  void FillSlot(const QString& AKey, const QString& AFile);
+  // The newest filled slot of the sheet by the user; it is used up by the call.
+  std::optional<QString> TakeFilledSlot(qint32 ASheetID, qint32 AUserID);
+
+  static QString RandomHex(int ABytes);
+  static qint32 Now();
+
+ private:
+  void Exec(const char* ASql);
+
+  sqlite3* FDb = nullptr;
+  QString FError;
+  std::mutex FLock;
+};
