@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -137,11 +137,13 @@ bool SeedDemo(TServiceDb& ADb, const QString& AStoreFolder, const QString& ASecr
   if (!StorePicture(AStoreFolder, picture, &name, &type, &md5, AError)) return false;
   QFile::remove(picture);
   const qint32 project = ADb.AddProject(QStringLiteral("示例楼层平面"), group, alice, name, type, md5);
-  const qint32 sheet1 = ADb.AddSheet(project, QStringLiteral("结构批注"), QStringLiteral("4294901760"), alice);
+  const qint32 sheet1 =
+      ADb.AddSheet(project, QStringLiteral("结构批注"), QStringLiteral("4294901760"), alice);
   const qint32 sheet2 = ADb.AddSheet(project, QStringLiteral("水电批注"), QStringLiteral("4278190335"), bob);
 
   const QDir dir(ASecretsFolder);
-  if (!WritePrivateFile(dir.filePath(QStringLiteral("alice.token")), ADb.IssueToken(alice).toLatin1(), AError) ||
+  if (!WritePrivateFile(dir.filePath(QStringLiteral("alice.token")), ADb.IssueToken(alice).toLatin1(),
+                        AError) ||
       !WritePrivateFile(dir.filePath(QStringLiteral("bob.token")), ADb.IssueToken(bob).toLatin1(), AError) ||
       !WritePrivateFile(dir.filePath(QStringLiteral("demo.password")), password.toLatin1(), AError)) {
     return false;

@@ -70,7 +70,9 @@ bool IsStoreName(const QString& name) {
 }  // namespace
 
 TCloudServer::TCloudServer(TServiceDb& ADb, const QString& AStoreFolder)
-    : FDb(ADb), FStore(QDir(AStoreFolder).absolutePath() + QLatin1Char('/')), FServer(std::make_unique<httplib::Server>()) {
+    : FDb(ADb),
+      FStore(QDir(AStoreFolder).absolutePath() + QLatin1Char('/')),
+      FServer(std::make_unique<httplib::Server>()) {
   QDir().mkpath(FStore);
   Route();
 }
@@ -89,9 +91,13 @@ int TCloudServer::Bind(const QString& AHost, int APort) {
   return port;
 }
 
-void TCloudServer::Run() { FServer->listen_after_bind(); }
+void TCloudServer::Run() {
+  FServer->listen_after_bind();
+}
 
-void TCloudServer::Stop() { FServer->stop(); }
+void TCloudServer::Stop() {
+  FServer->stop();
+}
 
 void TCloudServer::Route() {
   httplib::Server& s = *FServer;
@@ -102,7 +108,9 @@ void TCloudServer::Route() {
   });
 
   const QString store = FStore;
-  auto fileURL = [this](const QString& name) { return name.isEmpty() ? QString() : FBase + QStringLiteral("/files/") + name; };
+  auto fileURL = [this](const QString& name) {
+    return name.isEmpty() ? QString() : FBase + QStringLiteral("/files/") + name;
+  };
 
   // Wraps an API handler: checks the token and the user id, turns refusals into error records.
   auto api = [this](auto body) {
@@ -137,7 +145,8 @@ void TCloudServer::Route() {
     if (IsStoreName(name)) QFile::remove(store + name);
   };
 
-  s.Get("/project/getshapepaperdis.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+  s.Get("/project/getshapepaperdis.action",
+        api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
           const TProjectRow p = projectFor(IntParam(req, "projectid"), user);
           TRspDownPaperProject rsp;
           rsp.SetFileURL(fileURL(p.File));
@@ -169,7 +178,8 @@ void TCloudServer::Route() {
           ReplyRecord(res, rsp);
         }));
 
-  s.Get("/project/getsketra.action", api([=](const httplib::Request& req, httplib::Response& res, qint32 user) {
+  s.Get("/project/getsketra.action",
+        api([=](const httplib::Request& req, httplib::Response& res, qint32 user) {
           const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
           TRspGetSketra rsp;
           rsp.SetPaperID(sheet.ID);
@@ -184,11 +194,13 @@ void TCloudServer::Route() {
           ReplyRecord(res, rsp);
         }));
 
-  s.Get("/project/create2dconfigfile.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+  s.Get("/project/create2dconfigfile.action",
+        api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
           const TProjectRow p = projectFor(IntParam(req, "projectid"), user);
           QString name = Param(req, "papername").trimmed();
           const QString color = ColorParam(req);
-          const qint32 id = FDb.AddSheet(p.ID, name.isEmpty() ? QStringLiteral("新硫酸纸") : name, color, user);
+          const qint32 id =
+              FDb.AddSheet(p.ID, name.isEmpty() ? QStringLiteral("新硫酸纸") : name, color, user);
           const TSheetRow sheet = *FDb.Sheet(id);
           TRspCreateNewSketra rsp;
           TSketraConfigItem* item = rsp.ConfigFile();
@@ -202,7 +214,8 @@ void TCloudServer::Route() {
           ReplyRecord(res, rsp);
         }));
 
-  s.Get("/project/deletesketra.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+  s.Get("/project/deletesketra.action",
+        api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
           const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
           const TProjectRow p = projectFor(sheet.ProjectID, user);
           // The creator, or the manager of the project's group.
@@ -213,7 +226,8 @@ void TCloudServer::Route() {
           ReplyRecord(res, rsp);
         }));
 
-  s.Post("/project/update-2d-configfile.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+  s.Post("/project/update-2d-configfile.action",
+         api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
            const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
            if (sheet.CreatorID != user) throw TRefusal{kNotAllowed};
            const QString name = Param(req, "papername").trimmed();
@@ -223,7 +237,8 @@ void TCloudServer::Route() {
            ReplyRecord(res, rsp);
          }));
 
-  s.Get("/project/upload2dfile.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+  s.Get("/project/upload2dfile.action",
+        api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
           const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
           if (sheet.CreatorID != user) throw TRefusal{kNotAllowed};
           if (IntParam(req, "projectid") != sheet.ProjectID) throw TRefusal{kBadParameter};
@@ -236,7 +251,8 @@ void TCloudServer::Route() {
           ReplyRecord(res, rsp);
         }));
 
-  s.Get("/project/upload2dfilefinished.action", api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
+  s.Get("/project/upload2dfilefinished.action",
+        api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
           const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
           if (sheet.CreatorID != user) throw TRefusal{kNotAllowed};
           const std::optional<QString> file = FDb.TakeFilledSlot(sheet.ID, user);
@@ -259,7 +275,8 @@ void TCloudServer::Route() {
       return;
     }
     const QByteArray body = QByteArray::fromStdString(req.body);
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
     if (digest.compare(slot->MD5, Qt::CaseInsensitive) != 0) {
       res.status = 400;
       res.set_content("the body does not match the announced digest", "text/plain");
@@ -276,16 +293,17 @@ void TCloudServer::Route() {
     res.status = 200;
   });
 
-  s.Get(R"(/files/([0-9a-f]{32}\.[a-z0-9]{1,16}))", [store](const httplib::Request& req, httplib::Response& res) {
-    const QString name = QString::fromStdString(req.matches[1]);
-    QFile file(store + name);
-    if (!IsStoreName(name) || !file.open(QIODevice::ReadOnly)) {
-      res.status = 404;
-      return;
-    }
-    res.status = 200;
-    res.set_content(file.readAll().toStdString(), "application/octet-stream");
-  });
+  s.Get(R"(/files/([0-9a-f]{32}\.[a-z0-9]{1,16}))",
+        [store](const httplib::Request& req, httplib::Response& res) {
+          const QString name = QString::fromStdString(req.matches[1]);
+          QFile file(store + name);
+          if (!IsStoreName(name) || !file.open(QIODevice::ReadOnly)) {
+            res.status = 404;
+            return;
+          }
+          res.status = 200;
+          res.set_content(file.readAll().toStdString(), "application/octet-stream");
+        });
 
   // The host client's sign-in: a name and a password give a token; signing out revokes it.
   s.Post("/host/login", [this](const httplib::Request& req, httplib::Response& res) {

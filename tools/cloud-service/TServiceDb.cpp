@@ -38,8 +38,9 @@ QString PasswordHash(const QString& password, const QString& salt) {
   const QByteArray pw = password.toUtf8();
   const QByteArray s = salt.toLatin1();
   unsigned char out[32];
-  PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()), reinterpret_cast<const unsigned char*>(s.constData()),
-                    static_cast<int>(s.size()), 100000, EVP_sha256(), sizeof out, out);
+  PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()),
+                    reinterpret_cast<const unsigned char*>(s.constData()), static_cast<int>(s.size()), 100000,
+                    EVP_sha256(), sizeof out, out);
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
 }
 
@@ -55,7 +56,9 @@ TStatement::TStatement(sqlite3* ADb, const char* ASql) {
   }
 }
 
-TStatement::~TStatement() { sqlite3_finalize(FStmt); }
+TStatement::~TStatement() {
+  sqlite3_finalize(FStmt);
+}
 
 TStatement& TStatement::Bind(int AIndex, qint64 AValue) {
   sqlite3_bind_int64(FStmt, AIndex, AValue);
@@ -80,7 +83,9 @@ void TStatement::Run() {
   }
 }
 
-qint64 TStatement::Int(int AColumn) const { return sqlite3_column_int64(FStmt, AColumn); }
+qint64 TStatement::Int(int AColumn) const {
+  return sqlite3_column_int64(FStmt, AColumn);
+}
 
 QString TStatement::Text(int AColumn) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, AColumn));
@@ -89,7 +94,8 @@ QString TStatement::Text(int AColumn) const {
 
 TServiceDb::TServiceDb(const QString& AFileName) {
   if (sqlite3_open_v2(QFile::encodeName(AFileName).constData(), &FDb,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
     FError = FDb != nullptr ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QStringLiteral("out of memory");
     sqlite3_close(FDb);
     FDb = nullptr;
@@ -105,7 +111,9 @@ TServiceDb::TServiceDb(const QString& AFileName) {
   }
 }
 
-TServiceDb::~TServiceDb() { sqlite3_close(FDb); }
+TServiceDb::~TServiceDb() {
+  sqlite3_close(FDb);
+}
 
 QString TServiceDb::RandomHex(int ABytes) {
   QByteArray bytes(ABytes, Qt::Uninitialized);
@@ -113,7 +121,9 @@ QString TServiceDb::RandomHex(int ABytes) {
   return QString::fromLatin1(bytes.toHex());
 }
 
-qint32 TServiceDb::Now() { return static_cast<qint32>(QDateTime::currentSecsSinceEpoch()); }
+qint32 TServiceDb::Now() {
+  return static_cast<qint32>(QDateTime::currentSecsSinceEpoch());
+}
 
 qint32 TServiceDb::AddUser(const QString& AName, const QString& ANick, const QString& APassword) {
   const QString salt = RandomHex(16);
@@ -206,10 +216,11 @@ qint32 TServiceDb::AddProject(const QString& AName, qint32 AGroupID, qint32 ACre
 }
 
 std::optional<TProjectRow> TServiceDb::Project(qint32 AID) {
-  TStatement s(FDb,
-               "SELECT p.id, p.name, p.group_id, g.name, g.manager_id, p.creator_id, u.nick, p.created, p.updated, "
-               "p.file, p.file_type, p.md5 FROM projects p JOIN groups_ g ON g.id = p.group_id "
-               "JOIN users u ON u.id = p.creator_id WHERE p.id = ?");
+  TStatement s(
+      FDb,
+      "SELECT p.id, p.name, p.group_id, g.name, g.manager_id, p.creator_id, u.nick, p.created, p.updated, "
+      "p.file, p.file_type, p.md5 FROM projects p JOIN groups_ g ON g.id = p.group_id "
+      "JOIN users u ON u.id = p.creator_id WHERE p.id = ?");
   s.Bind(1, AID);
   if (!s.Step()) return std::nullopt;
   TProjectRow r;
@@ -228,8 +239,10 @@ std::optional<TProjectRow> TServiceDb::Project(qint32 AID) {
   return r;
 }
 
-qint32 TServiceDb::AddSheet(qint32 AProjectID, const QString& AName, const QString& AColor, qint32 ACreatorID) {
-  TStatement s(FDb, "INSERT INTO sheets(project_id, name, color, creator_id, update_time) VALUES(?, ?, ?, ?, ?)");
+qint32 TServiceDb::AddSheet(qint32 AProjectID, const QString& AName, const QString& AColor,
+                            qint32 ACreatorID) {
+  TStatement s(FDb,
+               "INSERT INTO sheets(project_id, name, color, creator_id, update_time) VALUES(?, ?, ?, ?, ?)");
   s.Bind(1, AProjectID).Bind(2, AName).Bind(3, AColor).Bind(4, ACreatorID).Bind(5, Now()).Run();
   return static_cast<qint32>(sqlite3_last_insert_rowid(FDb));
 }
@@ -262,7 +275,8 @@ std::optional<TSheetRow> TServiceDb::Sheet(qint32 AID) {
 }
 
 QList<TSheetRow> TServiceDb::Sheets(qint32 AProjectID) {
-  TStatement s(FDb, (std::string(kSheetColumns) + "WHERE s.project_id = ? AND s.deleted = 0 ORDER BY s.id").c_str());
+  TStatement s(
+      FDb, (std::string(kSheetColumns) + "WHERE s.project_id = ? AND s.deleted = 0 ORDER BY s.id").c_str());
   s.Bind(1, AProjectID);
   QList<TSheetRow> out;
   while (s.Step()) out.append(ReadSheet(s));

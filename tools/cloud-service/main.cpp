@@ -25,8 +25,12 @@ const char* const kUsage =
     "        two users, a group, a project with a generated floor plan and one sheet by each user;\n"
     "        their tokens and password go into files readable by you only in the --secrets folder\n";
 
-void Out(const QString& text) { std::fputs(text.toUtf8().constData(), stdout); }
-void Err(const QString& text) { std::fprintf(stderr, "cloud-service: %s\n", text.toUtf8().constData()); }
+void Out(const QString& text) {
+  std::fputs(text.toUtf8().constData(), stdout);
+}
+void Err(const QString& text) {
+  std::fprintf(stderr, "cloud-service: %s\n", text.toUtf8().constData());
+}
 
 // Options ("--name value") and the remaining plain arguments.
 struct TArgs {
@@ -150,10 +154,14 @@ int Admin(TServiceDb& db, const QString& command, const TArgs& a) {
       Err(error);
       return 1;
     }
-    Out(QStringLiteral("token for user %1 (id %2) written to %3\n").arg(p[0]).arg(user->ID).arg(a.Option("out")));
+    Out(QStringLiteral("token for user %1 (id %2) written to %3\n")
+            .arg(p[0])
+            .arg(user->ID)
+            .arg(a.Option("out")));
     return 0;
   }
-  if (command == QLatin1String("seed-demo") && !a.Option("store").isEmpty() && !a.Option("secrets").isEmpty()) {
+  if (command == QLatin1String("seed-demo") && !a.Option("store").isEmpty() &&
+      !a.Option("secrets").isEmpty()) {
     QString report;
     if (!SeedDemo(db, a.Option("store"), a.Option("secrets"), &report, &error)) {
       Err(error);
