@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <thread>
+
+#include "cloud/CloudClasses.h"
+#include "cloud/FileDigest.h"
+#include "cloud/TSketraCloud.h"
+#include "host/TConfigPath.h"
+#include "tests/common/CloudServiceProcess.h"
+#include "tests/common/FreePort.h"
+#include "tests/host/ScopedEnv.h"
+
+namespace {
+
+// What the events of one client said, in order.
+struct TEvents {
+  QList<qint32> Progress;
+  QList<QPair<qint32, qint32>> ProjectFinish;
+  QList<QPair<qint32, qint32>> SheetFinish;
+
+  void Attach(TSketraCloud& c) {
+    c.SetOnProjectDownProgress([this](TSketraCloud*, qint32 p) { Progress.append(p); });
+    c.SetOnProjectDownFinish([this](TSketraCloud*, qint32 e, qint32 id) { ProjectFinish.append({e, id}); });
+    c.SetOnConfigDownloadFinish([this](TSketraCloud*, qint32 e, qint32 id) { SheetFinish.append({e, id}); });
+  }
+  void Clear() {
+    Progress.clear();
+    ProjectFinish.clear();
+    SheetFinish.clear();
+  }
+};
+
+QByteArray ReadAll(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& file, const QByteArray& bytes) {
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+class SketraCloudIntegration : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterCloudClasses(); }
+
+  void SetUp() override {
+    QString error;
+    ASSERT_TRUE(service_.Start(&error)) << error.toStdString();
+    appdata_ = std::make_unique<ScopedEnv>("APPDATA", data_.path().toUtf8());
+    cloud_ = MakeClient(TCloudServiceProcess::kAlice, service_.AliceToken);
+    events_.Attach(*cloud_);
+  }
+
+  std::unique_ptr<TSketraCloud> MakeClient(qint32 AUser, const QString& AToken) {
+    auto c = std::make_unique<TSketraCloud>();
+    c->SetBaseURL(service_.BaseURL);
+    c->SetUser(AUser, QStringLiteral("用户"), AToken);
+    c->SetProjectID(TCloudServiceProcess::kProject);
+    return c;
+  }
+
+  void DownloadProject(qint32 AProjectID) {
+    events_.Clear();
+    cloud_->DownPaperProject(AProjectID);
+    ASSERT_TRUE(WaitUntil([this] { return !events_.ProjectFinish.isEmpty(); }));
+  }
+
+  void DownloadSheet(qint32 APaperID) {
+    events_.Clear();
+    cloud_->DownloadConfig(APaperID);
+    ASSERT_TRUE(WaitUntil([this] { return !events_.SheetFinish.isEmpty(); }));
+  }
+
+  QString BaseFile() const { return TConfigPath::Instance().PaperCachePath() + QStringLiteral("1.png"); }
+  QString Archive(qint32 APaperID) const {
+    return TConfigPath::Instance().ProjectPath(TCloudServiceProcess::kAlice, TCloudServiceProcess::kProject) +
+           QString::number(APaperID) + QStringLiteral(".zip");
+  }
+
+  void Sql(const char* AStatement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(service_.DbFile().toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, AStatement, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  qint32 CreateAndUpload(const QByteArray& ABytes) {
+    TSketraConfigItem item;
+    EXPECT_TRUE(cloud_->CreateNewPaperLayer(TCloudServiceProcess::kProject, QStringLiteral("ignored"),
+                                            QStringLiteral("4294967040"), &item));
+    const QString file = data_.filePath(QString::number(item.PaperID()) + QStringLiteral(".zip"));
+    WriteAll(file, ABytes);
+    EXPECT_TRUE(cloud_->UploadPaperConfig(TCloudServiceProcess::kProject, item.PaperID(), file, true))
+        << cloud_->LastError()->GetShowErrorMsg().toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    return item.PaperID();
+  }
+
+  TCloudServiceProcess service_{QStringLiteral(CLOUD_SERVICE_PATH)};
+  QTemporaryDir data_;
+  std::unique_ptr<ScopedEnv> appdata_;
+  std::unique_ptr<TSketraCloud> cloud_;
+  TEvents events_;
+};
+
+TEST_F(SketraCloudIntegration, ProjectDownloadFetchesBaseFileAndCountsEverySheet) {
+  DownloadProject(TCloudServiceProcess::kProject);
+  EXPECT_EQ(events_.ProjectFinish, (QList<QPair<qint32, qint32>>{{0, 1}}));
+  // The base file's percentages, then one step per sheet; both demo sheets have no archive yet.
+  ASSERT_GE(events_.Progress.size(), 3);
+  EXPECT_EQ(events_.Progress.mid(events_.Progress.size() - 2), (QList<qint32>{150, 200}));
+  EXPECT_EQ(events_.Progress[events_.Progress.size() - 3], 100);
+  EXPECT_TRUE(std::is_sorted(events_.Progress.begin(), events_.Progress.end()));
+
+  const auto info = cloud_->PaperProjectInfo();
+  EXPECT_EQ(info->ProjectID(), 1);
+  EXPECT_EQ(info->ProjectName(), QStringLiteral("示例楼层平面"));
+  ASSERT_EQ(info->PaperList()->Count(), 2);
+  EXPECT_EQ(info->PaperList()->GetItem(0)->CreatorOstrelID(), TCloudServiceProcess::kAlice);
+  EXPECT_EQ(GetFileMD5(BaseFile()), info->md5());
+  EXPECT_FALSE(QFile::exists(Archive(TCloudServiceProcess::kAliceSheet)));
+}
+
+TEST_F(SketraCloudIntegration, CachedBaseFileWithMatchingDigestIsKept) {
+  DownloadProject(TCloudServiceProcess::kProject);
+  // A digest that differs only in letter case still matches: no base file percentages this time.
+  Sql("UPDATE projects SET md5 = upper(md5)");
+  DownloadProject(TCloudServiceProcess::kProject);
+  EXPECT_EQ(events_.ProjectFinish, (QList<QPair<qint32, qint32>>{{0, 1}}));
+  EXPECT_EQ(events_.Progress, (QList<qint32>{150, 200}));
+  EXPECT_EQ(cloud_->PaperProjectInfo()->md5(), cloud_->PaperProjectInfo()->md5().toUpper());
+
+  // A damaged cache is fetched again.
+  const QByteArray good = ReadAll(BaseFile());
+  WriteAll(BaseFile(), "damaged");
+  DownloadProject(TCloudServiceProcess::kProject);
+  EXPECT_TRUE(events_.Progress.contains(100));
+  EXPECT_EQ(ReadAll(BaseFile()), good);
+}
+
+TEST_F(SketraCloudIntegration, ProjectWithoutSheetsFinishesWithoutSheetProgress) {
+  const QString picture = data_.filePath(QStringLiteral("plan.png"));
+  WriteAll(picture, "not really a picture");
+  const qint32 id =
+      service_
+          .Admin({QStringLiteral("add-project"), QStringLiteral("--store"), service_.Store(),
+                  QStringLiteral("空项目"), QStringLiteral("示例设计组"), QStringLiteral("alice"), picture})
+          .toInt();
+  ASSERT_GT(id, 1);
+  DownloadProject(id);
+  EXPECT_EQ(events_.ProjectFinish, (QList<QPair<qint32, qint32>>{{0, id}}));
+  for (qint32 p : events_.Progress) EXPECT_LE(p, 100);
+  EXPECT_EQ(ReadAll(TConfigPath::Instance().PaperCachePath() + QString::number(id) + QStringLiteral(".png")),
+            QByteArray("not really a picture"));
+}
+
+TEST_F(SketraCloudIntegration, CreateUploadAndDownloadAgain) {
+  const QByteArray archive("PK\x05\x06" + QByteArray(18, '\0'));
+  const qint32 id = CreateAndUpload(archive);
+  ASSERT_GT(id, 2);
+
+  DownloadSheet(id);
+  EXPECT_EQ(events_.SheetFinish, (QList<QPair<qint32, qint32>>{{0, id}}));
+  EXPECT_EQ(ReadAll(Archive(id)), archive);
+  // A sheet the client did not know yet is added to the project record.
+  const auto info = cloud_->PaperProjectInfo();
+  ASSERT_EQ(info->PaperList()->Count(), 1);
+  EXPECT_EQ(info->PaperList()->GetItem(0)->PaperID(), id);
+  EXPECT_GT(info->PaperList()->GetItem(0)->UploadTime(), 0);
+
+  // The whole project now brings the archive along; three sheets count in thirds.
+  QFile::remove(Archive(id));
+  DownloadProject(TCloudServiceProcess::kProject);
+  EXPECT_EQ(events_.Progress.mid(events_.Progress.size() - 3), (QList<qint32>{133, 166, 200}));
+  EXPECT_EQ(ReadAll(Archive(id)), archive);
+}
+
+TEST_F(SketraCloudIntegration, RenameAnUploadedSheet) {
+  const qint32 id = CreateAndUpload("first");
+  ASSERT_TRUE(cloud_->UpdatePaperProperty(id, QStringLiteral("水电 & 暖通=2"), QStringLiteral("4278220032")));
+  DownloadProject(TCloudServiceProcess::kProject);
+  const auto info = cloud_->PaperProjectInfo();
+  const TSketraConfigItem* item = info->PaperList()->GetItem(2);
+  EXPECT_EQ(item->PaperID(), id);
+  EXPECT_EQ(item->PaperName(), QStringLiteral("水电 & 暖通=2"));
+  EXPECT_EQ(item->Color(), QStringLiteral("4278220032"));
+}
+
+TEST_F(SketraCloudIntegration, DeleteThenTheSheetIsGone) {
+  const qint32 id = CreateAndUpload("bytes");
+  ASSERT_TRUE(cloud_->DeletePaperLayer(TCloudServiceProcess::kProject, id));
+  DownloadSheet(id);
+  ASSERT_EQ(events_.SheetFinish.size(), 1);
+  EXPECT_EQ(events_.SheetFinish[0].second, id);
+  EXPECT_NE(events_.SheetFinish[0].first, 0);
+  EXPECT_EQ(cloud_->LastError()->ErrorID(), events_.SheetFinish[0].first);
+}
+
+TEST_F(SketraCloudIntegration, RefusedRequestsKeepTheServiceError) {
+  auto stranger = MakeClient(TCloudServiceProcess::kAlice, QStringLiteral("not-a-token"));
+  EXPECT_FALSE(stranger->DeletePaperLayer(1, TCloudServiceProcess::kAliceSheet));
+  EXPECT_EQ(stranger->LastError()->ErrorID(), 1001);
+  EXPECT_FALSE(stranger->LastError()->ErrMsg().isEmpty());
+  EXPECT_TRUE(stranger->LastError()->GetShowErrorMsg().startsWith(QStringLiteral("错误：")));
+
+  // A token of another user does not pass for this one.
+  auto impostor = MakeClient(TCloudServiceProcess::kAlice, service_.BobToken);
+  EXPECT_FALSE(impostor->UpdatePaperProperty(TCloudServiceProcess::kAliceSheet, QStringLiteral("x"),
+                                             QStringLiteral("4278190080")));
+  EXPECT_EQ(impostor->LastError()->ErrorID(), 1001);
+
+  // Only the creator changes a sheet; the group manager may delete it.
+  auto bob = MakeClient(TCloudServiceProcess::kBob, service_.BobToken);
+  EXPECT_FALSE(bob->UpdatePaperProperty(TCloudServiceProcess::kAliceSheet, QStringLiteral("mine"),
+                                        QStringLiteral("4278190080")));
+  EXPECT_EQ(bob->LastError()->ErrorID(), 1005);
+  EXPECT_FALSE(bob->DeletePaperLayer(1, TCloudServiceProcess::kAliceSheet));
+  EXPECT_EQ(bob->LastError()->ErrorID(), 1005);
+  const QString file = data_.filePath(QStringLiteral("1.zip"));
+  WriteAll(file, "bob's");
+  EXPECT_FALSE(bob->UploadPaperConfig(1, TCloudServiceProcess::kAliceSheet, file, false));
+  EXPECT_EQ(bob->LastError()->ErrorID(), 1005);
+  EXPECT_TRUE(QFile::exists(file));  // refused before the archive was sent
+  EXPECT_TRUE(cloud_->DeletePaperLayer(1, TCloudServiceProcess::kBobSheet));
+
+  events_.Attach(*stranger);
+  events_.Clear();
+  stranger->DownPaperProject(1);
+  ASSERT_TRUE(WaitUntil([this] { return !events_.ProjectFinish.isEmpty(); }));
+  EXPECT_EQ(events_.ProjectFinish, (QList<QPair<qint32, qint32>>{{1001, 0}}));
+  EXPECT_EQ(stranger->LastError()->ErrorID(), 1001);
+}
+
+TEST_F(SketraCloudIntegration, NothingListeningGives7001AndTheTransportCode) {
+  QStringList logged;
+  static QStringList* sink = nullptr;
+  sink = &logged;
+  const QtMessageHandler old =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { sink->append(m); });
+
+  cloud_->SetBaseURL(QStringLiteral("http://127.0.0.1:%1").arg(UnusedLoopbackPort()));
+  DownloadProject(1);
+  EXPECT_EQ(events_.ProjectFinish, (QList<QPair<qint32, qint32>>{{7001, 0}}));
+
+  EXPECT_FALSE(cloud_->UpdatePaperProperty(1, QStringLiteral("x"), QStringLiteral("1")));
+  const qint32 code = cloud_->LastError()->ErrorID();
+  EXPECT_NE(code, 0);
+  EXPECT_TRUE(cloud_->LastError()->ErrMsg().isEmpty());
+
+  DownloadSheet(5);
+  EXPECT_EQ(events_.SheetFinish, (QList<QPair<qint32, qint32>>{{code, 5}}));
+
+  const QString file = data_.filePath(QStringLiteral("5.zip"));
+  WriteAll(file, "kept");
+  EXPECT_FALSE(cloud_->UploadPaperConfig(1, 5, file, false));
+  EXPECT_TRUE(QFile::exists(file));  // the archive goes only once its PUT has started
+
+  qInstallMessageHandler(old);
+  ASSERT_FALSE(logged.isEmpty());
+  for (const QString& line : logged) EXPECT_FALSE(line.contains(service_.AliceToken)) << line.toStdString();
+}
+
+// A service that answers the upload steps as the test needs, to see the client's side of failures the
+// reference service never produces.
+class ScriptedService {
+ public:
+  explicit ScriptedService(std::string AOssUrl, std::string AFinished) {
+    server_.Get("/project/upload2dfile.action", [AOssUrl](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"errorid":0,"ossurl":")" + AOssUrl + R"("})", "application/json");
+    });
+    server_.Put("/oss/slot", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
+    server_.Get("/project/upload2dfilefinished.action",
+                [AFinished](const httplib::Request&, httplib::Response& res) {
+                  res.set_content(AFinished, "application/json");
+                });
+    server_.Get("/project/getshapepaperdis.action", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      res.set_content(R"({"errorid":0})", "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~ScriptedService() {
+    server_.stop();
+    thread_.join();
+  }
+  QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(SketraCloudIntegration, UploadWhoseLastStepFailsKeepsTheErrorAndDropsTheArchive) {
+  ScriptedService scripted("/oss/slot", R"({"errorid":77,"errmsg":"空间已满"})");
+  cloud_->SetBaseURL(scripted.Base());
+  const QString file = data_.filePath(QStringLiteral("9.zip"));
+  WriteAll(file, "archive");
+  EXPECT_FALSE(cloud_->UploadPaperConfig(1, 9, file, true));
+  EXPECT_EQ(cloud_->LastError()->ErrorID(), 77);
+  EXPECT_EQ(cloud_->LastError()->GetShowErrorMsg(), QStringLiteral("错误：空间已满(77)"));
+  EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(SketraCloudIntegration, StoreAddressOfAnotherSchemeIsRefused) {
+  ScriptedService scripted("file:///tmp/elsewhere", R"({"errorid":0})");
+  cloud_->SetBaseURL(scripted.Base());
+  const QString file = data_.filePath(QStringLiteral("9.zip"));
+  WriteAll(file, "archive");
+  EXPECT_FALSE(cloud_->UploadPaperConfig(1, 9, file, true));
+  EXPECT_NE(cloud_->LastError()->ErrorID(), 0);
+  EXPECT_FALSE(cloud_->LastError()->ErrMsg().isEmpty());
+}
+
+TEST_F(SketraCloudIntegration, FreeingWaitsForWorkersAndDropsTheirEvents) {
+  ScriptedService scripted("/oss/slot", "{}");
+  cloud_->SetBaseURL(scripted.Base());
+  cloud_->DownPaperProject(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  cloud_.reset();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(events_.ProjectFinish.isEmpty());
+}
+
+}  // namespace
