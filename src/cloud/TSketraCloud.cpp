@@ -362,6 +362,14 @@ void TSketraCloud::StartWorker(std::function<void()> AWork) {
   FWorkers.push_back({std::move(thread), done});
 }
 
+bool TSketraCloud::IsBusy() {
+  std::lock_guard lock(FWorkersLock);
+  for (const TWorker& w : FWorkers) {
+    if (!w.Done->load()) return true;
+  }
+  return false;
+}
+
 void TSketraCloud::DownPaperProject(qint32 AProjectID) {
   StartWorker([this, AProjectID] { RunProjectDownload(AProjectID); });
 }

@@ -61,6 +61,9 @@ class TSketraCloud {
   void SetOnProjectDownFinish(TOnDownloadFinish AHandler);
   void SetOnConfigDownloadFinish(TOnDownloadFinish AHandler);
 
+  // True while a download worker runs. Its events may still be queued when it turns false.
+  bool IsBusy();
+
   // Start a worker and return at once.
   void DownPaperProject(qint32 AProjectID);
   void DownloadConfig(qint32 APaperID);

@@ -3,6 +3,7 @@
 #include "persistence/TClassRegistry.h"
 #include "tools/sketra-cli/ClassRegistration.h"
 #include "tools/sketra-cli/CliIo.h"
+#include "tools/sketra-cli/CloudCommand.h"
 #include "tools/sketra-cli/JsonCommand.h"
 
 namespace {
@@ -12,7 +13,8 @@ const char* const kUsage =
     "commands:\n"
     "  json CLASS TEXT    read TEXT (\"-\": standard input) into a new object of the registered\n"
     "                     class CLASS and print its JSON\n"
-    "  classes            list the registered classes\n";
+    "  classes            list the registered classes\n"
+    "  cloud OPERATION    call the cloud service (sketra-cli cloud --help)\n";
 
 }  // namespace
 
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
   }
   const QString command = args[0];
   if (command == QLatin1String("json")) return RunJsonCommand(args.mid(1));
+  if (command == QLatin1String("cloud")) return RunCloudCommand(args.mid(1));
   if (command == QLatin1String("classes")) {
     Out(TClassRegistry::Instance().ClassNames().join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return 0;
