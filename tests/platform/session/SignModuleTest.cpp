@@ -1,0 +1,115 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/session/SignModule.h"
+#include "platform/session/THostSession.h"
+#include "tests/host/ScopedEnv.h"
+
+namespace {
+
+// The library as the editor loads it: a separate shared object, reached through its C exports.
+class SignModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lib_ = dlopen(SIGN_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib_, nullptr) << dlerror();
+    ready_ = reinterpret_cast<decltype(&OstrelRunModuleReady)>(dlsym(lib_, "OstrelRunModuleReady"));
+    project_ = reinterpret_cast<decltype(&OstrelGetProjectInfo)>(dlsym(lib_, "OstrelGetProjectInfo"));
+    read_ = reinterpret_cast<decltype(&OstrelReadUserSignInfo)>(dlsym(lib_, "OstrelReadUserSignInfo"));
+    state_ = reinterpret_cast<decltype(&OstrelGetClientState)>(dlsym(lib_, "OstrelGetClientState"));
+    msg_ = reinterpret_cast<decltype(&OstrelGetMsgHandle)>(dlsym(lib_, "OstrelGetMsgHandle"));
+    ASSERT_TRUE(ready_ && project_ && read_ && state_ && msg_);
+    folder_ = dir_.filePath(QStringLiteral("host"));
+    file_ = folder_ + QStringLiteral("/session");
+    env_ = std::make_unique<ScopedEnv>("SKETRA_SESSION_FILE", file_.toUtf8());
+  }
+  void TearDown() override {
+    if (lib_ != nullptr) dlclose(lib_);
+  }
+
+  void Publish(const QString& token = QStringLiteral("secret-token")) {
+    THostSession s;
+    s.Server = QStringLiteral("http://127.0.0.1:1");
+    s.UserID = 7;
+    s.NickName = QStringLiteral("张工");
+    s.Token = token;
+    s.MsgEndpoint = 4242;
+    QString error;
+    ASSERT_TRUE(s.Save(file_, &error)) << error.toStdString();
+  }
+
+  QTemporaryDir dir_;
+  QString folder_, file_;
+  std::unique_ptr<ScopedEnv> env_;
+  void* lib_ = nullptr;
+  decltype(&OstrelRunModuleReady) ready_ = nullptr;
+  decltype(&OstrelGetProjectInfo) project_ = nullptr;
+  decltype(&OstrelReadUserSignInfo) read_ = nullptr;
+  decltype(&OstrelGetClientState) state_ = nullptr;
+  decltype(&OstrelGetMsgHandle) msg_ = nullptr;
+};
+
+TEST_F(SignModuleTest, ReadsThePublishedSession) {
+  Publish();
+  struct stat st {};
+  ASSERT_EQ(stat(file_.toUtf8().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(folder_.toUtf8().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  EXPECT_TRUE(ready_());
+  TClientUserSignInfo info{};
+  ASSERT_TRUE(read_(0, &info));
+  EXPECT_EQ(info.MyOstrelID, 7);
+  EXPECT_EQ(std::u16string(info.NickName), u"张工");
+  EXPECT_EQ(std::u16string(info.Sign), u"secret-token");
+  EXPECT_TRUE(read_(7, &info));
+  EXPECT_FALSE(read_(8, &info));
+  EXPECT_EQ(state_(7), 1);
+  EXPECT_EQ(state_(8), 0);
+  EXPECT_EQ(msg_(7), 4242);
+}
+
+TEST_F(SignModuleTest, SignedOutOrUnsafeSessionsCountAsNobody) {
+  EXPECT_FALSE(ready_());
+  EXPECT_EQ(state_(7), 0);
+  Publish();
+  ASSERT_EQ(chmod(file_.toUtf8().constData(), 0644), 0);
+  EXPECT_EQ(state_(7), 0);
+  ASSERT_EQ(chmod(file_.toUtf8().constData(), 0600), 0);
+  ASSERT_EQ(chmod(folder_.toUtf8().constData(), 0755), 0);
+  EXPECT_EQ(state_(7), 0);
+  ASSERT_EQ(chmod(folder_.toUtf8().constData(), 0700), 0);
+  EXPECT_EQ(state_(7), 1);
+  QFile::remove(file_);  // what signing out does
+  EXPECT_EQ(state_(7), 0);
+  TClientUserSignInfo info{};
+  EXPECT_FALSE(read_(0, &info));
+}
+
+TEST_F(SignModuleTest, LongTextsFillTheArraysWithoutEnd) {
+  Publish(QString(200, QLatin1Char('t')));
+  TClientUserSignInfo info{};
+  ASSERT_TRUE(read_(0, &info));
+  EXPECT_EQ(info.Sign[127], u't');
+  EXPECT_EQ(std::u16string(info.Sign, 128), std::u16string(128, u't'));
+}
+
+TEST_F(SignModuleTest, ProjectComesFromTheStart) {
+  ScopedEnv id("SKETRA_PROJECT_ID", QByteArray("12"));
+  ScopedEnv type("SKETRA_PROJECT_TYPE", QByteArray("0"));
+  TClientProjectInfo info{-1, -1};
+  project_(&info);
+  EXPECT_EQ(info.ProjectID, 12);
+  EXPECT_EQ(info.ProjectType, 0);
+  ScopedEnv none("SKETRA_PROJECT_ID", std::nullopt);
+  project_(&info);
+  EXPECT_EQ(info.ProjectID, 0);
+}
+
+}  // namespace
