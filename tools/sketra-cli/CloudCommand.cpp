@@ -137,7 +137,7 @@ int RunCloudCommand(const QStringList& argsIn) {
     cloud.DownPaperProject(a);
     WaitFor([&] { return done; });
     if (error != 0) {
-      Err(QStringLiteral("sketra-cli cloud: the project download failed"));
+      Err(QStringLiteral("sketra-cli cloud: the project download failed (%1)").arg(error));
       return Failed(cloud);
     }
     const auto info = cloud.PaperProjectInfo();
