@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
+#include <map>
 #include <memory>
 
 #include "platform/http/HttpEncoding.h"
@@ -363,4 +364,39 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
   result.Body = std::move(t.Body);
   result.Ok = true;
   return result;
+}
+
+namespace {
+
+struct THandedOut {
+  std::mutex Lock;
+  std::map<int, std::unique_ptr<TSyncHttpIntf>> Clients;
+  int LastID = 0;
+};
+
+THandedOut& HandedOut() {
+  static THandedOut h;
+  return h;
+}
+
+}  // namespace
+
+TSyncHttpIntf* InitSyncHttp() {
+  THandedOut& h = HandedOut();
+  std::lock_guard lock(h.Lock);
+  auto client = std::make_unique<TSyncHttpIntf>();
+  client->SetID(++h.LastID);
+  TSyncHttpIntf* raw = client.get();
+  h.Clients.emplace(raw->ID(), std::move(client));
+  return raw;
+}
+
+void FreeSyncHttp(int AID) {
+  std::unique_ptr<TSyncHttpIntf> gone;
+  THandedOut& h = HandedOut();
+  std::lock_guard lock(h.Lock);
+  if (auto it = h.Clients.find(AID); it != h.Clients.end()) {
+    gone = std::move(it->second);
+    h.Clients.erase(it);
+  }
 }

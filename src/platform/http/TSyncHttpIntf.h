@@ -103,3 +103,9 @@ class TSyncHttpIntf {
   QString FLastHeaders;
   std::atomic<quint64> FGeneration{0};
 };
+
+// The hand-out pair of the transport library: InitSyncHttp makes a client with a new ID, FreeSyncHttp
+// frees the client of that ID (an unknown ID is ignored). Owners inside the program hold a
+// std::unique_ptr<TSyncHttpIntf> instead.
+TSyncHttpIntf* InitSyncHttp();
+void FreeSyncHttp(int AID);

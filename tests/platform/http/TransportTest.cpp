@@ -147,4 +147,15 @@ TEST_F(TransportTest, DisconnectEndsRunningExchanges) {
   EXPECT_TRUE(http.Get(base_ + QStringLiteral("/hello"), QString()));
 }
 
+TEST(TransportLibrary, HandsOutClientsByID) {
+  TSyncHttpIntf* a = InitSyncHttp();
+  TSyncHttpIntf* b = InitSyncHttp();
+  ASSERT_NE(a, nullptr);
+  const int first = a->ID();
+  EXPECT_NE(first, b->ID());
+  FreeSyncHttp(first);
+  FreeSyncHttp(first);  // already gone: nothing happens
+  FreeSyncHttp(b->ID());
+}
+
 }  // namespace
