@@ -9,8 +9,11 @@
 
 #include "cloud/CloudClasses.h"
 #include "cloud/FileDigest.h"
+#include "cloud/TReqUploadPaperConfig.h"
+#include "cloud/TRspUploadPaperConfig.h"
 #include "cloud/TSketraCloud.h"
 #include "host/TConfigPath.h"
+#include "platform/http/TSyncHttpIntf.h"
 #include "tests/common/CloudServiceProcess.h"
 #include "tests/common/FreePort.h"
 #include "tests/host/ScopedEnv.h"
@@ -265,6 +268,43 @@ TEST_F(SketraCloudIntegration, NothingListeningGives7001AndTheTransportCode) {
   qInstallMessageHandler(old);
   ASSERT_FALSE(logged.isEmpty());
   for (const QString& line : logged) EXPECT_FALSE(line.contains(service_.AliceToken)) << line.toStdString();
+}
+
+TEST_F(SketraCloudIntegration, ServiceServesOnlyItsOwnStoreAndBindsEveryValue) {
+  TSyncHttpIntf http;
+  const QString base = service_.BaseURL;
+  // Only bare names of the store are served; anything else is not found.
+  for (const char* path : {"/files/../db.sqlite", "/files/%2e%2e%2fdb.sqlite", "/files/db.sqlite",
+                           "/files/00000000000000000000000000000000.zip"}) {
+    EXPECT_FALSE(http.Get(base + QString::fromLatin1(path), QString())) << path;
+    EXPECT_EQ(http.ResponseCode(), 404) << path;
+  }
+  // The object store takes a body only for a slot it handed out, and only with the announced digest.
+  EXPECT_FALSE(http.Put(base + QStringLiteral("/oss/00000000000000000000000000000000"), "x", 1));
+  EXPECT_EQ(http.ResponseCode(), 404);
+  TReqUploadPaperConfig step1;
+  step1.SetSign(service_.AliceToken);
+  step1.SetOstrelID(TCloudServiceProcess::kAlice);
+  step1.SetProjectID(1);
+  step1.SetTwodID(TCloudServiceProcess::kAliceSheet);
+  step1.SetFileName(QStringLiteral("../../etc/passwd"));
+  step1.Setmd5(QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+  TRspUploadPaperConfig slot;
+  ASSERT_TRUE(cloud_->Call(QStringLiteral("/project/upload2dfile.action"), step1, slot).Ok);
+  EXPECT_FALSE(http.Put(slot.OssUrl(), "not empty", 9));
+  EXPECT_EQ(http.ResponseCode(), 400);
+  EXPECT_TRUE(http.Put(slot.OssUrl(), "", 0));
+
+  // Text that would change a spliced statement is only ever a value.
+  auto sly = MakeClient(TCloudServiceProcess::kAlice, QStringLiteral("' OR '1'='1"));
+  EXPECT_FALSE(sly->DeletePaperLayer(1, TCloudServiceProcess::kAliceSheet));
+  EXPECT_EQ(sly->LastError()->ErrorID(), 1001);
+  EXPECT_TRUE(cloud_->UpdatePaperProperty(TCloudServiceProcess::kAliceSheet,
+                                          QStringLiteral("x'); DROP TABLE sheets; --"),
+                                          QStringLiteral("4278190080")));
+  DownloadProject(1);
+  EXPECT_EQ(cloud_->PaperProjectInfo()->PaperList()->GetItem(0)->PaperName(),
+            QStringLiteral("x'); DROP TABLE sheets; --"));
 }
 
 // A service that answers the upload steps as the test needs, to see the client's side of failures the
