@@ -9,8 +9,10 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "cloud/TRspCommonError.h"
 #include "cloud/TRspCreateNewSketra.h"
@@ -307,9 +309,12 @@ void TCloudServer::Route() {
 
   // The host client's sign-in: a name and a password give a token; signing out revokes it.
   s.Post("/host/login", [this](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(FDb.Lock());
+    std::unique_lock lock(FDb.Lock());
     const std::optional<TUserRow> user = FDb.FindUser(Param(req, "user"));
     if (!user || !FDb.CheckPassword(user->ID, Param(req, "password"))) {
+      lock.unlock();
+      // Every wrong guess costs the guesser time, without holding up anyone else.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
       Reply(res, TRspCommonError::CreateError(kBadLogin, Text(kBadLogin)));
       return;
     }
