@@ -83,3 +83,49 @@ void GetClipboardItemText(QClipboard* AClipboard, QString& AText) {
   std::memcpy(text.data(), bytes.constData(), static_cast<size_t>(units) * 2);
   AText = text;
 }
+
+std::unique_ptr<T2DDrawObjectItem> CreateDrawObjectItem(T2DDrawStyte AKind, TLayerCollection* ACollection) {
+  std::unique_ptr<T2DDrawObjectItem> item;
+  switch (AKind) {
+    case DS_Straight:
+      item = std::make_unique<T2DStraightItem>(ACollection);
+      break;
+    case DS_Arrow:
+      item = std::make_unique<T2DArrowItem>(ACollection);
+      break;
+    case DS_Rectangle:
+      item = std::make_unique<T2DRectangleItem>(ACollection);
+      break;
+    case DS_RoundRect:
+      item = std::make_unique<T2DRoundRectItem>(ACollection);
+      break;
+    case DS_CloudRect:
+      item = std::make_unique<T2DCloudRectItem>(ACollection);
+      break;
+    case DS_Ellipse:
+      item = std::make_unique<T2DEllipseItem>(ACollection);
+      break;
+    case DS_Text:
+      item = std::make_unique<T2DTextItem>(ACollection);
+      break;
+    case DS_ColorText:
+      item = std::make_unique<T2DColorTextItem>(ACollection);
+      break;
+    case DS_Picture:
+      item = std::make_unique<T2DPictureItem>(ACollection);
+      break;
+    case DS_AffineLine:
+      item = std::make_unique<T2DAffineLineItem>(ACollection);
+      break;
+    case DS_TextRoundRect:
+      item = std::make_unique<T2DTextRoundRectItem>(ACollection);
+      break;
+    case DS_TextEllipse:
+      item = std::make_unique<T2DTextEllipseItem>(ACollection);
+      break;
+    default:
+      return nullptr;
+  }
+  item->DrawStyte = AKind;
+  return item;
+}

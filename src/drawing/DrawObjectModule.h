@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+#include "cloud/records/SketraEnums.h"
 
 class QClipboard;
+class T2DDrawObjectItem;
+class TLayerCollection;
 
 // Module-wide state of the drawing objects.
 
@@ -21,3 +26,7 @@ void UnregisterDrawObjectClasses();
 // The text stored under the item format. Without the format AText is left as it is; with the format
 // but no data it becomes empty. A null clipboard means the application's.
 void GetClipboardItemText(QClipboard* AClipboard, QString& AText);
+
+// A new vector item of the kind a tool makes (its DrawStyte set), in the given collection; none for
+// kinds that are not vector items here (pixel pen, eraser, tools without items, voice notes).
+std::unique_ptr<T2DDrawObjectItem> CreateDrawObjectItem(T2DDrawStyte AKind, TLayerCollection* ACollection);
