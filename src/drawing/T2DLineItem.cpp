@@ -130,6 +130,25 @@ void T2DLineItem::Paint(TBitmap32& ABuffer) const {
 }
 
 void T2DLineItem::PaintWidthPreparePoints(TBitmap32& ABuffer, const QPolygonF& APoints) const {
-  if (APoints.size() < 2) return;
-  PaintPoints(ABuffer, APoints);
+  if (APoints.size() < 2 || ABuffer.Empty()) return;
+  // The sheet flushes a stroke once per tile: only the runs of segments that come near this buffer
+  // are built. A run is cut where the stroke is far outside, so its caps fall outside the buffer too.
+  const double margin = Thickness() + 4;
+  const QRectF near = QRectF(ABuffer.BoundsRect()).adjusted(-margin, -margin, margin, margin);
+  QPolygonF run;
+  auto flush = [&] {
+    if (run.size() >= 2) PaintPoints(ABuffer, run);
+    run.clear();
+  };
+  for (qsizetype i = 0; i + 1 < APoints.size(); ++i) {
+    const QPointF a = APoints[i], b = APoints[i + 1];
+    const QRectF seg = QRectF(a, b).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
+    if (seg.intersects(near)) {
+      if (run.isEmpty()) run.append(a);
+      run.append(b);
+    } else {
+      flush();
+    }
+  }
+  flush();
 }

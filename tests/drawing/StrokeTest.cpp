@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "DrawingTestSupport.h"
@@ -188,4 +189,25 @@ TEST_F(StrokeTest, FocusFrameAndGripDot) {
   box.DrawSizeGrip(g);
   EXPECT_EQ(g.Pixel(60, 40), 0xFF00F6FFu);
   EXPECT_EQ(g.Pixel(67, 40), 0u);
+}
+
+TEST_F(StrokeTest, TileFlushDrawsWhatOneBigFlushDraws) {
+  T2DLineItem stroke;
+  stroke.SetThickness(3);
+  QPolygonF pts;
+  for (int i = 0; i < 200; ++i) pts.append(QPointF(5 + i * 0.9, 60 + 45 * std::sin(i / 12.0)));
+  TBitmap32 whole(192, 128);
+  stroke.PaintWidthPreparePoints(whole, pts);
+  for (int ty = 0; ty < 2; ++ty) {
+    for (int tx = 0; tx < 3; ++tx) {
+      TBitmap32 tile(64, 64);
+      stroke.PaintWidthPreparePoints(tile, pts.translated(-tx * 64, -ty * 64));
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+          ASSERT_NEAR(AlphaComponent(tile.Pixel(x, y)), AlphaComponent(whole.Pixel(tx * 64 + x, ty * 64 + y)),
+                      2)
+              << tx << "," << ty << " " << x << "," << y;
+        }
+    }
+  }
 }
