@@ -18,10 +18,16 @@ void T2DAffineItem::SetAngle(qint32 AValue) {
 }
 
 void T2DAffineItem::SetTransformation() {
+  Transformation();
+}
+
+const TAffineTransformation& T2DAffineItem::Transformation() const {
   FTransformation.Clear();
-  if (FAngle == 0) return;
-  const TFloatRect r = ViewRect();
-  FTransformation.Rotate(r.Left + r.Width() / 2.0, r.Top + r.Height() / 2.0, FAngle);
+  if (FAngle != 0) {
+    const TFloatRect r = ViewRect();
+    FTransformation.Rotate(r.Left + r.Width() / 2.0, r.Top + r.Height() / 2.0, FAngle);
+  }
+  return FTransformation;
 }
 
 void T2DAffineItem::DoSetLocation(const TFloatRect& ANewLocation) {
@@ -30,7 +36,7 @@ void T2DAffineItem::DoSetLocation(const TFloatRect& ANewLocation) {
 }
 
 QPoint T2DAffineItem::UnrotatedPoint(int X, int Y) const {
-  const QPointF p = FTransformation.ReverseTransform(QPointF(X, Y));
+  const QPointF p = Transformation().ReverseTransform(QPointF(X, Y));
   return QPoint(RoundEven(p.x()), RoundEven(p.y()));
 }
 

@@ -15,8 +15,11 @@ class T2DAffineItem : public T2DDrawObjectItem {
 
   qint32 Angle() const { return FAngle; }
   void SetAngle(qint32 AValue);
-  const TAffineTransformation& Transformation() const { return FTransformation; }
-  // Rebuilds the rotation from Angle and the current view rectangle (after a zoom change too).
+  // The rotation about the centre of the current view rectangle. It is rebuilt on every use, so a
+  // scroll or zoom of the view never leaves a stale centre behind.
+  const TAffineTransformation& Transformation() const;
+  // Rebuilds the rotation from Angle and the current view rectangle (the draw panel calls it after a
+  // zoom change).
   void SetTransformation();
 
   // The rotated test: the base test on the point mapped back through the rotation, or the zone round
@@ -35,5 +38,5 @@ class T2DAffineItem : public T2DDrawObjectItem {
 
  private:
   qint32 FAngle = 0;
-  TAffineTransformation FTransformation;
+  mutable TAffineTransformation FTransformation;
 };

@@ -99,7 +99,8 @@ void T2DPictureItem::SetIsMinMode(bool AValue) {
 
 void T2DPictureItem::UpdateLocation() {
   const float mw = static_cast<float>(FMinPicture.Width()), mh = static_cast<float>(FMinPicture.Height());
-  const float s = CurrentScale;
+  // A zoom that was never set must not send the item to infinity.
+  const float s = CurrentScale > 0 ? CurrentScale : 1.0f;
   const TFloatRect loc = Location();
   TFloatRect n;
   if (FIsMinMode) {

@@ -28,7 +28,8 @@ void T2DShrinkItem::SetIsMinMode(bool AValue) {
 void T2DShrinkItem::UpdateLocation() {
   const float w = static_cast<float>(FMinPicture.Width());
   const float h = static_cast<float>(FMinPicture.Height());
-  const float s = CurrentScale;
+  // A zoom that was never set must not send the item to infinity.
+  const float s = CurrentScale > 0 ? CurrentScale : 1.0f;
   const TFloatRect loc = Location();
   TFloatRect n;
   if (FIsMinMode) {

@@ -205,3 +205,13 @@ TEST_F(ShapesTest, VectorPenRecordsMovesOffsetsAndScales) {
   loaded.Paint(again);
   EXPECT_EQ(again.ToImage(), moved.ToImage());
 }
+
+TEST_F(ShapesTest, RotationFollowsAScrolledView) {
+  T2DRectangleItem r(&View);
+  r.SetLocation({0, 0, 100, 40});
+  r.SetAngle(90);
+  EXPECT_TRUE(r.HitTest(50, -25));
+  View.SetMapping({1, 1, 200, 100});  // scrolled: everything moves by (200, 100)
+  EXPECT_TRUE(r.HitTest(250, 75));
+  EXPECT_FALSE(r.HitTest(50, -25));
+}
