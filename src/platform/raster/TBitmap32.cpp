@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -95,19 +96,41 @@ void TBitmap32::StretchDraw(const QRectF& ADest, const TBitmap32& ASrc) {
 void TBitmap32::TextOut(const TRect& r, const QString& AText, const QString& AFontFamily, int APointSize,
                         TColor32 AColor, int AFlags) {
   if (Empty() || r.Width() <= 0 || r.Height() <= 0) return;
-  QPainter p(&FImage);
   QFont font(AFontFamily);
   // Sizes are points at 96 dots per inch, whatever the image's own resolution says.
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(APointSize * 96.0 / 72.0))));
-  p.setFont(font);
-  p.setPen(QColor::fromRgba(AColor));
+  const bool wrap = AFlags & static_cast<int>(TTextFlag::WordBreak);
+  const bool vcenter = AFlags & static_cast<int>(TTextFlag::VCenter);
+  const bool wholeLinesOnly = AFlags & static_cast<int>(TTextFlag::EditControl);
+
+  // Lay the text out first, so that a last line that would be cut can be left out.
+  QString text = AText;
+  text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator))
+      .replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(text, font);
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  qreal height = 0;
+  int shown = 0;
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(r.Width());
+    line.setPosition(QPointF(0, height));
+    if (wholeLinesOnly && shown > 0 && height + line.height() > r.Height()) break;
+    height += line.height();
+    ++shown;
+  }
+  layout.endLayout();
+  const qreal top = vcenter ? r.Top + (r.Height() - height) / 2 : r.Top;
+
+  QPainter p(&FImage);
   p.setRenderHint(QPainter::TextAntialiasing, true);
-  int flags = Qt::AlignLeft;
-  if (AFlags & static_cast<int>(TTextFlag::WordBreak)) flags |= Qt::TextWordWrap;
-  flags |= (AFlags & static_cast<int>(TTextFlag::VCenter)) ? Qt::AlignVCenter : Qt::AlignTop;
-  const QRect rect(r.Left, r.Top, r.Width(), r.Height());
-  p.setClipRect(rect);
-  p.drawText(rect, flags, AText);
+  p.setPen(QColor::fromRgba(AColor));
+  p.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  for (int i = 0; i < shown; ++i) layout.lineAt(i).draw(&p, QPointF(r.Left, top));
 }
 
 bool TBitmap32::LoadFromFile(const QString& AFileName) {

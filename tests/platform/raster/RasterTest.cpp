@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -150,4 +151,22 @@ TEST(TBitmap32, LoadRefusesUndecodableFiles) {
   ASSERT_TRUE(b.LoadFromFile(good));
   EXPECT_EQ(b.Width(), 5);
   EXPECT_EQ(b.Pixel(2, 2), 0x80FF8000u);
+}
+
+TEST(TBitmap32, EditControlLeavesOutAPartlyVisibleLastLine) {
+  QFont font(QStringLiteral("微软雅黑"));
+  font.setPixelSize(16);
+  const int lineHeight = QFontMetrics(font).height();
+  const TRect r{0, 0, 60, lineHeight + lineHeight / 2};
+  auto inkBelowFirstLine = [&](int flags) {
+    TBitmap32 b(60, r.Bottom);
+    b.TextOut(r, QStringLiteral("HHHH HHHH HHHH"), QStringLiteral("微软雅黑"), 12, clBlack32, flags);
+    int ink = 0;
+    for (int y = lineHeight + 1; y < r.Bottom; ++y)
+      for (int x = 0; x < 60; ++x) ink += AlphaComponent(b.Pixel(x, y)) > 0 ? 1 : 0;
+    return ink;
+  };
+  const int wrap = static_cast<int>(TTextFlag::WordBreak);
+  EXPECT_GT(inkBelowFirstLine(wrap), 0);
+  EXPECT_EQ(inkBelowFirstLine(wrap | static_cast<int>(TTextFlag::EditControl)), 0);
 }
