@@ -17,15 +17,23 @@
 
 namespace {
 
-const T2DDrawStyte kKinds[] = {DS_Rectangle,     DS_RoundRect,   DS_CloudRect, DS_Ellipse,
-                               DS_Straight,      DS_Arrow,       DS_Text,      DS_ColorText,
-                               DS_TextRoundRect, DS_TextEllipse, DS_AffineLine};
+const std::vector<T2DDrawStyte> kKinds[] = {
+    // 0: everything
+    {DS_Rectangle, DS_RoundRect, DS_CloudRect, DS_Ellipse, DS_Straight, DS_Arrow, DS_Text, DS_ColorText,
+     DS_TextRoundRect, DS_TextEllipse, DS_AffineLine},
+    // 1: outlines only
+    {DS_Rectangle, DS_RoundRect, DS_CloudRect, DS_Ellipse, DS_Straight, DS_Arrow, DS_AffineLine},
+    // 2: text notes only
+    {DS_Text, DS_ColorText, DS_TextRoundRect, DS_TextEllipse},
+};
 
+// Arg: 0 all kinds mixed, 1 outline shapes and lines only, 2 text notes only.
 void BM_Paint1000MixedItems(benchmark::State& state) {
+  const std::vector<T2DDrawStyte>& kinds = kKinds[state.range(0)];
   TLayerCollection view;
   std::vector<std::unique_ptr<T2DDrawObjectItem>> items;
   for (int i = 0; i < 1000; ++i) {
-    const T2DDrawStyte kind = kKinds[i % std::size(kKinds)];
+    const T2DDrawStyte kind = kinds[static_cast<size_t>(i) % kinds.size()];
     auto item = CreateDrawObjectItem(kind, &view);
     const float x = static_cast<float>((i * 97) % 1800), y = static_cast<float>((i * 53) % 1000);
     if (auto* pen = dynamic_cast<T2DAffineLineItem*>(item.get())) {
@@ -47,7 +55,7 @@ void BM_Paint1000MixedItems(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.Image().constBits());
   }
 }
-BENCHMARK(BM_Paint1000MixedItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint1000MixedItems)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_PixelStrokeFlush500Points(benchmark::State& state) {
   T2DLineItem stroke;

@@ -4,6 +4,7 @@
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/raster/Gamma.h"
@@ -111,7 +112,7 @@ void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, T
 
   // Coverage first, then blend through the gamma table: Qt blends its own coverage linearly.
   QImage mask(bounds.size(), QImage::Format_Alpha8);
-  mask.fill(0);
+  std::memset(mask.bits(), 0, static_cast<size_t>(mask.sizeInBytes()));
   {
     QPainter mp(&mask);
     mp.setRenderHint(QPainter::Antialiasing, true);

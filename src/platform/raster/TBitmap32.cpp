@@ -21,7 +21,13 @@ void TBitmap32::SetSize(int AWidth, int AHeight) {
 
 void TBitmap32::Clear(TColor32 AColor) {
   if (Empty()) return;
-  FImage.fill(qPremultiply(AColor));
+  // A plain loop: QImage::fill hands big images to Qt's thread pool, whose hand-over costs more than
+  // it saves on two cores.
+  const QRgb v = qPremultiply(AColor);
+  for (int y = 0; y < Height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
+    std::fill(line, line + Width(), v);
+  }
 }
 
 TColor32 TBitmap32::Pixel(int x, int y) const {
@@ -58,9 +64,19 @@ void TBitmap32::FrameRectS(const TRect& r, TColor32 AColor) {
 void TBitmap32::FillRectTS(const TRect& r, TColor32 AColor) {
   if (Empty()) return;
   const QRect clip = QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)) & BoundsRect();
-  if (clip.isEmpty()) return;
-  QPainter p(&FImage);
-  p.fillRect(clip, QColor::fromRgba(AColor));
+  if (clip.isEmpty() || AlphaComponent(AColor) == 0) return;
+  // Blended here rather than through a painter: Qt hands large fills to its thread pool, and the
+  // hand-over costs more than the fill of a note-sized box.
+  const QRgb s = qPremultiply(AColor);
+  const int ia = 255 - qAlpha(s);
+  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
+    for (int x = clip.left(); x <= clip.right(); ++x) {
+      const QRgb d = line[x];
+      line[x] = qRgba(qRed(s) + (qRed(d) * ia + 127) / 255, qGreen(s) + (qGreen(d) * ia + 127) / 255,
+                      qBlue(s) + (qBlue(d) * ia + 127) / 255, qAlpha(s) + (qAlpha(d) * ia + 127) / 255);
+    }
+  }
 }
 
 void TBitmap32::ResetAlpha() {
