@@ -2,12 +2,14 @@
 
 #include "cloud/CloudClasses.h"
 #include "cloud/records/RecordClasses.h"
+#include "drawing/DrawObjectModule.h"
 
 namespace sketra::cli {
 
 void RegisterAllClasses() {
   RegisterRecordClasses();
   RegisterCloudClasses();
+  RegisterDrawObjectClasses();
 }
 
 }  // namespace sketra::cli

@@ -1,10 +1,13 @@
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 
 #include "persistence/TClassRegistry.h"
 #include "tools/sketra-cli/ClassRegistration.h"
 #include "tools/sketra-cli/CliIo.h"
 #include "tools/sketra-cli/CloudCommand.h"
 #include "tools/sketra-cli/JsonCommand.h"
+#include "tools/sketra-cli/RenderCommand.h"
 
 namespace {
 
@@ -14,13 +17,19 @@ const char* const kUsage =
     "  json CLASS TEXT    read TEXT (\"-\": standard input) into a new object of the registered\n"
     "                     class CLASS and print its JSON\n"
     "  classes            list the registered classes\n"
-    "  cloud OPERATION    call the cloud service (sketra-cli cloud --help)\n";
+    "  cloud OPERATION    call the cloud service (sketra-cli cloud --help)\n"
+    "  render --size WxH [--zoom Z] [--background FILE] --item KIND:FILE.json ... --out OUT.png\n"
+    "                     draw items (KIND: the item's tool number) into a PNG\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
   using namespace sketra::cli;
+  // Drawing text needs the GUI side of Qt; the tool never opens a window, so it runs headless.
+  const bool render = argc > 1 && qstrcmp(argv[1], "render") == 0;
+  if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> app =
+      render ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   RegisterAllClasses();
   const QStringList args = DecodeArguments(argc, argv).mid(1);
   if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
@@ -30,6 +39,7 @@ int main(int argc, char** argv) {
   const QString command = args[0];
   if (command == QLatin1String("json")) return RunJsonCommand(args.mid(1));
   if (command == QLatin1String("cloud")) return RunCloudCommand(args.mid(1));
+  if (command == QLatin1String("render")) return RunRenderCommand(args.mid(1));
   if (command == QLatin1String("classes")) {
     Out(TClassRegistry::Instance().ClassNames().join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return 0;

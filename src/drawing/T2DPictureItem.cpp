@@ -1,0 +1,224 @@
+#include "drawing/T2DPictureItem.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <stdexcept>
+
+#include "drawing/DrawObjectModule.h"
+
+namespace {
+
+[[noreturn]] void RaisePictureError(const QString& AFileName) {
+  throw std::runtime_error((QStringLiteral("加载图片失败:\r\n") + AFileName).toStdString());
+}
+
+}  // namespace
+
+T2DPictureItem::T2DPictureItem(TLayerCollection* ALayerCollection)
+    : T2DAffineItem(ALayerCollection), FPicture(std::make_unique<TPicture>()) {}
+
+const TClassInfo& T2DPictureItem::StaticClassInfo() {
+  using C = T2DPictureItem;
+  static const TClassInfo info = TClassInfo::Define<C, T2DAffineItem>({
+      MapProperty("FileName", &C::FileName, &C::SetFileName),
+      MapProperty("IsMinMode", &C::IsMinMode, &C::SetIsMinMode),
+      MapProperty("Width", &C::Width, &C::SetWidth),
+      MapProperty("Height", &C::Height, &C::SetHeight),
+      MapProperty("Picture", &C::Picture, &C::SetPicture),
+  });
+  return info;
+}
+
+void T2DPictureItem::SetPicture(TPicture* AValue) {
+  if (AValue != FPicture.get()) delete AValue;
+}
+
+void T2DPictureItem::SetFileName(QString AValue) {
+  FFileName = std::move(AValue);
+  if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile()) return;
+  QImageReader reader(FFileName);
+  const QByteArray format = reader.format();
+  QImage image = reader.read();
+  if (image.isNull()) RaisePictureError(FFileName);
+  FPicture->Image = image;
+  FPicture->Format = format;
+  // A PNG keeps its alpha and gets a 2-pixel transparent border, so its edge resamples smoothly.
+  const bool png = format == "png";
+  const int m = png ? 2 : 0;
+  FBitmap.SetSize(image.width() + 2 * m, image.height() + 2 * m);
+  TBitmap32 src;
+  src.Assign(image);
+  FBitmap.Draw(m, m, src);
+  if (!png) FBitmap.ResetAlpha();
+  RequestRepaint();
+}
+
+void T2DPictureItem::AssignImage(const QImage& AImage) {
+  if (AImage.isNull()) RaisePictureError(FFileName);
+  FPicture->Image = AImage;
+  FPicture->Format = "png";
+  FBitmap.Assign(AImage);
+  RequestRepaint();
+}
+
+void T2DPictureItem::AssignPicture() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  AssignImage(app != nullptr ? QGuiApplication::clipboard()->image() : QImage());
+}
+
+bool T2DPictureItem::SavePicToFile(const QString& AFileName) const {
+  if (FPicture->Empty()) return false;
+  return FPicture->Image.save(AFileName, FPicture->Format.isEmpty() ? "png" : FPicture->Format.constData());
+}
+
+void T2DPictureItem::SetDefaultSize() {
+  const TFloatRect loc = Location();
+  SetLocation({loc.Left, loc.Top, loc.Left + FPicture->Width(), loc.Top + FPicture->Height()});
+}
+
+void T2DPictureItem::SetDefSizePicFile(const QString& AValue) {
+  if (AValue == FDefSizePicFile) return;
+  FDefSizePicFile = AValue;
+  if (AValue.isEmpty() || !QFileInfo(AValue).isFile()) return;
+  TBitmap32 icon;
+  if (!icon.LoadFromFile(AValue)) {
+    throw std::runtime_error((ClassName() + QStringLiteral("加载图标失败:\r\n") + AValue).toStdString());
+  }
+  FDefSizePicture = std::move(icon);
+}
+
+void T2DPictureItem::SetIsMinMode(bool AValue) {
+  if (AValue == FIsMinMode) return;
+  FIsMinMode = AValue;
+  UpdateLocation();
+  UpdateState();
+  RequestRepaint();
+}
+
+void T2DPictureItem::UpdateLocation() {
+  const float mw = static_cast<float>(FMinPicture.Width()), mh = static_cast<float>(FMinPicture.Height());
+  // A zoom that was never set must not send the item to infinity.
+  const float s = CurrentScale > 0 ? CurrentScale : 1.0f;
+  const TFloatRect loc = Location();
+  TFloatRect n;
+  if (FIsMinMode) {
+    FWidth = loc.Width();
+    FHeight = loc.Height();
+    n.Left = loc.Left - mw / s;
+    n.Top = loc.Top - mh / (2 * s);
+    n.Right = n.Left + mw / s;
+    n.Bottom = n.Top + mh / s;
+  } else {
+    n.Left = loc.Left + mw / s;
+    n.Top = loc.Top + mh / (2 * s);
+    n.Right = n.Left + FWidth;
+    n.Bottom = n.Top + FHeight;
+  }
+  SetLocation(n);
+}
+
+void T2DPictureItem::UpdateState() {
+  const QString file = FIsMinMode ? MinPicFile : MinBtnFile;
+  if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+  TBitmap32 icon;
+  if (!icon.LoadFromFile(file)) {
+    throw std::runtime_error((ClassName() + QStringLiteral("加载图标失败:\r\n") + file).toStdString());
+  }
+  FMinPicture = std::move(icon);
+  RequestRepaint();
+}
+
+void T2DPictureItem::DrawButton(TBitmap32& ABuffer, const TBitmap32& AIcon, double AX, double AY) const {
+  if (AIcon.Empty()) return;
+  if (Angle() == 0) {
+    ABuffer.Draw(RoundEven(AX), RoundEven(AY), AIcon);
+    return;
+  }
+  const TFloatRect r = ViewRect();
+  TAffineTransformation t;
+  t.Translate(RoundEven(AX), RoundEven(AY));
+  t.Rotate(r.Left + r.Width() / 2.0, r.Top + r.Height() / 2.0, Angle());
+  ABuffer.DrawTransformed(AIcon, t, true);
+}
+
+void T2DPictureItem::DrawMinButton(TBitmap32& ABuffer) const {
+  if (FIsMinMode) return;
+  const TFloatRect r = ViewRect();
+  DrawButton(ABuffer, FMinPicture, r.Left - FMinPicture.Width(), r.Top - FMinPicture.Height() / 2.0);
+  if (CanEdit) {
+    DrawButton(ABuffer, FDefSizePicture, r.Left - FDefSizePicture.Width() / 2.0,
+               r.Bottom - FDefSizePicture.Height() / 2.0);
+  }
+}
+
+void T2DPictureItem::DoPaint(TBitmap32& ABuffer) const {
+  const TFloatRect r = ViewRect();
+  if (FIsMinMode) {
+    if (!FMinPicture.Empty()) ABuffer.Draw(RoundEven(r.Left), RoundEven(r.Top), FMinPicture);
+    return;
+  }
+  if (!FBitmap.Empty()) {
+    TAffineTransformation t;
+    t.Scale(r.Width() / FBitmap.Width(), r.Height() / FBitmap.Height());
+    t.Translate(-r.Width() / 2.0, -r.Height() / 2.0);
+    if (Angle() != 0) t.Rotate(0, 0, Angle());
+    t.Translate(r.Left + r.Width() / 2.0, r.Top + r.Height() / 2.0);
+    ABuffer.DrawTransformed(FBitmap, t, true);
+  }
+  if (!CanEdit) DrawMinButton(ABuffer);
+}
+
+bool T2DPictureItem::OnRestoreButton(const QPoint& p) const {
+  const TFloatRect r = ViewRect();
+  const double dw = FDefSizePicture.Width(), dh = FDefSizePicture.Height();
+  return p.x() >= r.Left - dw / 2 && p.x() < r.Left + dw / 2 && p.y() >= r.Bottom - dh / 2 &&
+         p.y() < r.Bottom + dh / 2;
+}
+
+bool T2DPictureItem::HitTest(int X, int Y) const {
+  const bool affine = AffineHitTest(X, Y);
+  if (affine || FIsMinMode) return affine;
+  const QPoint p = UnrotatedPoint(X, Y);
+  const TFloatRect r = ViewRect();
+  const double mw = FMinPicture.Width(), mh = FMinPicture.Height();
+  if (p.x() >= r.Left - mw && p.x() < r.Left && p.y() >= r.Top - mh / 2 && p.y() < r.Top + mh / 2)
+    return true;
+  return OnRestoreButton(p);
+}
+
+bool T2DPictureItem::CanClickEvent(int X, int Y, QString& AHint) {
+  if (!OnRestoreButton(UnrotatedPoint(X, Y))) return false;
+  AHint = QStringLiteral("还原尺寸");
+  return true;
+}
+
+void T2DPictureItem::ExecMouseClick(int X, int Y) {
+  const TFloatRect r = ViewRect();
+  const QPoint p = UnrotatedPoint(X, Y);
+  bool toggle = false;
+  if (FIsMinMode) {
+    toggle = RoundRect(r).Contains(X, Y);
+  } else {
+    const int mw = FMinPicture.Width(), mh = FMinPicture.Height();
+    const TRect button{RoundEven(r.Left - mw), RoundEven(r.Top - mh / 2.0), RoundEven(r.Left),
+                       RoundEven(r.Top + mh / 2.0)};
+    toggle = button.Contains(p.x(), p.y());
+  }
+  if (toggle) {
+    SetIsMinMode(!FIsMinMode);
+    if (OnChangeEvent) OnChangeEvent(this);
+    return;
+  }
+  if (FIsMinMode || !CanEdit) return;
+  const int dw = FDefSizePicture.Width(), dh = FDefSizePicture.Height();
+  const TRect restore{RoundEven(r.Left - dw / 2.0), RoundEven(r.Bottom - dh / 2.0),
+                      RoundEven(r.Left + dw / 2.0), RoundEven(r.Bottom + dh / 2.0)};
+  if (restore.Contains(p.x(), p.y())) SetDefaultSize();
+}
+
+void T2DPictureItem::DoMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (IsMouseDown && IsClick) ExecMouseClick(X, Y);
+  T2DAffineItem::DoMouseUp(Sender, Button, Shift, X, Y);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "drawing/T2DShrinkItem.h"
+
+class TTextEditorIntf;
+
+// A plain text note, edited in place with the view's shared editor.
+class T2DTextItem : public T2DShrinkItem {
+  SKETRA_MAPPED_CLASS(T2DTextItem)
+
+ public:
+  explicit T2DTextItem(TLayerCollection* ALayerCollection = nullptr);
+  ~T2DTextItem() override;
+
+  QString Text() const { return FText; }
+  // Stores and asks for a repaint.
+  void SetText(QString AValue);
+  bool IsEditMode() const { return FIsEditMode; }
+  virtual void SetIsEditMode(bool AValue);
+  TTextEditorIntf* Editor() const { return FEditor; }
+  void SetEditor(TTextEditorIntf* AEditor);
+  void ShowEditor();
+  // Gives the editor back when another item owns it: that item takes the editor's text.
+  void ReleaseEditor();
+
+  // Draws nothing here; the callouts draw their frame.
+  virtual void DrawFrame(TBitmap32& ABuffer) const;
+  void DrawExpanded(TBitmap32& ABuffer) const override;
+  void SetIsMinMode(bool AValue) override;
+  bool GetShowSizeBox() const override { return !IsMinMode(); }
+  bool GetCanMove() const override { return !FIsEditMode; }
+  void DoMouseMove(TCustomLayer* Sender, TShiftState Shift, int X, int Y) override;
+  void DoMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DoDblClick(TCustomLayer* Sender);
+
+  // The string shown: the trimmed text, or the placeholder when that is empty.
+  QString DisplayText() const;
+  // Point size of plain text at a view zoom (12 at 100 %); 0 for zooms off the zoom table.
+  static int FontSizeForZoom(double AZoom);
+
+ protected:
+  void PlaceEditor();
+
+ private:
+  QString FText;
+  bool FIsEditMode = false;
+  TTextEditorIntf* FEditor = nullptr;
+};

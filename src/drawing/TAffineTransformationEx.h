@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/raster/TAffineTransformation.h"
+
+// The transformation the vector pen draws through.
+class TAffineTransformationEx : public TAffineTransformation {};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class T2DTextItem;
+
+// The one multi-line edit control the view lends to the text item being edited. The draw panel
+// supplies the real control; items see only this.
+class TTextEditorIntf {
+ public:
+  virtual ~TTextEditorIntf() = default;
+  // The item that owns the editor now (the control's tag), or none.
+  virtual T2DTextItem* OwnerItem() const = 0;
+  virtual void SetOwnerItem(T2DTextItem* AItem) = 0;
+  virtual QString Text() const = 0;
+  virtual void SetText(const QString& AText) = 0;
+  // View coordinates.
+  virtual QRect Bounds() const = 0;
+  virtual void SetBounds(const QRect& ABounds) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void SetFocus() = 0;
+  virtual void MoveCaretToEnd() = 0;
+};

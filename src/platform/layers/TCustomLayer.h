@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/layers/LayerInput.h"
+
+class TBitmap32;
+class TLayerCollection;
+
+// One layer of a layer collection. The collection refers to its layers without owning them: whoever
+// created a layer frees it, and a freed layer leaves its collection.
+class TCustomLayer {
+ public:
+  explicit TCustomLayer(TLayerCollection* ALayerCollection = nullptr);
+  virtual ~TCustomLayer();
+  TCustomLayer(const TCustomLayer&) = delete;
+  TCustomLayer& operator=(const TCustomLayer&) = delete;
+
+  TLayerCollection* LayerCollection() const { return FLayerCollection; }
+  void SetLayerCollection(TLayerCollection* ACollection);
+  int Index() const;
+  void BringToFront();
+  void SendToBack();
+
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool AValue);
+
+  // View coordinates. A layer that takes no point is skipped by the mouse.
+  virtual bool HitTest(int X, int Y) const;
+  // Draws into the view image (view coordinates).
+  virtual void Paint(TBitmap32& ABuffer) const;
+  // Asks the collection's owner to repaint.
+  void Changed();
+
+  TLayerMouseEvent OnMouseDown;
+  TLayerMouseMoveEvent OnMouseMove;
+  TLayerMouseEvent OnMouseUp;
+  TNotifyEvent OnDblClick;
+
+  // Delivery from the collection; the default calls the events above.
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void DblClick();
+
+ private:
+  friend class TLayerCollection;
+  TLayerCollection* FLayerCollection = nullptr;
+  bool FVisible = true;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPointF>
+#include <functional>
+#include <vector>
+
+#include "platform/layers/LayerInput.h"
+#include "platform/raster/TFloatRect.h"
+
+class TBitmap32;
+class TCustomLayer;
+
+// How bitmap coordinates appear in the view: view = bitmap * scale + offset, the offset holding the
+// scroll position and the centring of a picture smaller than the view.
+struct TViewMapping {
+  double ScaleX = 1.0;
+  double ScaleY = 1.0;
+  double OffsetX = 0.0;
+  double OffsetY = 0.0;
+};
+
+// The ordered layers of an image view (first = bottom), the bitmap-to-view mapping, painting into a
+// view image and mouse delivery to the topmost layer that takes the point.
+class TLayerCollection {
+ public:
+  TLayerCollection() = default;
+  ~TLayerCollection();
+  TLayerCollection(const TLayerCollection&) = delete;
+  TLayerCollection& operator=(const TLayerCollection&) = delete;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TCustomLayer* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)); }
+  int IndexOf(const TCustomLayer* ALayer) const;
+
+  // The mapping of a view AViewWidth x AViewHeight showing a ABitmapWidth x ABitmapHeight picture at
+  // AScale, scrolled by (AScrollX, AScrollY) view pixels; a picture smaller than the view is centred.
+  void SetViewport(int AViewWidth, int AViewHeight, int ABitmapWidth, int ABitmapHeight, double AScale,
+                   double AScrollX = 0, double AScrollY = 0);
+  void SetMapping(const TViewMapping& AMapping);
+  const TViewMapping& Mapping() const { return FMapping; }
+  QPointF BitmapToView(const QPointF& p) const;
+  QPointF ViewToBitmap(const QPointF& p) const;
+  TFloatRect BitmapToView(const TFloatRect& r) const;
+
+  // Every visible layer, bottom first.
+  void Paint(TBitmap32& ABuffer) const;
+
+  // The topmost visible layer that takes the point, or none.
+  TCustomLayer* FindLayerAtPos(int X, int Y) const;
+  // A press captures the layer it reaches: moves and the release go to it until the release.
+  TCustomLayer* MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  TCustomLayer* MouseMove(TShiftState Shift, int X, int Y);
+  TCustomLayer* MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  TCustomLayer* DblClick(int X, int Y);
+  TCustomLayer* MouseListener() const { return FMouseListener; }
+
+  // Raised when a layer asks for a repaint.
+  std::function<void()> OnChange;
+
+ private:
+  friend class TCustomLayer;
+  void Insert(TCustomLayer* ALayer);
+  void Remove(TCustomLayer* ALayer);
+  void Move(TCustomLayer* ALayer, int ANewIndex);
+
+  std::vector<TCustomLayer*> FItems;
+  TViewMapping FMapping;
+  TCustomLayer* FMouseListener = nullptr;
+  unsigned FButtonsDown = 0;
+};

@@ -1,0 +1,154 @@
+#include "platform/raster/Polygons.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "platform/raster/Gamma.h"
+#include "platform/raster/TAffineTransformation.h"
+#include "platform/raster/TBitmap32.h"
+
+namespace sketra::raster {
+namespace {
+
+Qt::PenJoinStyle QtJoin(TJoinStyle j) {
+  switch (j) {
+    case TJoinStyle::Round:
+      return Qt::RoundJoin;
+    case TJoinStyle::Bevel:
+      return Qt::BevelJoin;
+    case TJoinStyle::Miter:
+      break;
+  }
+  return Qt::MiterJoin;
+}
+
+Qt::PenCapStyle QtCap(TEndStyle e) {
+  switch (e) {
+    case TEndStyle::Round:
+      return Qt::RoundCap;
+    case TEndStyle::Square:
+      return Qt::SquareCap;
+    case TEndStyle::Butt:
+      break;
+  }
+  return Qt::FlatCap;
+}
+
+QPainterPath PathOf(const QPolygonF& pts, bool closed) {
+  QPainterPath path;
+  if (pts.isEmpty()) return path;
+  path.moveTo(pts[0]);
+  for (qsizetype i = 1; i < pts.size(); ++i) path.lineTo(pts[i]);
+  // A single point still gets its caps: a zero-length segment.
+  if (pts.size() == 1) path.lineTo(pts[0]);
+  if (closed) path.closeSubpath();
+  return path;
+}
+
+QPainterPath Stroke(const QPainterPath& path, double width, TJoinStyle join, TEndStyle end, double miter,
+                    const QVector<double>* pattern) {
+  QPainterPathStroker s;
+  s.setWidth(std::max(0.01, width));
+  s.setJoinStyle(QtJoin(join));
+  s.setCapStyle(QtCap(end));
+  // Qt counts the miter limit in half widths, as the drawing code does.
+  s.setMiterLimit(miter);
+  if (pattern != nullptr && !pattern->isEmpty()) {
+    QVector<qreal> units;
+    for (double v : *pattern) units.append(std::max(0.01, v) / std::max(0.01, width));
+    s.setDashPattern(units);
+  }
+  QPainterPath out = s.createStroke(path);
+  out.setFillRule(Qt::WindingFill);
+  return out;
+}
+
+}  // namespace
+
+QPainterPath BuildPolyline(const QPolygonF& APoints, bool AClosed, double AWidth, TJoinStyle AJoin,
+                           TEndStyle AEnd, double AMiterLimit) {
+  if (APoints.isEmpty()) return {};
+  return Stroke(PathOf(APoints, AClosed), AWidth, AJoin, AEnd, AMiterLimit, nullptr);
+}
+
+QPainterPath BuildDashedPolyline(const QPolygonF& APoints, bool AClosed, double AWidth,
+                                 const QVector<double>& APattern, TJoinStyle AJoin, TEndStyle AEnd,
+                                 double AMiterLimit) {
+  if (APoints.isEmpty()) return {};
+  return Stroke(PathOf(APoints, AClosed), AWidth, AJoin, AEnd, AMiterLimit, &APattern);
+}
+
+QPainterPath GrowPolygon(const QPolygonF& APoints, double ADelta, TJoinStyle AJoin, double AMiterLimit) {
+  QPainterPath inner = PathOf(APoints, true);
+  inner.setFillRule(Qt::WindingFill);
+  if (ADelta <= 0) return inner;
+  // The polygon united with a stroke of twice the delta round it is the polygon grown by the delta.
+  QPainterPath grown = Stroke(inner, 2 * ADelta, AJoin, TEndStyle::Butt, AMiterLimit, nullptr).united(inner);
+  return grown.simplified();
+}
+
+QPolygonF Circle(double cx, double cy, double r, int ASteps) {
+  QPolygonF out;
+  ASteps = std::max(3, ASteps);
+  out.reserve(ASteps);
+  for (int k = 0; k < ASteps; ++k) {
+    const double a = 2 * std::numbers::pi * k / ASteps;
+    out.append(QPointF(cx + r * std::cos(a), cy + r * std::sin(a)));
+  }
+  return out;
+}
+
+void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, TPolyFillMode AMode,
+               const TAffineTransformation* ATransform) {
+  if (ABitmap.Empty() || AArea.isEmpty() || AlphaComponent(AColor) == 0) return;
+  QPainterPath area = ATransform != nullptr ? ATransform->Matrix().map(AArea) : AArea;
+  area.setFillRule(AMode == TPolyFillMode::Alternate ? Qt::OddEvenFill : Qt::WindingFill);
+  const QRect bounds = area.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1) & ABitmap.BoundsRect();
+  if (bounds.isEmpty()) return;
+
+  // Coverage first, then blend through the gamma table: Qt blends its own coverage linearly.
+  QImage mask(bounds.size(), QImage::Format_Alpha8);
+  std::memset(mask.bits(), 0, static_cast<size_t>(mask.sizeInBytes()));
+  {
+    QPainter mp(&mask);
+    mp.setRenderHint(QPainter::Antialiasing, true);
+    mp.translate(-bounds.left(), -bounds.top());
+    mp.fillPath(area, QColor(255, 255, 255, 255));
+  }
+  const auto& gamma = GammaTable();
+  const int sa = AlphaComponent(AColor);
+  const int sr = RedComponent(AColor);
+  const int sg = GreenComponent(AColor);
+  const int sb = BlueComponent(AColor);
+  QImage& dst = ABitmap.Image();
+  for (int y = 0; y < bounds.height(); ++y) {
+    const uchar* m = mask.constScanLine(y);
+    QRgb* d = reinterpret_cast<QRgb*>(dst.scanLine(bounds.top() + y)) + bounds.left();
+    for (int x = 0; x < bounds.width(); ++x) {
+      const int c = m[x];
+      if (c == 0) continue;
+      const int a = (gamma[static_cast<size_t>(c)] * sa + 127) / 255;
+      if (a == 0) continue;
+      const int ia = 255 - a;
+      const QRgb o = d[x];
+      d[x] = qRgba((sr * a + 127) / 255 + (qRed(o) * ia + 127) / 255,
+                   (sg * a + 127) / 255 + (qGreen(o) * ia + 127) / 255,
+                   (sb * a + 127) / 255 + (qBlue(o) * ia + 127) / 255, a + (qAlpha(o) * ia + 127) / 255);
+    }
+  }
+}
+
+void PolygonFS(TBitmap32& ABitmap, const QPolygonF& APoints, TColor32 AColor, TPolyFillMode AMode,
+               const TAffineTransformation* ATransform) {
+  if (APoints.size() < 3) return;
+  QPainterPath path;
+  path.addPolygon(APoints);
+  path.closeSubpath();
+  PolygonFS(ABitmap, path, AColor, AMode, ATransform);
+}
+
+}  // namespace sketra::raster

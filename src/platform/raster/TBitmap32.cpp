@@ -1,0 +1,174 @@
+#include "platform/raster/TBitmap32.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/raster/TAffineTransformation.h"
+
+void TBitmap32::SetSize(int AWidth, int AHeight) {
+  AWidth = std::max(0, AWidth);
+  AHeight = std::max(0, AHeight);
+  if (AWidth == 0 || AHeight == 0) {
+    FImage = QImage();
+    return;
+  }
+  FImage = QImage(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+  FImage.fill(Qt::transparent);
+}
+
+void TBitmap32::Clear(TColor32 AColor) {
+  if (Empty()) return;
+  // A plain loop: QImage::fill hands big images to Qt's thread pool, whose hand-over costs more than
+  // it saves on two cores.
+  const QRgb v = qPremultiply(AColor);
+  for (int y = 0; y < Height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
+    std::fill(line, line + Width(), v);
+  }
+}
+
+TColor32 TBitmap32::Pixel(int x, int y) const {
+  if (Empty() || x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
+  return qUnpremultiply(reinterpret_cast<const QRgb*>(FImage.constScanLine(y))[x]);
+}
+
+void TBitmap32::SetPixel(int x, int y, TColor32 AColor) {
+  if (Empty() || x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  reinterpret_cast<QRgb*>(FImage.scanLine(y))[x] = qPremultiply(AColor);
+}
+
+void TBitmap32::BlendPixel(int x, int y, TColor32 AColor) {
+  if (Empty() || x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  QRgb& d = reinterpret_cast<QRgb*>(FImage.scanLine(y))[x];
+  const QRgb s = qPremultiply(AColor);
+  const int ia = 255 - qAlpha(s);
+  d = qRgba(qRed(s) + (qRed(d) * ia + 127) / 255, qGreen(s) + (qGreen(d) * ia + 127) / 255,
+            qBlue(s) + (qBlue(d) * ia + 127) / 255, qAlpha(s) + (qAlpha(d) * ia + 127) / 255);
+}
+
+void TBitmap32::FrameRectS(const TRect& r, TColor32 AColor) {
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  for (int x = r.Left; x < r.Right; ++x) {
+    SetPixel(x, r.Top, AColor);
+    SetPixel(x, r.Bottom - 1, AColor);
+  }
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    SetPixel(r.Left, y, AColor);
+    SetPixel(r.Right - 1, y, AColor);
+  }
+}
+
+void TBitmap32::FillRectTS(const TRect& r, TColor32 AColor) {
+  if (Empty()) return;
+  const QRect clip = QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)) & BoundsRect();
+  if (clip.isEmpty() || AlphaComponent(AColor) == 0) return;
+  // Blended here rather than through a painter: Qt hands large fills to its thread pool, and the
+  // hand-over costs more than the fill of a note-sized box.
+  const QRgb s = qPremultiply(AColor);
+  const int ia = 255 - qAlpha(s);
+  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
+    for (int x = clip.left(); x <= clip.right(); ++x) {
+      const QRgb d = line[x];
+      line[x] = qRgba(qRed(s) + (qRed(d) * ia + 127) / 255, qGreen(s) + (qGreen(d) * ia + 127) / 255,
+                      qBlue(s) + (qBlue(d) * ia + 127) / 255, qAlpha(s) + (qAlpha(d) * ia + 127) / 255);
+    }
+  }
+}
+
+void TBitmap32::ResetAlpha() {
+  for (int y = 0; y < Height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
+    for (int x = 0; x < Width(); ++x) line[x] = qUnpremultiply(line[x]) | 0xFF000000u;
+  }
+}
+
+void TBitmap32::Draw(int x, int y, const TBitmap32& ASrc) {
+  if (Empty() || ASrc.Empty()) return;
+  QPainter p(&FImage);
+  p.drawImage(x, y, ASrc.FImage);
+}
+
+void TBitmap32::DrawTransformed(const TBitmap32& ASrc, const TAffineTransformation& ATransform,
+                                bool ALinear) {
+  if (Empty() || ASrc.Empty()) return;
+  QPainter p(&FImage);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, ALinear);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setTransform(ATransform.Matrix());
+  p.drawImage(0, 0, ASrc.FImage);
+}
+
+void TBitmap32::StretchDraw(const QRectF& ADest, const TBitmap32& ASrc) {
+  if (Empty() || ASrc.Empty()) return;
+  QPainter p(&FImage);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  p.drawImage(ADest, ASrc.FImage);
+}
+
+void TBitmap32::TextOut(const TRect& r, const QString& AText, const QString& AFontFamily, int APointSize,
+                        TColor32 AColor, int AFlags) {
+  if (Empty() || r.Width() <= 0 || r.Height() <= 0) return;
+  QFont font(AFontFamily);
+  // Sizes are points at 96 dots per inch, whatever the image's own resolution says.
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(APointSize * 96.0 / 72.0))));
+  const bool wrap = AFlags & static_cast<int>(TTextFlag::WordBreak);
+  const bool vcenter = AFlags & static_cast<int>(TTextFlag::VCenter);
+  const bool wholeLinesOnly = AFlags & static_cast<int>(TTextFlag::EditControl);
+
+  // Lay the text out first, so that a last line that would be cut can be left out.
+  QString text = AText;
+  text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator))
+      .replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(text, font);
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  qreal height = 0;
+  int shown = 0;
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(r.Width());
+    line.setPosition(QPointF(0, height));
+    if (wholeLinesOnly && shown > 0 && height + line.height() > r.Height()) break;
+    height += line.height();
+    ++shown;
+  }
+  layout.endLayout();
+  const qreal top = vcenter ? r.Top + (r.Height() - height) / 2 : r.Top;
+
+  QPainter p(&FImage);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  p.setPen(QColor::fromRgba(AColor));
+  p.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  for (int i = 0; i < shown; ++i) layout.lineAt(i).draw(&p, QPointF(r.Left, top));
+}
+
+bool TBitmap32::LoadFromFile(const QString& AFileName) {
+  QImage img;
+  if (!img.load(AFileName)) return false;
+  Assign(img);
+  return true;
+}
+
+void TBitmap32::Assign(const QImage& AImage) {
+  if (AImage.isNull()) {
+    FImage = QImage();
+    return;
+  }
+  FImage = AImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage TBitmap32::ToImage() const {
+  if (Empty()) return QImage();
+  return FImage.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool TBitmap32::SaveToFile(const QString& AFileName) const {
+  return ToImage().save(AFileName);
+}

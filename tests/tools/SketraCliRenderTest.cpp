@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct TRun {
+  int exitCode = -1;
+  QString out, err;
+};
+
+TRun RunCli(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(SKETRA_CLI_PATH), args);
+  TRun r;
+  if (!p.waitForStarted(30000) || !p.waitForFinished(60000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+  QFile f(dir.filePath(name));
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+  return f.fileName();
+}
+
+}  // namespace
+
+TEST(SketraCliRender, DrawsItemsAtTheZoomOverTheBackground) {
+  QTemporaryDir dir;
+  QImage bg(100, 50, QImage::Format_ARGB32);
+  bg.fill(0xFF00FF00u);
+  const QString bgFile = dir.filePath("bg.png");
+  ASSERT_TRUE(bg.save(bgFile));
+  const QString rect =
+      Write(dir, "rect.json",
+            R"({"thickness":2,"pencolor":"4278190335","left":10,"top":10,"right":60,"bottom":40,"angle":0})");
+  const QString out = dir.filePath("out.png");
+  const TRun r = RunCli({"render", "--size", "300x200", "--zoom", "2", "--background", bgFile, "--item",
+                         "7:" + rect, "--out", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QImage img(out);
+  ASSERT_EQ(img.size(), QSize(300, 200));
+  // The 200 x 100 picture is centred at (50, 50); the rectangle's left side sits at 50 + 2*10 + 5.
+  EXPECT_EQ(img.pixel(10, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(img.pixel(60, 60), 0xFF00FF00u);
+  EXPECT_EQ(img.pixel(75, 100), 0xFF0000FFu);
+  EXPECT_EQ(img.pixel(120, 100), 0xFF00FF00u);
+}
+
+TEST(SketraCliRender, RefusesBadInput) {
+  QTemporaryDir dir;
+  const QString bad = Write(dir, "bad.json", "not json");
+  const QString out = dir.filePath("o.png");
+  EXPECT_EQ(RunCli({"render", "--size", "10x10", "--item", "7:" + bad, "--out", out}).exitCode, 1);
+  EXPECT_EQ(RunCli({"render", "--size", "10x10", "--item", "3:" + bad, "--out", out}).exitCode, 1);
+  EXPECT_EQ(RunCli({"render", "--size", "10", "--out", out}).exitCode, 64);
+  EXPECT_EQ(RunCli({"render", "--size", "10x10", "--item", "7:" + dir.filePath("none.json"), "--out", out})
+                .exitCode,
+            1);
+  const QString garbage = Write(dir, "pic.png", "garbage");
+  const QString pic =
+      Write(dir, "pic.json", R"({"filename":"pic.png","left":0,"top":0,"right":5,"bottom":5})");
+  const TRun r = RunCli({"render", "--size", "10x10", "--item", "14:" + pic, "--out", out});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("加载图片失败:"))) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+  (void)garbage;
+}
+
+TEST(SketraCliRender, JsonReachesTheDrawingClasses) {
+  for (const char* cls :
+       {"T2DStraightItem", "T2DArrowItem", "T2DRectangleItem", "T2DRoundRectItem", "T2DCloudRectItem",
+        "T2DEllipseItem", "T2DTextItem", "T2DColorTextItem", "T2DTextRoundRectItem", "T2DTextEllipseItem",
+        "T2DPictureItem", "T2DAffineLineItem", "T2DLineItem", "TLinePoint"}) {
+    const TRun r = RunCli({"json", cls, R"({"thickness":4})"});
+    EXPECT_EQ(r.exitCode, 0) << cls << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("\"thickness\":4") || QString(cls) == "TLinePoint") << cls;
+  }
+}
