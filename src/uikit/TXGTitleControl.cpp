@@ -6,6 +6,8 @@
 
 TXGTitleControl::TXGTitleControl(QWidget* parent) : TXGBaseCustomControl(parent) {
   resize(140, 25);
+  // Square: the row sits flush in the caption corner.
+  FRadius = 0;
   FShowFrame = false;
   FIsHotFrame = false;
   auto make = [this](const QString& hint) {

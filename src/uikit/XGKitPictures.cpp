@@ -44,8 +44,8 @@ QImage DrawMenuPicture(qreal dpr) {
 
 // Shadow strength at a distance from the shadowed edge's inside (0 = full, 7 = none).
 int ShadowAlpha(double d) {
-  const double t = std::clamp((7.0 - d) / 7.0, 0.0, 1.0);
-  return static_cast<int>(std::lround(70 * t * t));
+  const double t = std::clamp((8.0 - d) / 7.0, 0.0, 1.0);
+  return static_cast<int>(std::lround(90 * std::pow(t, 1.6)));
 }
 }  // namespace
 
