@@ -30,11 +30,11 @@ int XGWheelPosition(int last, int page, int freeLength, bool down) {
   int p = down ? std::min(last + page, hi) : std::max(last - page, 0);
   // The end the wheel moves towards wins when both snaps apply (a short bar).
   if (down) {
-    if (p >= hi - page) return hi;
-    if (p <= page) return 0;
+    if (p > hi - page) return hi;
+    if (p < page) return 0;
   } else {
-    if (p <= page) return 0;
-    if (p >= hi - page) return hi;
+    if (p < page) return 0;
+    if (p > hi - page) return hi;
   }
   return p;
 }

@@ -24,7 +24,7 @@ double XGPercentFromPosition(int pos, int freeLength);
 int XGDragPosition(int pos, int delta, int freeLength);
 
 // Thumb offset after one wheel notch from `last`: by `page` forward (down) or backward; a result within
-// `page` of either end snaps to it.
+// `page` of either end (closer than a page) snaps to it, so one notch from an end always moves.
 int XGWheelPosition(int last, int page, int freeLength, bool down);
 
 #endif  // SKETRA_UIKIT_XGSCROLLMATH_H_
