@@ -1,5 +1,6 @@
 #include "uikit/TVclBaseForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -70,7 +71,8 @@ TVclBaseForm::TVclBaseForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   lay->setContentsMargins(0, 0, 0, 0);
   lay->addWidget(FHost);
   FHost->setMouseTracking(true);
-  FHost->installEventFilter(this);
+  // Edges are hit-tested whichever child of the form the pointer is over.
+  qApp->installEventFilter(this);
   resize(400, 300);
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     setMaximumSize(s->availableGeometry().size());
@@ -186,25 +188,41 @@ int TVclBaseForm::ShowModal() {
   return FModalResult;
 }
 
-bool TVclBaseForm::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == FHost && IsResizable()) {
-    if (e->type() == QEvent::MouseMove) {
-      auto* me = static_cast<QMouseEvent*>(e);
-      if (me->buttons() == Qt::NoButton) {
-        const TXGFormHit h = HitTest(FHost->mapTo(this, me->position().toPoint()));
-        if (h == TXGFormHit::Default)
-          FHost->unsetCursor();
-        else
-          FHost->setCursor(CursorOf(h));
-      }
-    } else if (e->type() == QEvent::MouseButtonPress) {
-      auto* me = static_cast<QMouseEvent*>(e);
-      const TXGFormHit h = HitTest(FHost->mapTo(this, me->position().toPoint()));
-      if (me->button() == Qt::LeftButton && h != TXGFormHit::Default && windowHandle()) {
-        windowHandle()->startSystemResize(EdgesOf(h));
-        return true;
-      }
-    }
+void TVclBaseForm::SetEdgeCursor(Qt::CursorShape AShape) {
+  // An override cursor, so the edge cursor shows over whichever child lies at the edge.
+  if (AShape == Qt::ArrowCursor) {
+    if (FEdgeCursor) QGuiApplication::restoreOverrideCursor();
+    FEdgeCursor = false;
+    return;
   }
-  return QWidget::eventFilter(watched, e);
+  if (FEdgeCursor)
+    QGuiApplication::changeOverrideCursor(QCursor(AShape));
+  else
+    QGuiApplication::setOverrideCursor(QCursor(AShape));
+  FEdgeCursor = true;
+}
+
+bool TVclBaseForm::eventFilter(QObject* watched, QEvent* e) {
+  const QEvent::Type t = e->type();
+  if (t != QEvent::MouseMove && t != QEvent::MouseButtonPress && t != QEvent::Leave) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->window() != this) return false;
+  if (t == QEvent::Leave) {
+    if (w == this) SetEdgeCursor(Qt::ArrowCursor);
+    return false;
+  }
+  if (!IsResizable() || isMaximized()) {
+    SetEdgeCursor(Qt::ArrowCursor);
+    return false;
+  }
+  auto* me = static_cast<QMouseEvent*>(e);
+  const TXGFormHit h = HitTest(w->mapTo(this, me->position().toPoint()));
+  if (t == QEvent::MouseMove && me->buttons() == Qt::NoButton) {
+    SetEdgeCursor(CursorOf(h));
+  } else if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton && h != TXGFormHit::Default) {
+    SetEdgeCursor(Qt::ArrowCursor);
+    if (windowHandle()) windowHandle()->startSystemResize(EdgesOf(h));
+    return true;
+  }
+  return false;
 }

@@ -61,6 +61,7 @@ class TVclBaseForm : public QWidget {
   // Once, before the first show: what depends on the overridable answers above.
   virtual void ApplyFormStyle() {}
   void RunInitFormFinish();
+  void SetEdgeCursor(Qt::CursorShape AShape);
 
   TXGGroupBox* FHost;
   QColor FBorderColor;
@@ -71,6 +72,7 @@ class TVclBaseForm : public QWidget {
   bool FStyleApplied = false;
   int FModalResult = mrNone;
   QEventLoop* FModalLoop = nullptr;
+  bool FEdgeCursor = false;
 };
 
 #endif  // SKETRA_UIKIT_TVCLBASEFORM_H_

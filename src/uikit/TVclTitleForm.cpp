@@ -141,8 +141,8 @@ void TVclTitleForm::HostCustomDraw(QPainter& p) {
 }
 
 bool TVclTitleForm::eventFilter(QObject* watched, QEvent* e) {
+  if (TVclBaseForm::eventFilter(watched, e)) return true;
   if (watched == FHost) {
-    if (TVclBaseForm::eventFilter(watched, e)) return true;
     if (e->type() == QEvent::MouseButtonPress) {
       auto* me = static_cast<QMouseEvent*>(e);
       const QPoint p = me->position().toPoint();
@@ -157,9 +157,8 @@ bool TVclTitleForm::eventFilter(QObject* watched, QEvent* e) {
         return true;
       }
     }
-    return false;
   }
-  return TVclBaseForm::eventFilter(watched, e);
+  return false;
 }
 
 void TVclTitleForm::resizeEvent(QResizeEvent* e) {

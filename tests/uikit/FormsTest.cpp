@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -8,6 +10,7 @@
 #include "uikit/TVclDialogForm.h"
 #include "uikit/TVclMinDlgForm.h"
 #include "uikit/TVclTitleForm.h"
+#include "uikit/TXGPanel.h"
 #include "uikit/XGCompositor.h"
 #include "uikit/XGFormHitTest.h"
 
@@ -58,6 +61,33 @@ TEST(Forms, OnlyFormsWithAMaximiseButtonResize) {
   EXPECT_FALSE(f.IsResizable());
   EXPECT_EQ(r.HitTest({2, 2}), TXGFormHit::TopLeft);
   EXPECT_EQ(f.HitTest({2, 2}), TXGFormHit::Default);
+}
+
+TEST(Forms, EdgeCursorShowsOverChildrenAtTheEdge) {
+  ResizableForm form;
+  form.resize(300, 200);
+  auto* child = new TXGPanel(form.Host());
+  child->setGeometry(0, 28, 300, 172);  // covers the left, right and bottom edges
+  form.show();
+  QTest::qWait(10);
+  // Moves are sent straight to the child: the pointer is not really moved.
+  auto move = [](QWidget* w, QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  move(child, QPoint(1, 100));
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::SizeHorCursor);
+  move(child, QPoint(298, 170));
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::SizeFDiagCursor);
+  move(child, QPoint(150, 80));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  // A form that cannot be resized never shows it.
+  FixedForm fixed;
+  fixed.resize(300, 200);
+  fixed.show();
+  move(fixed.Host(), QPoint(1, 100));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(Forms, DeferredStartRunsOnceAfterCreationAndShow) {

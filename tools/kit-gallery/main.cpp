@@ -286,7 +286,11 @@ void BuildMenu(TXGPopupMenu& menu) {
 
 // What a compositor shows: the window over its shadow, on a light desktop.
 QImage OnDesktop(const QImage& window, const QImage& shadow, QPoint shadowOffset, int margin) {
-  QImage out(window.width() + 2 * margin, window.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+  const qreal dpr = window.devicePixelRatio();
+  const QSize logical = (QSizeF(window.size()) / dpr).toSize();
+  QImage out((QSizeF(logical.width() + 2 * margin, logical.height() + 2 * margin) * dpr).toSize(),
+             QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(dpr);
   out.fill(QColor(0xDD, 0xE3, 0xE8));
   QPainter p(&out);
   if (!shadow.isNull()) p.drawImage(QPoint(margin, margin) + shadowOffset, shadow);
@@ -319,7 +323,9 @@ QImage MenuShot(TXGPopupMenu& menu) {
   sub->HandleKey(Qt::Key_Down);
   sub->HandleKey(Qt::Key_Down);
   const QRect all = root->geometry().united(sub->geometry()).adjusted(-12, -12, 12, 12);
-  QImage out(all.size(), QImage::Format_ARGB32_Premultiplied);
+  const qreal dpr = root->devicePixelRatioF();
+  QImage out(all.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(dpr);
   out.fill(QColor(0xDD, 0xE3, 0xE8));
   QPainter p(&out);
   for (TXGMenuPopWindow* w : {root, sub}) {
