@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/XGKitPictures.h"
@@ -37,13 +38,17 @@ void Slice(QPainter& p, const QImage& pic, const QRectF& dst, const QRectF& src)
 }  // namespace
 
 TXGMenuPopWindow::TXGMenuPopWindow(TXGPopupMenu* AMenu, TXGMenuItem* AItems, TXGMenuItemInfo* AParentInfo)
-    : TXGPopUpControl(AMenu->Owner() ? AMenu->Owner()->window() : nullptr),
-      FMenu(AMenu),
-      FItems(AItems),
-      FParentInfo(AParentInfo) {
-  // A child pop-up of the owner's window, but still a window of its own.
-  setWindowFlags(windowFlags());
+    : TXGPopUpControl(nullptr), FMenu(AMenu), FItems(AItems), FParentInfo(AParentInfo) {
+  // No widget parent: the menu owns its windows, and closing the owner's window must not free them
+  // behind its back. The owner's window is made their transient parent when they are shown.
   setFont(AMenu->Font);
+}
+
+void TXGMenuPopWindow::AttachToOwner() {
+  QWidget* owner = FMenu->Owner() ? FMenu->Owner()->window() : nullptr;
+  if (!owner || !owner->windowHandle()) return;
+  winId();
+  if (windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
 }
 
 TXGMenuPopWindow::~TXGMenuPopWindow() {
@@ -75,6 +80,7 @@ void TXGMenuPopWindow::BuildRows() {
 
 void TXGMenuPopWindow::ShowAt(const QPoint& APos) {
   move(XGPlaceMenu(APos, size(), DesktopAt(APos)));
+  AttachToOwner();
   show();
   raise();
   if (FMenu->ShowShadow) {
@@ -163,6 +169,7 @@ void TXGMenuPopWindow::OpenSub(int i) {
   r->SubWindow->BuildRows();
   const QPoint at = XGPlaceSubMenu(geometry(), r->ItemRect, r->SubWindow->size(), DesktopAt(pos()));
   r->SubWindow->move(at);
+  r->SubWindow->AttachToOwner();
   r->SubWindow->show();
   r->SubWindow->raise();
   if (FMenu->ShowShadow) {

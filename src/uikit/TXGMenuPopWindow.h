@@ -71,6 +71,7 @@ class TXGMenuPopWindow : public TXGPopUpControl {
   void leaveEvent(QEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   void PaintTo(QPainter& p);
+  void AttachToOwner();
   void OpenSub(int i);
   void CloseSub(int i);
   void StartRowTimer(int i, TXGMenuItemInfo::TTimerState s);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -65,6 +66,9 @@ struct MenuFixture {
     // Away from where the menus open: pointer moves go to the top-level window under the pointer.
     owner.setGeometry(700, 500, 300, 300);
     owner.show();
+    // Settle activation first: the application losing activation closes open menus.
+    owner.activateWindow();
+    QTest::qWait(20);
   }
   TXGMenuPopWindow* Root() { return menu.RootWindow(); }
   QString Selected(TXGMenuPopWindow* w) {
@@ -161,6 +165,10 @@ TEST(PopupMenu, APressElsewhereClosesIt) {
   f.menu.Popup(20, 20);
   EXPECT_EQ(hidden, 2);
   EXPECT_TRUE(f.menu.IsPopup());
+  // So does the application losing activation.
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QApplication::sendEvent(qApp, &deactivate);
+  EXPECT_FALSE(f.menu.IsPopup());
 }
 
 TEST(PopupMenu, ShortCutKeysRunOnlyEnabledItems) {
@@ -170,4 +178,20 @@ TEST(PopupMenu, ShortCutKeysRunOnlyEnabledItems) {
   EXPECT_TRUE(f.menu.ExcuteKeyShort('s'));
   EXPECT_EQ(f.clicked, std::vector<QString>{"&Save"});
   EXPECT_FALSE(f.menu.ExcuteKeyShort('Z'));
+}
+
+TEST(PopupMenu, ClosingTheOwnerWithTheMenuOpenIsSafe) {
+  auto* owner = new QWidget;
+  owner->setGeometry(700, 500, 200, 200);
+  auto* menu = new TXGPopupMenu(owner);
+  menu->ShowShadow = false;
+  menu->Items().Add("a");
+  menu->Items().Add("b")->Add("c");
+  owner->show();
+  menu->Popup(10, 10);
+  menu->RootWindow()->SelectRow(1, true);
+  ASSERT_NE(menu->RootWindow()->DeepestShown(), menu->RootWindow());
+  delete owner;  // frees the menu and its windows once
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  SUCCEED();
 }
