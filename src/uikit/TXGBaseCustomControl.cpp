@@ -19,6 +19,11 @@ QColor TXGBaseCustomControl::ParentColor() const {
   return pw->palette().color(QPalette::Window);
 }
 
+void TXGBaseCustomControl::SetFocus() {
+  QWidget* w = window();
+  if (w && w != this && w->isWindow() && w->isVisible()) setFocus(Qt::OtherFocusReason);
+}
+
 int TXGBaseCustomControl::TextWidth(const QString& s) const {
   return s.isEmpty() ? 0 : QFontMetrics(font()).horizontalAdvance(s);
 }

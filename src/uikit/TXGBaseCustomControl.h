@@ -38,6 +38,8 @@ class TXGBaseCustomControl : public QWidget {
   bool IsMouseDown() const { return FMouseDown; }
   // Colour the parent paints with (the buffer is cleared to it first).
   QColor ParentColor() const;
+  // Focuses only when the window is a visible top-level window (not while it is being built).
+  void SetFocus();
   // The last painted buffer (tests and screenshots look at it).
   const QImage& Buffer() const { return FBuffer; }
 

@@ -1,7 +1,7 @@
 #include "uikit/TXGEdit.h"
 
-#include <QAction>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +16,7 @@ TXGEdit::TXGEdit(QWidget* parent) : TXGBaseCustomControl(parent) {
   pal.setColor(QPalette::Base, FColor);
   FEdit->setPalette(pal);
   setFocusProxy(FEdit);
+  FEdit->installEventFilter(this);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::IBeamCursor);
   QObject::connect(FEdit, &QLineEdit::textChanged, this, [this] {
@@ -124,6 +125,28 @@ void TXGEdit::mouseReleaseEvent(QMouseEvent* e) {
 
 void TXGEdit::focusInEvent(QFocusEvent*) {
   FEdit->setFocus();
+}
+
+bool TXGEdit::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == FEdit) {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+        if (OnKeyDown && OnKeyDown(this, static_cast<QKeyEvent*>(e))) return true;
+        break;
+      case QEvent::KeyRelease:
+        if (OnKeyUp) OnKeyUp(this, static_cast<QKeyEvent*>(e));
+        break;
+      case QEvent::MouseButtonPress:
+        if (OnMouseDown) OnMouseDown(this, static_cast<QMouseEvent*>(e));
+        break;
+      case QEvent::Enter:
+        if (OnMouseEnter) OnMouseEnter(this);
+        break;
+      default:
+        break;
+    }
+  }
+  return TXGBaseCustomControl::eventFilter(watched, e);
 }
 
 void TXGEdit::changeEvent(QEvent* e) {

@@ -36,6 +36,12 @@ class TXGEdit : public TXGBaseCustomControl {
 
  public:
   std::function<void(QWidget*)> OnChange;
+  // The inner edit's key and mouse events, passed on with this control as the sender; a key handler
+  // that returns true swallows the key.
+  std::function<bool(QWidget* Sender, QKeyEvent* AKey)> OnKeyDown;
+  std::function<void(QWidget* Sender, QKeyEvent* AKey)> OnKeyUp;
+  std::function<void(QWidget* Sender, QMouseEvent* AEvent)> OnMouseDown;
+  std::function<void(QWidget* Sender)> OnMouseEnter;
   std::function<void(QWidget*)> OnButtonClick;
   // The button area (empty without a button picture); the whole control while the editor is hidden.
   QRect ButtonRect() const;
@@ -49,6 +55,7 @@ class TXGEdit : public TXGBaseCustomControl {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
   QLineEdit* FEdit;
   bool FIsPassWord = false;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -149,6 +150,20 @@ TEST(Edit, SelectionAndClipboard) {
   };
   edit.SetText("x");
   EXPECT_EQ(changes, 1);
+}
+
+TEST(Edit, KeysReachTheOwnerWithTheEditAsSender) {
+  TXGEdit edit;
+  edit.show();
+  std::vector<int> keys;
+  edit.OnKeyDown = [&](QWidget* sender, QKeyEvent* k) {
+    EXPECT_EQ(sender, &edit);
+    keys.push_back(k->key());
+    return k->key() == Qt::Key_B;  // swallowed
+  };
+  QTest::keyClicks(edit.Editor(), "abc");
+  EXPECT_EQ(keys, (std::vector<int>{Qt::Key_A, Qt::Key_B, Qt::Key_C}));
+  EXPECT_EQ(edit.Text(), "ac");
 }
 
 TEST(Edit, ButtonAreaRunsTheButtonClick) {
