@@ -60,7 +60,7 @@ void TXGMenuPopWindow::BuildRows() {
   FRows.clear();
   FSelected = -1;
   const QFontMetrics fm(font());
-  std::vector<TXGMenuRowSpec> specs;
+  std::vector<TXGMenuRowShape> shapes;
   for (int i = 0; i < FItems->Count(); ++i) {
     TXGMenuItem* it = FItems->Item(i);
     if (!it->Visible) continue;
@@ -69,11 +69,11 @@ void TXGMenuPopWindow::BuildRows() {
     info->IsLine = it->IsSeparator();
     info->Owner = this;
     info->ParentInfo = FParentInfo;
-    specs.push_back({info->IsLine ? 0 : fm.horizontalAdvance(PlainCaption(it->Caption)), info->IsLine,
-                     it->HasSubItems()});
+    shapes.push_back({info->IsLine ? 0 : fm.horizontalAdvance(PlainCaption(it->Caption)), info->IsLine,
+                      it->HasSubItems()});
     FRows.push_back(std::move(info));
   }
-  const TXGMenuLayout l = XGLayoutMenu(specs);
+  const TXGMenuLayout l = XGLayoutMenu(shapes);
   for (size_t i = 0; i < FRows.size(); ++i) FRows[i]->ItemRect = l.Rows[i];
   resize(l.Width, l.Height);
 }

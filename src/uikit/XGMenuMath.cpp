@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TXGMenuLayout XGLayoutMenu(const std::vector<TXGMenuRowSpec>& rows) {
+TXGMenuLayout XGLayoutMenu(const std::vector<TXGMenuRowShape>& rows) {
   TXGMenuLayout l;
   for (const auto& r : rows) l.Width = std::max(l.Width, r.TextWidth + (r.HasSubItems ? 59 : 53));
   int y = 2;

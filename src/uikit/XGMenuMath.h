@@ -7,7 +7,7 @@
 
 // Layout and navigation of a skinned popup menu window, free of widgets so they can be table-tested.
 
-struct TXGMenuRowSpec {
+struct TXGMenuRowShape {
   int TextWidth = 0;
   bool IsSeparator = false;
   bool HasSubItems = false;
@@ -21,7 +21,7 @@ struct TXGMenuLayout {
 
 // Rows from y 2, x 1 to width - 1, 22 pixels high (separators 4); width = the largest of text + 53
 // (+ 59 with sub-items); height = rows + 4.
-TXGMenuLayout XGLayoutMenu(const std::vector<TXGMenuRowSpec>& rows);
+TXGMenuLayout XGLayoutMenu(const std::vector<TXGMenuRowShape>& rows);
 
 // Keeps a window of `size` opened at `pos` on `desktop`: past the right edge it opens to the left of
 // the point, past the bottom above it.

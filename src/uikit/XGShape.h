@@ -9,8 +9,8 @@
 
 class QPainter;
 
-// Colours of the kit are written as $BBGGRR numbers (blue in the high byte), as the skin's palette was
-// specified; this turns one into a QColor.
+// Colours of the kit are written as $BBGGRR numbers (blue in the high byte), as the skin's palette is
+// written down; this turns one into a QColor.
 inline QColor XGColor(unsigned bgr) {
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
