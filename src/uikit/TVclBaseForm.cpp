@@ -160,7 +160,10 @@ void TVclBaseForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::WindowStateChange) {
     if (FIsMinToTray && isMinimized()) {
-      hide();
+      // After the state change has finished: showMinimized() shows the window once more at its end.
+      QTimer::singleShot(0, this, [this] {
+        if (isMinimized()) hide();
+      });
     } else if (FInitFormFinish) {
       ApplyRoundRegion();
     }

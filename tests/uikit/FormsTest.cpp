@@ -126,6 +126,37 @@ TEST(Forms, TitleButtonsFollowTheFormsButtonSet) {
   EXPECT_FALSE(form.isVisible());
 }
 
+TEST(Forms, DoubleClickOnTheCaptionTogglesMaximisedOnlyWhenResizable) {
+  ResizableForm r;
+  r.resize(300, 200);
+  r.show();
+  QTest::qWait(10);
+  QTest::mouseDClick(r.Host(), Qt::LeftButton, {}, QPoint(100, 10));
+  EXPECT_TRUE(r.isMaximized());
+  QTest::mouseDClick(r.Host(), Qt::LeftButton, {}, QPoint(100, 10));
+  EXPECT_FALSE(r.isMaximized());
+  QTest::mouseDClick(r.Host(), Qt::LeftButton, {}, QPoint(100, 100));  // below the caption
+  EXPECT_FALSE(r.isMaximized());
+  FixedForm f;
+  f.resize(300, 200);
+  f.show();
+  QTest::mouseDClick(f.Host(), Qt::LeftButton, {}, QPoint(100, 10));
+  EXPECT_FALSE(f.isMaximized());
+}
+
+TEST(Forms, MinimisingToTheTrayHidesTheWindow) {
+  FixedForm f;
+  f.SetIsMinToTray(true);
+  f.show();
+  QTest::qWait(10);
+  f.showMinimized();
+  QTest::qWait(10);
+  EXPECT_FALSE(f.isVisible());
+  f.Restore();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_FALSE(f.isMinimized());
+}
+
 TEST(Forms, CaptionIsCentredOrAfterTheIcon) {
   FixedForm f;
   EXPECT_EQ(f.CaptionTextRect().left(), 22);
