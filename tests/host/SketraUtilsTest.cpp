@@ -11,8 +11,8 @@
 
 namespace {
 
-QDateTime Wall(int y, int mo, int d, int h, int mi, int s, int ms = 0, Qt::TimeSpec spec = Qt::UTC) {
-  return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), spec);
+QDateTime Wall(int y, int mo, int d, int h, int mi, int s, int ms = 0, Qt::TimeSpec timeSpec = Qt::UTC) {
+  return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), timeSpec);
 }
 
 // ---------------------------------------------------------------------------------------------------
