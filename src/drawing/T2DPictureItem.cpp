@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "drawing/DrawObjectModule.h"
+#include "drawing/MinModeGeometry.h"
 
 namespace {
 
@@ -81,12 +82,7 @@ void T2DPictureItem::SetDefaultSize() {
 void T2DPictureItem::SetDefSizePicFile(const QString& AValue) {
   if (AValue == FDefSizePicFile) return;
   FDefSizePicFile = AValue;
-  if (AValue.isEmpty() || !QFileInfo(AValue).isFile()) return;
-  TBitmap32 icon;
-  if (!icon.LoadFromFile(AValue)) {
-    throw std::runtime_error((ClassName() + QStringLiteral("加载图标失败:\r\n") + AValue).toStdString());
-  }
-  FDefSizePicture = std::move(icon);
+  sketra::drawing::LoadItemIcon(ClassName(), AValue, FDefSizePicture);
 }
 
 void T2DPictureItem::SetIsMinMode(bool AValue) {
@@ -98,36 +94,15 @@ void T2DPictureItem::SetIsMinMode(bool AValue) {
 }
 
 void T2DPictureItem::UpdateLocation() {
-  const float mw = static_cast<float>(FMinPicture.Width()), mh = static_cast<float>(FMinPicture.Height());
-  // A zoom that was never set must not send the item to infinity.
-  const float s = CurrentScale > 0 ? CurrentScale : 1.0f;
-  const TFloatRect loc = Location();
-  TFloatRect n;
-  if (FIsMinMode) {
-    FWidth = loc.Width();
-    FHeight = loc.Height();
-    n.Left = loc.Left - mw / s;
-    n.Top = loc.Top - mh / (2 * s);
-    n.Right = n.Left + mw / s;
-    n.Bottom = n.Top + mh / s;
-  } else {
-    n.Left = loc.Left + mw / s;
-    n.Top = loc.Top + mh / (2 * s);
-    n.Right = n.Left + FWidth;
-    n.Bottom = n.Top + FHeight;
-  }
-  SetLocation(n);
+  SetLocation(sketra::drawing::MinModeLocation(Location(), FIsMinMode,
+                                               static_cast<float>(FMinPicture.Width()),
+                                               static_cast<float>(FMinPicture.Height()), FWidth, FHeight));
 }
 
 void T2DPictureItem::UpdateState() {
-  const QString file = FIsMinMode ? MinPicFile : MinBtnFile;
-  if (file.isEmpty() || !QFileInfo(file).isFile()) return;
-  TBitmap32 icon;
-  if (!icon.LoadFromFile(file)) {
-    throw std::runtime_error((ClassName() + QStringLiteral("加载图标失败:\r\n") + file).toStdString());
+  if (sketra::drawing::LoadItemIcon(ClassName(), FIsMinMode ? MinPicFile : MinBtnFile, FMinPicture)) {
+    RequestRepaint();
   }
-  FMinPicture = std::move(icon);
-  RequestRepaint();
 }
 
 void T2DPictureItem::DrawButton(TBitmap32& ABuffer, const TBitmap32& AIcon, double AX, double AY) const {

@@ -1,9 +1,9 @@
 #include "drawing/T2DShrinkItem.h"
 
-#include <QFileInfo>
 #include <stdexcept>
 
 #include "drawing/DrawObjectModule.h"
+#include "drawing/MinModeGeometry.h"
 
 T2DShrinkItem::T2DShrinkItem(TLayerCollection* ALayerCollection) : T2DDrawObjectItem(ALayerCollection) {}
 
@@ -26,37 +26,15 @@ void T2DShrinkItem::SetIsMinMode(bool AValue) {
 }
 
 void T2DShrinkItem::UpdateLocation() {
-  const float w = static_cast<float>(FMinPicture.Width());
-  const float h = static_cast<float>(FMinPicture.Height());
-  // A zoom that was never set must not send the item to infinity.
-  const float s = CurrentScale > 0 ? CurrentScale : 1.0f;
-  const TFloatRect loc = Location();
-  TFloatRect n;
-  if (FIsMinMode) {
-    FWidth = loc.Width();
-    FHeight = loc.Height();
-    n.Left = loc.Left - w / s;
-    n.Top = loc.Top - h / (2 * s);
-    n.Right = n.Left + w / s;
-    n.Bottom = n.Top + h / s;
-  } else {
-    n.Left = loc.Left + w / s;
-    n.Top = loc.Top + h / (2 * s);
-    n.Right = n.Left + FWidth;
-    n.Bottom = n.Top + FHeight;
-  }
-  SetLocation(n);
+  SetLocation(sketra::drawing::MinModeLocation(Location(), FIsMinMode,
+                                               static_cast<float>(FMinPicture.Width()),
+                                               static_cast<float>(FMinPicture.Height()), FWidth, FHeight));
 }
 
 void T2DShrinkItem::UpdateState() {
-  const QString file = FIsMinMode ? MinPicFile : MinBtnFile;
-  if (file.isEmpty() || !QFileInfo(file).isFile()) return;
-  TBitmap32 icon;
-  if (!icon.LoadFromFile(file)) {
-    throw std::runtime_error((ClassName() + QStringLiteral("加载图标失败:\r\n") + file).toStdString());
+  if (sketra::drawing::LoadItemIcon(ClassName(), FIsMinMode ? MinPicFile : MinBtnFile, FMinPicture)) {
+    RequestRepaint();
   }
-  FMinPicture = std::move(icon);
-  RequestRepaint();
 }
 
 void T2DShrinkItem::DrawMinButton(TBitmap32& ABuffer) const {
