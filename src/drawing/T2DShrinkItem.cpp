@@ -1,7 +1,5 @@
 #include "drawing/T2DShrinkItem.h"
 
-#include <stdexcept>
-
 #include "drawing/DrawObjectModule.h"
 #include "drawing/MinModeGeometry.h"
 
