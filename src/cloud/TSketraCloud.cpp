@@ -378,46 +378,33 @@ void TSketraCloud::DownloadConfig(qint32 APaperID) {
   StartWorker([this, APaperID] { RunSheetDownload(APaperID); });
 }
 
-void TSketraCloud::PostProgress(qint32 AProgress) {
+// Handlers run on the thread that owns the client; the handler is read under the lock because the
+// UI may replace it while a worker is posting.
+template <class Handler, class... Args>
+void TSketraCloud::PostEvent(Handler TSketraCloud::*AHandler, Args... AArgs) {
   QMetaObject::invokeMethod(
       FHandle.get(),
-      [this, AProgress] {
-        TOnProjectDownProgress handler;
+      [this, AHandler, AArgs...] {
+        Handler handler;
         {
           std::lock_guard lock(FLock);
-          handler = FOnProjectDownProgress;
+          handler = this->*AHandler;
         }
-        if (handler) handler(this, AProgress);
+        if (handler) handler(this, AArgs...);
       },
       Qt::QueuedConnection);
+}
+
+void TSketraCloud::PostProgress(qint32 AProgress) {
+  PostEvent(&TSketraCloud::FOnProjectDownProgress, AProgress);
 }
 
 void TSketraCloud::PostProjectFinish(qint32 AErrorID, qint32 AID) {
-  QMetaObject::invokeMethod(
-      FHandle.get(),
-      [this, AErrorID, AID] {
-        TOnDownloadFinish handler;
-        {
-          std::lock_guard lock(FLock);
-          handler = FOnProjectDownFinish;
-        }
-        if (handler) handler(this, AErrorID, AID);
-      },
-      Qt::QueuedConnection);
+  PostEvent(&TSketraCloud::FOnProjectDownFinish, AErrorID, AID);
 }
 
 void TSketraCloud::PostConfigFinish(qint32 AErrorID, qint32 AID) {
-  QMetaObject::invokeMethod(
-      FHandle.get(),
-      [this, AErrorID, AID] {
-        TOnDownloadFinish handler;
-        {
-          std::lock_guard lock(FLock);
-          handler = FOnConfigDownloadFinish;
-        }
-        if (handler) handler(this, AErrorID, AID);
-      },
-      Qt::QueuedConnection);
+  PostEvent(&TSketraCloud::FOnConfigDownloadFinish, AErrorID, AID);
 }
 
 THttpResult TSketraCloud::Download(const QString& AURL, const QString& AFileName,

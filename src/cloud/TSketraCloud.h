@@ -102,6 +102,8 @@ class TSketraCloud {
   void SetLastError(const TCloudResult& AResult);
   void CopyToLastError(const THttpRspProtocolBase& AResponse);
   void PostProgress(qint32 AProgress);
+  template <class Handler, class... Args>
+  void PostEvent(Handler TSketraCloud::*AHandler, Args... AArgs);
   void PostProjectFinish(qint32 AErrorID, qint32 AID);
   void PostConfigFinish(qint32 AErrorID, qint32 AID);
 
