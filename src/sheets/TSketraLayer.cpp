@@ -17,6 +17,7 @@
 
 #include "cloud/records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAffineItem.h"
 #include "drawing/T2DColorTextItem.h"
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DPictureItem.h"
@@ -763,6 +764,7 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, con
       return false;
     }
     item->UpdateorigValue();
+    if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) affine->SetTransformation();
     const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
     if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
       picture->MinPicFile = skin + QStringLiteral("Pic-Icon.png");
@@ -785,6 +787,7 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, con
 }
 
 void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFolder) {
+  Clean();
   FLoadReport.clear();
   TZipArchive zip;
   if (!zip.OpenForRead(AArchiveName)) {

@@ -71,7 +71,8 @@ class TSketraLayer : public T2DLayerBase {
   bool WriteArchive(const QString& AArchiveName);
   // Rebuilds the sheet from its archive, if there is one, and deletes the archive.
   void LoadConfig();
-  // Rebuilds the sheet from an archive file, extracting media into AFolder; keeps the archive.
+  // Empties the sheet and rebuilds it from an archive file, extracting media into AFolder; keeps the
+  // archive.
   void LoadArchive(const QString& AArchiveName, const QString& AFolder);
   // The archive path of this sheet in the project folder.
   QString ArchiveFileName() const;
