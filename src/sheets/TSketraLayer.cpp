@@ -28,12 +28,12 @@
 #include "platform/core/SystemText.h"
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonWriter.h"
-#include "platform/layers/TBitmapLayer.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "sheets/Bmp32File.h"
 #include "sheets/SheetArchiveNames.h"
 #include "sheets/T2DDrawPanel.h"
 #include "sheets/TCommand.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TZipArchive.h"
 
@@ -74,16 +74,6 @@ bool IsKnownItemKind(qint64 AKind) {
     default:
       return false;
   }
-}
-
-bool AnyInk(const TBitmap32& ABitmap) {
-  const QImage& image = ABitmap.Image();
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if (row[x] != 0) return true;
-  }
-  return false;
 }
 
 bool WriteFileAtomically(const QString& AFileName, const QByteArray& AData) {
@@ -491,12 +481,12 @@ int TSketraLayer::TileRows() const {
   return static_cast<int>((h + LineTileSize - 1) / LineTileSize);
 }
 
-TBitmapLayer* TSketraLayer::LineLayer(int AIndex) const {
+TInkLayer* TSketraLayer::LineLayer(int AIndex) const {
   if (AIndex < 0 || AIndex >= LineLayerCount()) return nullptr;
   return FLineLayerList[static_cast<size_t>(AIndex)].get();
 }
 
-TBitmapLayer* TSketraLayer::CreateLineLayer(int AColumn, int ARow) {
+TInkLayer* TSketraLayer::CreateLineLayer(int AColumn, int ARow) {
   if (FDrawPanel == nullptr) return nullptr;
   const int columns = TileColumns();
   const int rows = TileRows();
@@ -507,12 +497,12 @@ TBitmapLayer* TSketraLayer::CreateLineLayer(int AColumn, int ARow) {
   const TFloatRect location{static_cast<TFloat>(AColumn * t), static_cast<TFloat>(ARow * t),
                             static_cast<TFloat>(std::min((AColumn + 1) * t, w)),
                             static_cast<TFloat>(std::min((ARow + 1) * t, h))};
-  auto layer = std::make_unique<TBitmapLayer>(&FDrawPanel->Layers());
+  auto layer = std::make_unique<TInkLayer>(&FDrawPanel->Layers());
   layer->SetLocation(location);
   layer->SetScaled(true);
   layer->SetVisible(FVisible);
-  layer->Bitmap().SetSize(static_cast<int>(std::lround(location.Width())),
-                          static_cast<int>(std::lround(location.Height())));
+  layer->SetSize(static_cast<int>(std::lround(location.Width())),
+                 static_cast<int>(std::lround(location.Height())));
   const size_t index =
       static_cast<size_t>(ARow) * static_cast<size_t>(columns) + static_cast<size_t>(AColumn);
   if (FLineLayerList.size() <= index) FLineLayerList.resize(index + 1);
@@ -520,7 +510,7 @@ TBitmapLayer* TSketraLayer::CreateLineLayer(int AColumn, int ARow) {
   return FLineLayerList[index].get();
 }
 
-TBitmapLayer* TSketraLayer::EnsureLineLayer(int AColumn, int ARow) {
+TInkLayer* TSketraLayer::EnsureLineLayer(int AColumn, int ARow) {
   const size_t index =
       static_cast<size_t>(ARow) * static_cast<size_t>(TileColumns()) + static_cast<size_t>(AColumn);
   if (index < FLineLayerList.size() && FLineLayerList[index]) {
@@ -554,12 +544,17 @@ void TSketraLayer::FlushLine() {
       bool painted = false;
       for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
-          TBitmapLayer* layer = EnsureLineLayer(column, row);
+          TInkLayer* layer = EnsureLineLayer(column, row);
           if (layer == nullptr) continue;
-          const QPolygonF local =
-              points.translated(-static_cast<double>(column) * t, -static_cast<double>(row) * t);
-          FDrawLineObject->PaintWidthPreparePoints(layer->Bitmap(), local);
-          layer->Changed();
+          // Only the stroke's box is painted, into a scratch bitmap laid over the tile's blocks.
+          const QRect area =
+              QRect(QPoint(minX - column * t, minY - row * t), QPoint(maxX - column * t, maxY - row * t))
+                  .intersected(layer->BoundsRect());
+          if (area.isEmpty()) continue;
+          const QPolygonF local = points.translated(-static_cast<double>(column) * t - area.left(),
+                                                    -static_cast<double>(row) * t - area.top());
+          layer->PaintOver(
+              area, [&](TBitmap32& ABuffer) { FDrawLineObject->PaintWidthPreparePoints(ABuffer, local); });
           painted = true;
         }
       }
@@ -580,25 +575,14 @@ void TSketraLayer::EraseAt(int X, int Y) {
   if (X / t >= columns) return;
   const qint64 index = static_cast<qint64>(X / t) + static_cast<qint64>(columns) * (Y / t);
   if (index >= LineLayerCount() || !FLineLayerList[static_cast<size_t>(index)]) return;
-  TBitmapLayer* layer = FLineLayerList[static_cast<size_t>(index)].get();
-  QImage& image = layer->Bitmap().Image();
+  TInkLayer* layer = FLineLayerList[static_cast<size_t>(index)].get();
   const int r = GetEraserRadius();
   const int cx = X % t;
   const int cy = Y % t;
   bool cleared = false;
-  for (int dy = -r; dy <= r; ++dy) {
-    const int py = cy + dy;
-    if (py < 0 || py >= image.height()) continue;
-    auto* row = reinterpret_cast<quint32*>(image.scanLine(py));
-    for (int dx = -r; dx <= r; ++dx) {
-      const int px = cx + dx;
-      if (px < 0 || px >= image.width() || dx * dx + dy * dy > r * r) continue;
-      if (row[px] != 0) {
-        row[px] = 0;
-        cleared = true;
-      }
-    }
-  }
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx)
+      if (dx * dx + dy * dy <= r * r && layer->ErasePixel(cx + dx, cy + dy)) cleared = true;
   if (cleared) {
     FLineDirty = true;
     SetModified(true);
@@ -691,10 +675,10 @@ bool TSketraLayer::WriteArchive(const QString& AArchiveName) {
     ok = zip.AddEntry(ItemEntryName(i + 1, item->DrawStyte), sketra::EncodeSystemText(json)) && ok;
   }
   for (int index = LineLayerCount() - 1; index >= 0; --index) {
-    TBitmapLayer* layer = FLineLayerList[static_cast<size_t>(index)].get();
-    if (layer == nullptr || !AnyInk(layer->Bitmap())) continue;
+    TInkLayer* layer = FLineLayerList[static_cast<size_t>(index)].get();
+    if (layer == nullptr || !layer->AnyInk()) continue;
     ok = zip.AddEntry(QString::number(index) + QStringLiteral(".linebuf"),
-                      sketra::bmp::EncodeBmp32(layer->Bitmap().ToImage())) &&
+                      sketra::bmp::EncodeBmp32(layer->ToImage())) &&
          ok;
   }
   if (!ok) {
@@ -885,9 +869,9 @@ void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFold
         Report(QStringLiteral("%1: %2, skipped").arg(entry.Name, why));
         continue;
       }
-      TBitmapLayer* layer = CreateLineLayer(column, row);
+      TInkLayer* layer = CreateLineLayer(column, row);
       if (layer == nullptr) continue;
-      if (image->width() != layer->Bitmap().Width() || image->height() != layer->Bitmap().Height()) {
+      if (image->width() != layer->Width() || image->height() != layer->Height()) {
         Report(QStringLiteral("%1: %2 x %3 does not match the tile, skipped")
                    .arg(entry.Name)
                    .arg(image->width())
@@ -895,7 +879,7 @@ void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFold
         FLineLayerList[static_cast<size_t>(index)].reset();
         continue;
       }
-      layer->Bitmap().Assign(*image);
+      layer->Assign(*image);
       continue;
     }
     if (lower.endsWith(QLatin1String(".json"))) {

@@ -12,7 +12,7 @@
 
 class T2DDrawPanel;
 class T2DLineItem;
-class TBitmapLayer;
+class TInkLayer;
 class TCommand;
 class TCustomPaintLayer;
 class TSketraConfigItem;
@@ -86,7 +86,7 @@ class TSketraLayer : public T2DLayerBase {
   // Picture coordinates.
   void EraseAt(int X, int Y);
   void FlushLine();
-  TBitmapLayer* CreateLineLayer(int AColumn, int ARow);
+  TInkLayer* CreateLineLayer(int AColumn, int ARow);
   void FreeAllObjects();
 
   void RestoreObject(TCommand* ACommand);
@@ -100,7 +100,7 @@ class TSketraLayer : public T2DLayerBase {
   const T2DDrawObjectList& DrawObjectList() const { return FDrawObjectList; }
   const T2DDrawObjectList& CacheObjectList() const { return FCacheObjectList; }
   int LineLayerCount() const { return static_cast<int>(FLineLayerList.size()); }
-  TBitmapLayer* LineLayer(int AIndex) const;
+  TInkLayer* LineLayer(int AIndex) const;
   TCustomPaintLayer* BGLayer() const { return FBGLayer.get(); }
   TFloatPoint ObjectOffset() const { return FObjectOffset; }
   void SetObjectOffset(const TFloatPoint& AValue) { FObjectOffset = AValue; }
@@ -115,7 +115,7 @@ class TSketraLayer : public T2DLayerBase {
   void PrepareItem(T2DDrawObjectItem* AItem);
   void RecordCreate(T2DDrawObjectItem* AItem);
   void FreeHistory();
-  TBitmapLayer* EnsureLineLayer(int AColumn, int ARow);
+  TInkLayer* EnsureLineLayer(int AColumn, int ARow);
   bool LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, const QString& AFolder,
                     const QString& AEntry);
   void Report(const QString& AText);
@@ -130,7 +130,7 @@ class TSketraLayer : public T2DLayerBase {
   TCommand* FCommandLast = nullptr;
   std::unique_ptr<T2DLineItem> FDrawLineObject;
   std::unique_ptr<TCustomPaintLayer> FBGLayer;
-  std::vector<std::unique_ptr<TBitmapLayer>> FLineLayerList;
+  std::vector<std::unique_ptr<TInkLayer>> FLineLayerList;
   T2DDrawPanel* FDrawPanel = nullptr;
   std::unique_ptr<TSketraConfigItem> FConfig;
   bool FVisible = true;

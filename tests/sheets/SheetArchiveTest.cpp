@@ -13,8 +13,8 @@
 #include "drawing/T2DRectangleItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TAudioArchiveIntf.h"
-#include "platform/layers/TBitmapLayer.h"
 #include "sheets/Bmp32File.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {
@@ -172,7 +172,7 @@ TEST_F(SheetArchiveTest, LoadingDeletesTheArchiveAndASecondLoadLeavesTheSheetEmp
   EXPECT_FALSE(QFileInfo::exists(sheet->ArchiveFileName()));
   EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
   ASSERT_NE(sheet->LineLayer(0), nullptr);
-  EXPECT_NE(sheet->LineLayer(0)->Bitmap().Pixel(40, 40), 0u);
+  EXPECT_NE(sheet->LineLayer(0)->Pixel(40, 40), 0u);
   EXPECT_TRUE(sheet->LoadReport().isEmpty()) << sheet->LoadReport().join('\n').toStdString();
   sheet->LoadConfig();
   EXPECT_EQ(sheet->DrawObjectList().Count(), 0);
@@ -296,7 +296,7 @@ TEST_F(MalformedArchiveTest, GarbageJsonAndWrongBitmapsLoadWhatTheyCan) {
   EXPECT_EQ(sheet->LineLayer(0), nullptr);
   EXPECT_EQ(sheet->LineLayer(1), nullptr);
   ASSERT_NE(sheet->LineLayer(3), nullptr);
-  EXPECT_EQ(sheet->LineLayer(3)->Bitmap().Pixel(5, 5), kInk);
+  EXPECT_EQ(sheet->LineLayer(3)->Pixel(5, 5), kInk);
   EXPECT_GE(sheet->LoadReport().size(), 9);
 }
 

@@ -9,15 +9,15 @@
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DRectangleItem.h"
 #include "drawing/T2DTextItem.h"
-#include "platform/layers/TBitmapLayer.h"
 #include "platform/layers/TCustomPaintLayer.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {
 
 constexpr TColor32 kInk = 0xFF0000FFu;
 
-int InkCount(const TBitmap32& ABitmap, const QRect& AArea) {
+int InkCount(const TInkLayer& ABitmap, const QRect& AArea) {
   int n = 0;
   for (int y = AArea.top(); y <= AArea.bottom(); ++y)
     for (int x = AArea.left(); x <= AArea.right(); ++x)
@@ -31,12 +31,12 @@ TEST_F(SheetModelTest, TileGridFollowsPictureAndTileSize) {
   TSketraLayer* sheet = NewSheet();
   EXPECT_EQ(sheet->TileColumns(), 3);  // 300 / 128 rounded up
   EXPECT_EQ(sheet->TileRows(), 2);
-  TBitmapLayer* last = sheet->CreateLineLayer(2, 1);
+  TInkLayer* last = sheet->CreateLineLayer(2, 1);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(sheet->LineLayerCount(), 6);
   EXPECT_EQ(sheet->LineLayer(5), last);
-  EXPECT_EQ(last->Bitmap().Width(), 300 - 256);
-  EXPECT_EQ(last->Bitmap().Height(), 200 - 128);
+  EXPECT_EQ(last->Width(), 300 - 256);
+  EXPECT_EQ(last->Height(), 200 - 128);
   EXPECT_EQ(last->Location(), (TFloatRect{256, 128, 300, 200}));
   EXPECT_EQ(sheet->LineLayer(0), nullptr);
 }
@@ -74,22 +74,22 @@ TEST_F(SheetModelTest, UnknownPictureTypeReportsAnError) {
 
 TEST_F(SheetModelTest, ErasingNearATileEdgeTouchesOnlyThatTile) {
   TSketraLayer* sheet = NewSheet();
-  TBitmapLayer* left = sheet->CreateLineLayer(0, 0);
-  TBitmapLayer* right = sheet->CreateLineLayer(1, 0);
-  left->Bitmap().Clear(kInk);
-  right->Bitmap().Clear(kInk);
+  TInkLayer* left = sheet->CreateLineLayer(0, 0);
+  TInkLayer* right = sheet->CreateLineLayer(1, 0);
+  left->Fill(kInk);
+  right->Fill(kInk);
   FPanel->SetEraserRadius(10);
   sheet->EraseAt(124, 50);  // 3 pixels from the right edge of tile 0 (x 127)
   EXPECT_TRUE(sheet->Modified());
   EXPECT_TRUE(sheet->LineDirty());
   // Inside tile 0 the disc is cleared up to its edge ...
-  EXPECT_EQ(left->Bitmap().Pixel(124, 50), 0u);
-  EXPECT_EQ(left->Bitmap().Pixel(127, 50), 0u);
-  EXPECT_EQ(left->Bitmap().Pixel(114, 50), 0u);
-  EXPECT_EQ(left->Bitmap().Pixel(113, 50), kInk);
-  EXPECT_EQ(left->Bitmap().Pixel(124, 39), kInk);
+  EXPECT_EQ(left->Pixel(124, 50), 0u);
+  EXPECT_EQ(left->Pixel(127, 50), 0u);
+  EXPECT_EQ(left->Pixel(114, 50), 0u);
+  EXPECT_EQ(left->Pixel(113, 50), kInk);
+  EXPECT_EQ(left->Pixel(124, 39), kInk);
   // ... and the neighbouring tile keeps its ink.
-  EXPECT_EQ(InkCount(right->Bitmap(), right->Bitmap().BoundsRect()), 128 * 128);
+  EXPECT_EQ(InkCount(*right, right->BoundsRect()), 128 * 128);
 }
 
 TEST_F(SheetModelTest, ErasingEmptyPixelsLeavesTheSheetUnmodified) {
@@ -116,8 +116,8 @@ TEST_F(SheetModelTest, FlushPaintsIntoEveryTileTheStrokeCrosses) {
   EXPECT_TRUE(sheet->Modified());
   ASSERT_NE(sheet->LineLayer(0), nullptr);
   ASSERT_NE(sheet->LineLayer(5), nullptr);
-  EXPECT_GT(InkCount(sheet->LineLayer(0)->Bitmap(), QRect(15, 15, 10, 10)), 0);
-  EXPECT_GT(InkCount(sheet->LineLayer(5)->Bitmap(), QRect(280 - 256 - 5, 180 - 128 - 5, 10, 10)), 0);
+  EXPECT_GT(InkCount(*sheet->LineLayer(0), QRect(15, 15, 10, 10)), 0);
+  EXPECT_GT(InkCount(*sheet->LineLayer(5), QRect(280 - 256 - 5, 180 - 128 - 5, 10, 10)), 0);
   // The last point stays so that the next flush joins this one.
   ASSERT_EQ(stroke->Count(), 1);
   EXPECT_FLOAT_EQ(stroke->GetItems(0)->X(), 280);
@@ -135,7 +135,7 @@ TEST_F(SheetModelTest, StrokeAtTheRightEdgeOfATileMultipleWideIsPainted) {
   stroke->AddPoint(255, 60);
   sheet->FlushLine();
   ASSERT_NE(sheet->LineLayer(1), nullptr);
-  EXPECT_GT(InkCount(sheet->LineLayer(1)->Bitmap(), QRect(200 - 128, 55, 55, 10)), 40);
+  EXPECT_GT(InkCount(*sheet->LineLayer(1), QRect(200 - 128, 55, 55, 10)), 40);
 }
 
 TEST_F(SheetModelTest, OtherUsersSheetNeverBecomesModifiedAndMakesNoCommands) {
@@ -149,7 +149,7 @@ TEST_F(SheetModelTest, OtherUsersSheetNeverBecomesModifiedAndMakesNoCommands) {
   EXPECT_FALSE(item->CanEdit);
   EXPECT_FALSE(sheet->CanUndo());
   EXPECT_EQ(sheet->CommandCount(), 0);
-  sheet->CreateLineLayer(0, 0)->Bitmap().Clear(kInk);
+  sheet->CreateLineLayer(0, 0)->Fill(kInk);
   sheet->EraseAt(10, 10);
   EXPECT_FALSE(sheet->Modified());
   // Nor can its items be deleted or pasted onto.
@@ -232,7 +232,7 @@ TEST_F(SheetModelTest, PasteOfGarbageOrOnOthersSheetsMakesNothing) {
 TEST_F(SheetModelTest, HidingHidesEveryLayerAndDropsTheSelection) {
   TSketraLayer* sheet = NewSheet();
   T2DDrawObjectItem* rect = sheet->CreateDrawObject(DS_Rectangle);
-  TBitmapLayer* tile = sheet->CreateLineLayer(0, 0);
+  TInkLayer* tile = sheet->CreateLineLayer(0, 0);
   FPanel->SetCurDrawObject(rect);
   sheet->SetVisible(false);
   EXPECT_EQ(FPanel->CurDrawObject(), nullptr);
@@ -247,7 +247,7 @@ TEST_F(SheetModelTest, HidingHidesEveryLayerAndDropsTheSelection) {
 TEST_F(SheetModelTest, BringToFrontRestacksTheSheetInOrder) {
   TSketraLayer* lower = NewSheet(11);
   T2DDrawObjectItem* a = lower->CreateDrawObject(DS_Rectangle);
-  TBitmapLayer* tile = lower->CreateLineLayer(0, 0);
+  TInkLayer* tile = lower->CreateLineLayer(0, 0);
   TSketraLayer* upper = NewSheet(12);
   upper->CreateDrawObject(DS_Ellipse);
   lower->BringToFront();
@@ -293,6 +293,38 @@ TEST_F(SheetModelTest, CleanEmptiesItemsTilesAndHistory) {
   EXPECT_FALSE(sheet->CanUndo());
   EXPECT_FALSE(sheet->CanRedo());
   EXPECT_EQ(FPanel->Layers().Count(), before - 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InkLayerTest, InkIsHeldOnlyInBlocksThatHaveInk) {
+  TInkLayer layer;
+  layer.SetSize(4000, 3000);
+  EXPECT_EQ(layer.BlockCount(), 0);
+  EXPECT_FALSE(layer.AnyInk());
+  layer.PaintOver(QRect(3990, 2990, 100, 100), [](TBitmap32& ABuffer) {
+    EXPECT_EQ(ABuffer.Width(), 10);  // clipped to the tile
+    ABuffer.FillRectTS(TRect{0, 0, 10, 10}, 0x800000FFu);
+  });
+  EXPECT_EQ(layer.BlockCount(), 1);
+  EXPECT_EQ(layer.Pixel(3995, 2995), 0x800000FFu);
+  EXPECT_EQ(layer.Pixel(3989, 2995), 0u);
+  // Paint over a block boundary: only the blocks touched are made.
+  layer.PaintOver(QRect(60, 60, 8, 8), [](TBitmap32& ABuffer) {
+    ABuffer.FillRectTS(TRect{0, 0, 8, 8}, kInk);
+  });
+  EXPECT_EQ(layer.BlockCount(), 5);
+  const QImage whole = layer.ToImage();
+  TInkLayer copy;
+  copy.Assign(whole);
+  EXPECT_EQ(copy.BlockCount(), 5);
+  EXPECT_EQ(copy.ToImage(), whole);
+  EXPECT_TRUE(copy.ErasePixel(3995, 2995));
+  EXPECT_FALSE(copy.ErasePixel(3995, 2995));
+  EXPECT_FALSE(copy.ErasePixel(100, 100));
+  EXPECT_EQ(copy.Pixel(3995, 2995), 0u);
 }
 
 }  // namespace
