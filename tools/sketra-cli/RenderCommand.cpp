@@ -1,12 +1,16 @@
 #include "tools/sketra-cli/RenderCommand.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "cloud/records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DPictureItem.h"
@@ -16,6 +20,8 @@
 #include "platform/layers/TBitmapLayer.h"
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/TBitmap32.h"
+#include "sheets/T2DDrawPanel.h"
+#include "sheets/TSketraLayer.h"
 #include "tools/sketra-cli/CliIo.h"
 
 namespace sketra::cli {
@@ -23,7 +29,9 @@ namespace {
 
 const char* const kUsage =
     "usage: sketra-cli render --size WxH [--zoom Z] [--background FILE] --item KIND:FILE.json ... --out "
-    "OUT.png";
+    "OUT.png\n"
+    "       sketra-cli render --picture FILE --sheet ARCHIVE.zip[:COLOR] ... --out OUT.png [--zoom Z]\n"
+    "       (COLOR: the sheet colour as decimal ARGB, 0xAARRGGBB or #AARRGGBB; default 0x40FF0000)";
 
 struct TItemArg {
   int Kind = 0;
@@ -49,6 +57,80 @@ void GiveSkinIcons(T2DDrawObjectItem& item) {
   }
 }
 
+struct TSheetArg {
+  QString Archive;
+  TColor32 Color = 0x40FF0000u;
+};
+
+bool ParseColor(const QString& AText, TColor32& AColor) {
+  bool ok = false;
+  qulonglong v = 0;
+  if (AText.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+    v = AText.mid(2).toULongLong(&ok, 16);
+  else if (AText.startsWith(QLatin1Char('#')))
+    v = AText.mid(1).toULongLong(&ok, 16);
+  else
+    v = AText.toULongLong(&ok, 10);
+  if (!ok || v > 0xFFFFFFFFull) return false;
+  AColor = static_cast<TColor32>(v);
+  return true;
+}
+
+// The picture with its sheets stacked in order, each a wash, its ink and its items, as the editor
+// shows them.
+int RenderSheets(const QString& APicture, const std::vector<TSheetArg>& ASheets, double AZoom,
+                 const QString& AOut) {
+  InitializeDrawObjects();
+  // The panel renames a picture whose extension does not match its content: work on a copy, and
+  // extract each archive's media into a private folder.
+  QTemporaryDir work;
+  if (!work.isValid()) {
+    Err(QStringLiteral("cannot create a temporary folder"));
+    return 1;
+  }
+  const QString copy = work.filePath(QStringLiteral("picture.") + QFileInfo(APicture).suffix());
+  if (!QFile::copy(APicture, copy)) {
+    Err(QStringLiteral("cannot read the picture %1").arg(APicture));
+    return 1;
+  }
+  T2DDrawPanel panel;
+  panel.OnLoadErrorEvent = [&](const QString&) {};
+  if (!panel.LoadPicture(copy)) {
+    Err(QStringLiteral("%1 is not a picture of a known type").arg(APicture));
+    return 1;
+  }
+  const int width = static_cast<int>(std::lround(panel.PictureWidth() * AZoom));
+  const int height = static_cast<int>(std::lround(panel.PictureHeight() * AZoom));
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    Err(QStringLiteral("the zoomed picture would be %1 x %2 pixels").arg(width).arg(height));
+    return 1;
+  }
+  panel.SetScale(AZoom);
+  panel.SetViewSize(width, height);
+  int n = 0;
+  for (const TSheetArg& arg : ASheets) {
+    TSketraLayer* sheet = panel.Create2DLayer(arg.Color);
+    sheet->Config()->SetPaperID(++n);
+    const QString folder = work.filePath(QStringLiteral("sheet%1/").arg(n));
+    QDir().mkpath(folder);
+    if (!QFileInfo(arg.Archive).isFile()) {
+      Err(QStringLiteral("cannot read the sheet archive %1").arg(arg.Archive));
+      return 1;
+    }
+    sheet->LoadArchive(arg.Archive, folder);
+    for (const QString& line : sheet->LoadReport()) Err(QStringLiteral("%1: %2").arg(arg.Archive, line));
+  }
+  TBitmap32 canvas(width, height);
+  canvas.Clear(0xFFFFFFFFu);
+  canvas.StretchDraw(QRectF(0, 0, width, height), panel.Picture());
+  panel.Layers().Paint(canvas);
+  if (!canvas.SaveToFile(AOut)) {
+    Err(QStringLiteral("cannot write %1").arg(AOut));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunRenderCommand(const QStringList& args) {
@@ -56,6 +138,8 @@ int RunRenderCommand(const QStringList& args) {
   double zoom = 1.0;
   QString background, out;
   std::vector<TItemArg> items;
+  QString pictureFile;
+  std::vector<TSheetArg> sheets;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     if (i + 1 >= args.size()) return Usage(QStringLiteral("%1 needs a value").arg(a));
@@ -76,6 +160,20 @@ int RunRenderCommand(const QStringList& args) {
       if (!ok || !(zoom > 0) || zoom > 64) return Usage(QStringLiteral("bad zoom \"%1\"").arg(v));
     } else if (a == QLatin1String("--background")) {
       background = v;
+    } else if (a == QLatin1String("--picture")) {
+      pictureFile = v;
+    } else if (a == QLatin1String("--sheet")) {
+      TSheetArg sheet;
+      sheet.Archive = v;
+      const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
+      if (colon > 0) {
+        TColor32 color = 0;
+        if (ParseColor(v.mid(colon + 1), color)) {
+          sheet.Archive = v.left(colon);
+          sheet.Color = color;
+        }
+      }
+      sheets.push_back(sheet);
     } else if (a == QLatin1String("--out")) {
       out = v;
     } else if (a == QLatin1String("--item")) {
@@ -87,6 +185,13 @@ int RunRenderCommand(const QStringList& args) {
     } else {
       return Usage(QStringLiteral("unknown option \"%1\"").arg(a));
     }
+  }
+  if (!pictureFile.isEmpty() || !sheets.empty()) {
+    if (pictureFile.isEmpty() || out.isEmpty())
+      return Usage(QStringLiteral("--picture and --out are required"));
+    if (!items.empty() || !background.isEmpty())
+      return Usage(QStringLiteral("--item and --background go without --picture"));
+    return RenderSheets(pictureFile, sheets, zoom, out);
   }
   if (width == 0 || out.isEmpty()) return Usage(QStringLiteral("--size and --out are required"));
 

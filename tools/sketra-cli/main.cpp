@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "persistence/TClassRegistry.h"
+#include "tools/sketra-cli/ArchiveCommand.h"
 #include "tools/sketra-cli/ClassRegistration.h"
 #include "tools/sketra-cli/CliIo.h"
 #include "tools/sketra-cli/CloudCommand.h"
@@ -19,7 +20,11 @@ const char* const kUsage =
     "  classes            list the registered classes\n"
     "  cloud OPERATION    call the cloud service (sketra-cli cloud --help)\n"
     "  render --size WxH [--zoom Z] [--background FILE] --item KIND:FILE.json ... --out OUT.png\n"
-    "                     draw items (KIND: the item's tool number) into a PNG\n";
+    "                     draw items (KIND: the item's tool number) into a PNG\n"
+    "  render --picture FILE --sheet ARCHIVE.zip[:COLOR] ... --out OUT.png [--zoom Z]\n"
+    "                     draw a project picture with its sheets into a PNG\n"
+    "  archive inspect FILE.zip\n"
+    "                     list a sheet archive's entries, items and ink tiles as JSON\n";
 
 }  // namespace
 
@@ -40,6 +45,7 @@ int main(int argc, char** argv) {
   if (command == QLatin1String("json")) return RunJsonCommand(args.mid(1));
   if (command == QLatin1String("cloud")) return RunCloudCommand(args.mid(1));
   if (command == QLatin1String("render")) return RunRenderCommand(args.mid(1));
+  if (command == QLatin1String("archive")) return RunArchiveCommand(args.mid(1));
   if (command == QLatin1String("classes")) {
     Out(TClassRegistry::Instance().ClassNames().join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return 0;

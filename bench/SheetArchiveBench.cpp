@@ -1,0 +1,87 @@
+// Saving and loading a large sheet: 2000 vector items and ink over a 4000 x 3000 picture (one tile,
+// as after loading a picture of that size). Reports time and the process's peak resident memory.
+// Build in Release for numbers that mean anything.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "drawing/DrawObjectModule.h"
+#include "drawing/T2DLineItem.h"
+#include "drawing/T2DTextItem.h"
+#include "platform/layers/TBitmapLayer.h"
+#include "sheets/T2DDrawPanel.h"
+#include "sheets/TSketraLayer.h"
+
+namespace {
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct TBigSheet {
+  QTemporaryDir Dir;
+  std::unique_ptr<T2DDrawPanel> Panel = std::make_unique<T2DDrawPanel>();
+  TSketraLayer* Sheet = nullptr;
+  QString Archive;
+
+  TBigSheet() {
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    picture.fill(0xFFFFFFFFu);
+    const QString file = Dir.filePath(QStringLiteral("picture.png"));
+    picture.save(file, "PNG");
+    Panel->LoadPicture(file);
+    Sheet = Panel->Create2DLayer(0x40FF0000u);
+    const T2DDrawStyte kinds[] = {DS_Rectangle, DS_Ellipse,   DS_Straight,
+                                  DS_Arrow,     DS_ColorText, DS_CloudRect};
+    for (int i = 0; i < 2000; ++i) {
+      T2DDrawObjectItem* item = Sheet->CreateDrawObject(kinds[i % 6]);
+      const auto x = static_cast<TFloat>((i * 37) % 3800);
+      const auto y = static_cast<TFloat>((i * 53) % 2800);
+      item->SetLocation(TFloatRect{x, y, x + 120, y + 60});
+      if (auto* text = dynamic_cast<T2DTextItem*>(item)) text->SetText(QStringLiteral("note %1").arg(i));
+    }
+    T2DLineItem* line = Sheet->DrawLineObject();
+    line->SetPenColor(QStringLiteral("4278190335"));
+    line->SetThickness(6);
+    for (int i = 0; i <= 400; ++i)
+      line->AddPoint(static_cast<float>(i * 10 % 4000), static_cast<float>(i * 7 % 3000));
+    Sheet->FlushLine();
+    Archive = Dir.filePath(QStringLiteral("big.zip"));
+  }
+};
+
+void BM_SaveSheet(benchmark::State& state) {
+  TBigSheet big;
+  for (auto _ : state) benchmark::DoNotOptimize(big.Sheet->WriteArchive(big.Archive));
+  state.counters["archive_MB"] = static_cast<double>(QFile(big.Archive).size()) / (1024.0 * 1024.0);
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_SaveSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadSheet(benchmark::State& state) {
+  TBigSheet big;
+  big.Sheet->WriteArchive(big.Archive);
+  for (auto _ : state) big.Sheet->LoadArchive(big.Archive, big.Dir.path() + QLatin1Char('/'));
+  state.counters["items"] = big.Sheet->DrawObjectList().Count();
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_LoadSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  InitializeDrawObjects();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

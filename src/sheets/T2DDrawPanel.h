@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "cloud/records/SketraEnums.h"
+#include "platform/layers/TLayerCollection.h"
+#include "platform/raster/TBitmap32.h"
+#include "platform/raster/TFloatRect.h"
+#include "sheets/TPaperLayerList.h"
+
+class T2DDrawObjectItem;
+class TSheetCloudIntf;
+class TSketraLayer;
+class TTextEditorIntf;
+
+// The model of the drawing area: the base picture, the stacked sheets and which one is current, the
+// current item and tool, the eraser size and the view geometry (zoom, scroll, size) that sheets and
+// items map through. The view widget paints Layers() and feeds input in plain values; it is not part
+// of this class, so everything here runs without a display.
+class T2DDrawPanel {
+ public:
+  T2DDrawPanel();
+  ~T2DDrawPanel();
+  T2DDrawPanel(const T2DDrawPanel&) = delete;
+  T2DDrawPanel& operator=(const T2DDrawPanel&) = delete;
+
+  // The view's layer collection (sheet washes, ink tiles, items) and the base picture under it.
+  TLayerCollection& Layers() { return FLayers; }
+  const TLayerCollection& Layers() const { return FLayers; }
+  const TBitmap32& Picture() const { return FPicture; }
+  int PictureWidth() const { return FPicture.Width(); }
+  int PictureHeight() const { return FPicture.Height(); }
+
+  // View geometry: the panel's client size, the zoom and the scroll position in view pixels.
+  void SetViewSize(int AWidth, int AHeight);
+  int ViewWidth() const { return FViewWidth; }
+  int ViewHeight() const { return FViewHeight; }
+  void SetScale(double AScale);
+  double Scale() const { return FScale; }
+  void SetScrollPosition(double AX, double AY);
+  double ScrollX() const { return FScrollX; }
+  double ScrollY() const { return FScrollY; }
+  // The picture rectangle in view coordinates.
+  TFloatRect PictureViewRect() const;
+  QPointF ControlToBitmap(int X, int Y) const;
+
+  // Loads the base picture, renaming the file to the extension its content shows; false (and
+  // OnLoadErrorEvent) when the content is no known picture type.
+  bool LoadPicture(const QString& AFileName);
+  bool IsLoadPicture() const { return FIsLoadPicture; }
+
+  TSketraLayer* Create2DLayer(TColor32 AColor);
+  void Remove2DLayer(TSketraLayer* ALayer);
+  void Remove2DLayer(qint32 APaperID);
+  TSketraLayer* GetLayer(qint32 APaperID) const;
+  const TPaperLayerList& PaperLayerList() const { return FPaperLayerList; }
+  TSketraLayer* CurPaperLayer() const { return FCurPaperLayer; }
+  void SetCurPaperLayer(TSketraLayer* ALayer);
+  // 1-based position of the current sheet, 0 when none.
+  int CurPaperIndex() const;
+  void SelectNextCurPaperLayer();
+
+  T2DDrawObjectItem* CurDrawObject() const { return FCurDrawObject; }
+  void SetCurDrawObject(T2DDrawObjectItem* AItem) { FCurDrawObject = AItem; }
+  T2DDrawStyte DrawStyte() const { return FDrawStyte; }
+  void SetDrawStyte(T2DDrawStyte AValue);
+  int EraserRadius() const { return FEraserRadius; }
+  void SetEraserRadius(int AValue) { FEraserRadius = AValue; }
+  qint32 ProjectID() const { return FProjectID; }
+  void SetProjectID(qint32 AValue) { FProjectID = AValue; }
+  bool Inited() const { return FInited; }
+  void SetInited(bool AValue = true) { FInited = AValue; }
+  TTextEditorIntf* Editor() const { return FEditor; }
+  void SetEditor(TTextEditorIntf* AEditor) { FEditor = AEditor; }
+  // Who is signed in and where saved sheets go; not owned, may be null (nobody signed in).
+  TSheetCloudIntf* Cloud() const { return FCloud; }
+  void SetCloud(TSheetCloudIntf* ACloud) { FCloud = ACloud; }
+  qint32 MyOstrelID() const;
+  // The project folder of the signed-in user and the open project, ending with a separator.
+  QString ProjectPath() const;
+
+  // Operations the sheets call.
+  void ClearSelection();
+  // Moves the rectangle by the offset, restarting at the visible left or top edge when the moved
+  // rectangle would pass the visible part of the view; then advances the offset by 30 each way.
+  void AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const;
+  void DoObjectChange(T2DDrawObjectItem* Sender);
+  void DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  bool DoObjectPopup(T2DDrawObjectItem* Sender);
+  void BeginSizeObject(int X, int Y);
+  void RepaintView();
+  // Places a new item of the given kind on the current sheet (text notes and clipboard pictures).
+  T2DDrawObjectItem* Add2DControl(T2DControlStyte AControlStyte, int X, int Y);
+
+  // Fired after a drawing or item change; the sender is the sheet or null.
+  std::function<void(void* Sender)> OnDrawObject;
+  std::function<void(TSketraLayer* ALayer)> OnRemoveLayer;
+  std::function<void(const QString& AFileName)> OnLoadErrorEvent;
+  // Raised on every repaint request; the view widget connects its update here.
+  std::function<void()> OnRepaint;
+  // Counts repaint requests, for the view and for tests.
+  int RepaintCount() const { return FRepaintCount; }
+
+ private:
+  void UpdateViewport();
+
+  TLayerCollection FLayers;
+  TBitmap32 FPicture;
+  TPaperLayerList FPaperLayerList;
+  TSketraLayer* FCurPaperLayer = nullptr;
+  T2DDrawObjectItem* FCurDrawObject = nullptr;
+  T2DDrawStyte FDrawStyte = DS_Move;
+  int FEraserRadius = 10;
+  qint32 FProjectID = 0;
+  bool FInited = false;
+  bool FIsLoadPicture = false;
+  TTextEditorIntf* FEditor = nullptr;
+  TSheetCloudIntf* FCloud = nullptr;
+  int FViewWidth = 0;
+  int FViewHeight = 0;
+  double FScale = 1.0;
+  double FScrollX = 0;
+  double FScrollY = 0;
+  int FRepaintCount = 0;
+  int FTmpPictureCounter = 0;
+};

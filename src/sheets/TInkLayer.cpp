@@ -1,0 +1,158 @@
+#include "sheets/TInkLayer.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "platform/layers/TLayerCollection.h"
+
+namespace {
+
+bool BlockHasInk(const QImage& AImage, const QRect& AArea) {
+  for (int y = AArea.top(); y <= AArea.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const quint32*>(AImage.constScanLine(y));
+    for (int x = AArea.left(); x <= AArea.right(); ++x)
+      if (row[x] != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TInkLayer::SetSize(int AWidth, int AHeight) {
+  FWidth = std::max(0, AWidth);
+  FHeight = std::max(0, AHeight);
+  FBlocks.clear();
+  FBlocks.resize(static_cast<size_t>(Columns()) * static_cast<size_t>(Rows()));
+}
+
+QImage* TInkLayer::Block(int AColumn, int ARow) const {
+  return FBlocks[static_cast<size_t>(ARow) * static_cast<size_t>(Columns()) + static_cast<size_t>(AColumn)]
+      .get();
+}
+
+QImage& TInkLayer::EnsureBlock(int AColumn, int ARow) {
+  auto& slot =
+      FBlocks[static_cast<size_t>(ARow) * static_cast<size_t>(Columns()) + static_cast<size_t>(AColumn)];
+  if (!slot) {
+    const int w = std::min(kBlockSize, FWidth - AColumn * kBlockSize);
+    const int h = std::min(kBlockSize, FHeight - ARow * kBlockSize);
+    slot = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+    slot->fill(0);
+  }
+  return *slot;
+}
+
+TColor32 TInkLayer::Pixel(int X, int Y) const {
+  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0;
+  const QImage* block = Block(X / kBlockSize, Y / kBlockSize);
+  if (block == nullptr) return 0;
+  const quint32 v = reinterpret_cast<const quint32*>(block->constScanLine(Y % kBlockSize))[X % kBlockSize];
+  return qUnpremultiply(v);
+}
+
+void TInkLayer::Fill(TColor32 AColor) {
+  const quint32 premultiplied = qPremultiply(AColor);
+  for (int r = 0; r < Rows(); ++r)
+    for (int c = 0; c < Columns(); ++c) {
+      if (premultiplied == 0) {
+        FBlocks[static_cast<size_t>(r) * static_cast<size_t>(Columns()) + static_cast<size_t>(c)].reset();
+      } else {
+        EnsureBlock(c, r).fill(premultiplied);
+      }
+    }
+  Changed();
+}
+
+bool TInkLayer::ErasePixel(int X, int Y) {
+  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return false;
+  QImage* block = Block(X / kBlockSize, Y / kBlockSize);
+  if (block == nullptr) return false;
+  quint32& v = reinterpret_cast<quint32*>(block->scanLine(Y % kBlockSize))[X % kBlockSize];
+  if (v == 0) return false;
+  v = 0;
+  return true;
+}
+
+bool TInkLayer::AnyInk() const {
+  for (const auto& block : FBlocks)
+    if (block && BlockHasInk(*block, block->rect())) return true;
+  return false;
+}
+
+int TInkLayer::BlockCount() const {
+  return static_cast<int>(
+      std::count_if(FBlocks.begin(), FBlocks.end(), [](const auto& b) { return b != nullptr; }));
+}
+
+void TInkLayer::PaintOver(const QRect& AArea, const std::function<void(TBitmap32& ABuffer)>& APainter) {
+  const QRect area = AArea.intersected(BoundsRect());
+  if (area.isEmpty()) return;
+  TBitmap32 scratch(area.width(), area.height());
+  APainter(scratch);
+  const QImage& ink = scratch.Image();
+  for (int r = area.top() / kBlockSize; r <= area.bottom() / kBlockSize; ++r) {
+    for (int c = area.left() / kBlockSize; c <= area.right() / kBlockSize; ++c) {
+      const QRect blockRect(c * kBlockSize, r * kBlockSize, kBlockSize, kBlockSize);
+      const QRect part = blockRect.intersected(area);
+      const QRect source = part.translated(-area.topLeft());
+      if (!BlockHasInk(ink, source)) continue;
+      QPainter painter(&EnsureBlock(c, r));
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      painter.drawImage(part.topLeft() - blockRect.topLeft(), ink, source);
+    }
+  }
+  Changed();
+}
+
+QImage TInkLayer::ToImage() const {
+  QImage out(FWidth, FHeight, QImage::Format_ARGB32);
+  out.fill(0);
+  for (int r = 0; r < Rows(); ++r)
+    for (int c = 0; c < Columns(); ++c) {
+      const QImage* block = Block(c, r);
+      if (block == nullptr) continue;
+      for (int y = 0; y < block->height(); ++y) {
+        const auto* src = reinterpret_cast<const quint32*>(block->constScanLine(y));
+        auto* dst = reinterpret_cast<quint32*>(out.scanLine(r * kBlockSize + y)) + c * kBlockSize;
+        for (int x = 0; x < block->width(); ++x) dst[x] = qUnpremultiply(src[x]);
+      }
+    }
+  return out;
+}
+
+void TInkLayer::Assign(const QImage& AImage) {
+  SetSize(AImage.width(), AImage.height());
+  const QImage image = AImage.convertToFormat(QImage::Format_ARGB32);
+  for (int r = 0; r < Rows(); ++r)
+    for (int c = 0; c < Columns(); ++c) {
+      const QRect part =
+          QRect(c * kBlockSize, r * kBlockSize, kBlockSize, kBlockSize).intersected(BoundsRect());
+      if (!BlockHasInk(image, part)) continue;
+      QImage& block = EnsureBlock(c, r);
+      for (int y = 0; y < part.height(); ++y) {
+        const auto* src = reinterpret_cast<const quint32*>(image.constScanLine(part.top() + y)) + part.left();
+        auto* dst = reinterpret_cast<quint32*>(block.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) dst[x] = qPremultiply(src[x]);
+      }
+    }
+  Changed();
+}
+
+void TInkLayer::Paint(TBitmap32& ABuffer) const {
+  if (FWidth == 0 || FHeight == 0) return;
+  const TFloatRect view = GetAdjustedLocation();
+  const double sx = view.Width() / FWidth;
+  const double sy = view.Height() / FHeight;
+  const QRectF clip(ABuffer.BoundsRect());
+  QPainter painter(&ABuffer.Image());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  for (int r = 0; r < Rows(); ++r)
+    for (int c = 0; c < Columns(); ++c) {
+      const QImage* block = Block(c, r);
+      if (block == nullptr) continue;
+      const QRectF target(view.Left + c * kBlockSize * sx, view.Top + r * kBlockSize * sy,
+                          block->width() * sx, block->height() * sy);
+      if (!target.intersects(clip)) continue;
+      painter.drawImage(target, *block);
+    }
+}

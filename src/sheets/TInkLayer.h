@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/layers/TPositionedLayer.h"
+#include "platform/raster/TBitmap32.h"
+#include "platform/raster/TColor32.h"
+
+// One ink tile of a sheet. It behaves as a single bitmap of the tile's size (straight ARGB pixels,
+// 0 = empty) but holds its pixels premultiplied in 64 x 64 blocks that exist only where there is ink:
+// a tile as large as the picture is mostly empty.
+class TInkLayer : public TPositionedLayer {
+ public:
+  static constexpr int kBlockSize = 64;
+
+  explicit TInkLayer(TLayerCollection* ALayerCollection = nullptr) : TPositionedLayer(ALayerCollection) {}
+
+  // Resizes and empties.
+  void SetSize(int AWidth, int AHeight);
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  QRect BoundsRect() const { return QRect(0, 0, FWidth, FHeight); }
+
+  // Outside the tile a read gives 0.
+  TColor32 Pixel(int X, int Y) const;
+  // Every pixel set to the colour (straight ARGB); 0 empties the tile.
+  void Fill(TColor32 AColor);
+  // Empties one pixel; true when it held ink.
+  bool ErasePixel(int X, int Y);
+  bool AnyInk() const;
+  int BlockCount() const;
+
+  // Lets APainter draw into a bitmap covering AArea (tile coordinates, clipped to the tile), whose
+  // top-left is AArea's, and lays the result over the ink.
+  void PaintOver(const QRect& AArea, const std::function<void(TBitmap32& ABuffer)>& APainter);
+
+  // The whole tile as straight ARGB, and back; empty blocks of the image stay unallocated.
+  QImage ToImage() const;
+  void Assign(const QImage& AImage);
+
+  void Paint(TBitmap32& ABuffer) const override;
+
+ private:
+  int Columns() const { return (FWidth + kBlockSize - 1) / kBlockSize; }
+  int Rows() const { return (FHeight + kBlockSize - 1) / kBlockSize; }
+  QImage* Block(int AColumn, int ARow) const;
+  QImage& EnsureBlock(int AColumn, int ARow);
+
+  int FWidth = 0;
+  int FHeight = 0;
+  std::vector<std::unique_ptr<QImage>> FBlocks;
+};

@@ -1,0 +1,899 @@
+#include "sheets/TSketraLayer.h"
+
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QSet>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "cloud/records/TSketraConfigItem.h"
+#include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAffineItem.h"
+#include "drawing/T2DColorTextItem.h"
+#include "drawing/T2DLineItem.h"
+#include "drawing/T2DPictureItem.h"
+#include "drawing/T2DTextItem.h"
+#include "drawing/TAudioArchiveIntf.h"
+#include "host/TOstrelSkinMgr.h"
+#include "persistence/ObjectMapper.h"
+#include "platform/core/SystemText.h"
+#include "platform/json/JsonReader.h"
+#include "platform/json/JsonWriter.h"
+#include "platform/layers/TCustomPaintLayer.h"
+#include "sheets/Bmp32File.h"
+#include "sheets/SheetArchiveNames.h"
+#include "sheets/T2DDrawPanel.h"
+#include "sheets/TCommand.h"
+#include "sheets/TInkLayer.h"
+#include "sheets/TSheetCloudIntf.h"
+#include "sheets/TZipArchive.h"
+
+quint32 LineTileSize = 128;
+
+namespace {
+
+[[noreturn]] void BrokenInvariant(const char* AWhat) {
+  qFatal("uT2dDrawPaper: %s", AWhat);
+}
+
+// Limits that keep a hostile archive from exhausting memory or disk.
+constexpr qint64 kMaxSmallEntry = 64LL * 1024 * 1024;   // version, pen style, item JSON
+constexpr qint64 kMaxMediaEntry = 256LL * 1024 * 1024;  // pictures and sound
+constexpr qint64 kMaxTotalExtracted = 1024LL * 1024 * 1024;
+constexpr qint64 kMaxEntries = 200000;
+
+bool IsTextItem(const T2DDrawObjectItem* AItem) {
+  return dynamic_cast<const T2DTextItem*>(AItem) != nullptr;
+}
+
+bool IsKnownItemKind(qint64 AKind) {
+  switch (AKind) {
+    case DS_Straight:
+    case DS_Arrow:
+    case DS_Rectangle:
+    case DS_RoundRect:
+    case DS_CloudRect:
+    case DS_Ellipse:
+    case DS_Text:
+    case DS_ColorText:
+    case DS_Audio:
+    case DS_Picture:
+    case DS_AffineLine:
+    case DS_TextRoundRect:
+    case DS_TextEllipse:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool WriteFileAtomically(const QString& AFileName, const QByteArray& AData) {
+  QSaveFile file(AFileName);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(AData) != AData.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace
+
+TSketraLayer::TSketraLayer()
+    : FDrawLineObject(std::make_unique<T2DLineItem>(this)), FConfig(std::make_unique<TSketraConfigItem>()) {
+  FConfig->SetColor(QStringLiteral("4294901760"));
+  FCommandFirst = new TCommand();
+  FCommandLast = new TCommand();
+  FCommandFirst->SetNext(FCommandLast);
+  FCommandLast->SetPeriod(FCommandFirst);
+  FCurCommand = FCommandFirst;
+}
+
+TSketraLayer::~TSketraLayer() {
+  Clean();
+  FBGLayer.reset();
+  delete FCommandFirst;
+  delete FCommandLast;
+}
+
+// ---- host role ---------------------------------------------------------------------------------
+
+float TSketraLayer::GetScale() const {
+  return FDrawPanel != nullptr ? static_cast<float>(FDrawPanel->Scale()) : 1.0f;
+}
+
+int TSketraLayer::GetEraserRadius() const {
+  return FDrawPanel != nullptr ? FDrawPanel->EraserRadius() : 10;
+}
+
+TColor32 TSketraLayer::GetLayerColor() const {
+  bool ok = false;
+  const double value = FConfig->Color().trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return 0;
+  return static_cast<TColor32>(static_cast<qint64>(std::nearbyint(value)) & 0xFFFFFFFFLL);
+}
+
+T2DDrawObjectItem* TSketraLayer::GetSelection() const {
+  return FDrawPanel != nullptr ? FDrawPanel->CurDrawObject() : nullptr;
+}
+
+void TSketraLayer::SetSelection(T2DDrawObjectItem*) {}
+
+void TSketraLayer::NotifyUpdate() {
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintView();
+}
+
+void TSketraLayer::StartDrawObject(int X, int Y) {
+  if (FDrawPanel == nullptr) return;
+  T2DDrawObjectItem* item = CreateDrawObject(FDrawPanel->DrawStyte());
+  if (item != nullptr) {
+    const QPointF p = FDrawPanel->ControlToBitmap(X, Y);
+    const auto x = static_cast<TFloat>(p.x());
+    const auto y = static_cast<TFloat>(p.y());
+    item->SetLocation(TFloatRect{x, y, x + 5, y + 5});
+    item->DoMouseDown(item, TMouseButton::mbLeft, 0, X + 5, Y + 5);
+    FDrawPanel->BeginSizeObject(X + 5, Y + 5);
+  }
+  FDrawPanel->SetCurDrawObject(item);
+}
+
+void TSketraLayer::EndDrawObject(int, int) {
+  NotifyUpdate();
+}
+
+// ---- binding, rights, visibility -------------------------------------------------------------
+
+void TSketraLayer::BindDrawPanel(T2DDrawPanel* ADrawPanel) {
+  if (ADrawPanel == FDrawPanel) return;
+  FDrawPanel = ADrawPanel;
+  FBGLayer.reset();
+  if (FDrawPanel == nullptr) return;
+  FBGLayer = std::make_unique<TCustomPaintLayer>(&FDrawPanel->Layers());
+  FBGLayer->SetVisible(FVisible);
+  // The wash covers only the picture; the empty location keeps the mouse away from it.
+  FBGLayer->OnHitTest = [](int, int) { return false; };
+  FBGLayer->OnPaint = [this](const TCustomPaintLayer*, TBitmap32& ABuffer) {
+    if (FDrawPanel == nullptr) return;
+    const TFloatRect r = FDrawPanel->PictureViewRect();
+    const QRect area = QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)).toAlignedRect();
+    const QRect fill = area.intersected(ABuffer.BoundsRect());
+    if (fill.isEmpty()) return;
+    ABuffer.FillRectTS(TRect{fill.left(), fill.top(), fill.right() + 1, fill.bottom() + 1}, GetLayerColor());
+  };
+}
+
+bool TSketraLayer::CanEdit() const {
+  const qint32 me = FDrawPanel != nullptr ? FDrawPanel->MyOstrelID() : 0;
+  return me == FConfig->CreatorOstrelID();
+}
+
+void TSketraLayer::SetModified(bool AValue) {
+  if (!AValue) {
+    FModified = false;
+    return;
+  }
+  const qint32 creator = FConfig->CreatorOstrelID();
+  const qint32 me = FDrawPanel != nullptr ? FDrawPanel->MyOstrelID() : 0;
+  FModified = creator == 0 || creator == me;
+}
+
+void TSketraLayer::SetVisible(bool AValue) {
+  if (AValue == FVisible) return;
+  // A hidden sheet keeps no selected item.
+  if (FDrawPanel != nullptr && FDrawPanel->CurDrawObject() != nullptr &&
+      FDrawObjectList.IndexOf(FDrawPanel->CurDrawObject()) >= 0)
+    FDrawPanel->ClearSelection();
+  FVisible = AValue;
+  if (FBGLayer) FBGLayer->SetVisible(AValue);
+  for (const auto& layer : FLineLayerList)
+    if (layer) layer->SetVisible(AValue);
+  for (T2DDrawObjectItem* item : FDrawObjectList) item->SetVisible(AValue);
+  NotifyUpdate();
+}
+
+void TSketraLayer::BringToFront() {
+  if (FBGLayer) FBGLayer->BringToFront();
+  for (const auto& layer : FLineLayerList)
+    if (layer) layer->BringToFront();
+  for (T2DDrawObjectItem* item : FCacheObjectList) item->BringToFront();
+  for (T2DDrawObjectItem* item : FDrawObjectList) item->BringToFront();
+  NotifyUpdate();
+}
+
+// ---- items -------------------------------------------------------------------------------------
+
+void TSketraLayer::PrepareItem(T2DDrawObjectItem* AItem) {
+  AItem->CanEdit = CanEdit();
+  if (FDrawPanel != nullptr) {
+    T2DDrawPanel* panel = FDrawPanel;
+    AItem->OnChangeEvent = [panel](T2DDrawObjectItem* Sender) { panel->DoObjectChange(Sender); };
+    AItem->OnMouseDownEx = [panel](TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                   int Y) { panel->DoObjectMouseDown(Sender, Button, Shift, X, Y); };
+    AItem->OnPopup = [panel](T2DDrawObjectItem* Sender) { return panel->DoObjectPopup(Sender); };
+  }
+  AItem->SetVisible(FVisible);
+}
+
+T2DDrawObjectItem* TSketraLayer::CreateDrawObject(T2DDrawStyte AStyte) {
+  std::unique_ptr<T2DDrawObjectItem> made =
+      CreateDrawObjectItem(AStyte, FDrawPanel != nullptr ? &FDrawPanel->Layers() : nullptr);
+  if (!made) return nullptr;
+  T2DDrawObjectItem* item = made.release();
+  if (AStyte == DS_ColorText || AStyte == DS_TextRoundRect || AStyte == DS_TextEllipse) {
+    if (auto* text = dynamic_cast<T2DColorTextItem*>(item)) {
+      text->SetPenColor(QStringLiteral("4294901760"));
+      text->SetPenBackColor(QStringLiteral("4294967295"));
+      text->SetFontSize(12);
+    }
+  }
+  PrepareItem(item);
+  item->DrawStyte = AStyte;
+  FDrawObjectList.Add(item);
+  if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit()) RecordCreate(item);
+  if (!IsTextItem(item)) item->SetPenColor(PenColorToColorText(PenStyte()->PenColor()));
+  item->SetThickness(PenThicknessWidth(PenStyte()->PenThickness()));
+  return item;
+}
+
+void TSketraLayer::AdoptDrawObject(std::unique_ptr<T2DDrawObjectItem> AItem) {
+  if (!AItem) return;
+  T2DDrawObjectItem* item = AItem.release();
+  if (FDrawPanel != nullptr && item->LayerCollection() != &FDrawPanel->Layers())
+    item->SetLayerCollection(&FDrawPanel->Layers());
+  PrepareItem(item);
+  FDrawObjectList.Add(item);
+  if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit()) RecordCreate(item);
+}
+
+void TSketraLayer::RecordCreate(T2DDrawObjectItem* AItem) {
+  TCommand* command = NewCommand();
+  command->SetObj(AItem);
+  command->SetRedoEvent([this](TCommand* Sender) { RestoreObject(Sender); });
+  command->SetUndoEvent([this](TCommand* Sender) { RemoveObject(Sender); });
+}
+
+void TSketraLayer::DeleteSelectObject() {
+  if (FDrawPanel == nullptr) return;
+  T2DDrawObjectItem* item = FDrawPanel->CurDrawObject();
+  if (item == nullptr) return;
+  const int index = FDrawObjectList.IndexOf(item);
+  // Only items of this sheet, and only on the creator's sheet: others see it read-only.
+  if (index < 0 || !CanEdit()) return;
+  TCommand* command = NewCommand();
+  command->SetObj(item);
+  command->SetRedoEvent([this](TCommand* Sender) { RemoveObject(Sender); });
+  command->SetUndoEvent([this](TCommand* Sender) { RestoreObject(Sender); });
+  item->SetVisible(false);
+  FDrawObjectList.Delete(index);
+  FCacheObjectList.Add(item);
+  FDrawPanel->SetCurDrawObject(nullptr);
+  if (FDrawPanel->OnDrawObject) FDrawPanel->OnDrawObject(this);
+  NotifyUpdate();
+  FDrawPanel->DoObjectChange(item);
+}
+
+void TSketraLayer::CopyToClipBoard() {
+  if (FDrawPanel == nullptr) return;
+  T2DDrawObjectItem* item = FDrawPanel->CurDrawObject();
+  if (item == nullptr) return;
+  if (CanEdit()) {
+    item->CopyToClipBoard();
+    FObjectOffset = TFloatPoint{30, 30};
+  } else if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
+    QGuiApplication::clipboard()->setText(text->Text());
+  }
+}
+
+void TSketraLayer::CopyFromClipBoard() {
+  if (FDrawPanel == nullptr || !CanEdit()) return;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* mime = clipboard->mimeData();
+  if (mime == nullptr) return;
+  if (mime->hasImage()) {
+    FDrawPanel->Add2DControl(CS_ClipBoardPicture, 0, 0);
+    return;
+  }
+  if (mime->hasText()) {
+    const QString text = mime->text();
+    if (auto* item = dynamic_cast<T2DTextItem*>(FDrawPanel->Add2DControl(CS_ColorText, 0, 0))) {
+      item->SetEditor(FDrawPanel->Editor());
+      item->SetText(text);
+    }
+    return;
+  }
+  QString text;
+  GetClipboardItemText(clipboard, text);
+  const auto parsed = sketra::json::Parse(text);
+  if (!parsed || !parsed.Value->IsObject()) return;
+  const TJsonValue* kind = parsed.Value->Find(u"class");
+  const TJsonValue* value = parsed.Value->Find(u"value");
+  if (kind == nullptr || !kind->IsInteger() || value == nullptr || !value->IsString()) return;
+  if (!IsKnownItemKind(kind->AsInteger())) return;
+  const auto body = sketra::json::Parse(sketra::json::TrimBlanks(value->AsString()));
+  if (!body || !body.Value->IsObject()) return;
+  T2DDrawObjectItem* item = CreateDrawObject(static_cast<T2DDrawStyte>(kind->AsInteger()));
+  if (item == nullptr) return;
+  try {
+    item->AssignFromJson(value->AsString());
+  } catch (const std::exception& e) {
+    qWarning() << "paste: item could not be filled:" << e.what();
+  }
+  item->UpdateorigValue();
+  TFloatRect r = item->Location();
+  FDrawPanel->AdjustPastePosition(r, FObjectOffset);
+  item->SetLocation(r);
+  if (auto* textItem = dynamic_cast<T2DTextItem*>(item)) textItem->SetEditor(FDrawPanel->Editor());
+  FDrawPanel->SetCurDrawObject(item);
+  SetModified(true);
+  NotifyUpdate();
+}
+
+void TSketraLayer::UpdateEraserRadius(int Value) {
+  if (FDrawPanel != nullptr) FDrawPanel->SetEraserRadius(Value);
+}
+
+int TSketraLayer::GetEraserSize() const {
+  return GetEraserRadius();
+}
+
+// ---- history -----------------------------------------------------------------------------------
+
+TCommand* TSketraLayer::NewCommand() {
+  if (FCurCommand == nullptr || FCurCommand->Next() == nullptr)
+    BrokenInvariant("history without an end node");
+  TCommand* first = FCurCommand->Next();
+  if (first != FCommandLast) {
+    // Undone changes can no longer be redone: their nodes go to the pool, their items stay removed.
+    TCommand* last = FCommandLast->Period();
+    FCurCommand->SetNext(FCommandLast);
+    FCommandLast->SetPeriod(FCurCommand);
+    last->SetNext(FCommandPool);
+    FCommandPool = first;
+  }
+  TCommand* command = FCommandPool;
+  if (command != nullptr) {
+    FCommandPool = command->Next();
+    command->Reset();
+  } else {
+    command = new TCommand();
+  }
+  command->SetPeriod(FCurCommand);
+  command->SetNext(FCommandLast);
+  FCurCommand->SetNext(command);
+  FCommandLast->SetPeriod(command);
+  FCurCommand = command;
+  return command;
+}
+
+void TSketraLayer::RestoreObject(TCommand* ACommand) {
+  T2DDrawObjectItem* item = ACommand->Obj();
+  const int index = FCacheObjectList.IndexOf(item);
+  if (index < 0) BrokenInvariant("restored item is not among the removed items");
+  FCacheObjectList.Delete(index);
+  FDrawObjectList.Add(item);
+  item->SetVisible(FVisible);
+  NotifyUpdate();
+  if (FDrawPanel != nullptr) FDrawPanel->DoObjectChange(item);
+}
+
+void TSketraLayer::RemoveObject(TCommand* ACommand) {
+  T2DDrawObjectItem* item = ACommand->Obj();
+  const int index = FDrawObjectList.IndexOf(item);
+  if (index < 0) BrokenInvariant("removed item is not among the live items");
+  if (auto* audio = dynamic_cast<TAudioArchiveIntf*>(item)) audio->StopPlaying();
+  FDrawObjectList.Delete(index);
+  FCacheObjectList.Add(item);
+  if (FDrawPanel != nullptr) FDrawPanel->SetCurDrawObject(nullptr);
+  item->SetVisible(false);
+  NotifyUpdate();
+  if (FDrawPanel != nullptr) FDrawPanel->DoObjectChange(item);
+}
+
+void TSketraLayer::Undo() {
+  if (FCurCommand != nullptr && FCurCommand->CanUndo()) FCurCommand = FCurCommand->Undo();
+}
+
+void TSketraLayer::Redo() {
+  if (FCurCommand != nullptr && FCurCommand->CanRedo()) FCurCommand = FCurCommand->Redo();
+}
+
+bool TSketraLayer::CanUndo() const {
+  return FCurCommand != nullptr && FCurCommand->CanUndo();
+}
+
+bool TSketraLayer::CanRedo() const {
+  return FCurCommand != nullptr && FCurCommand->CanRedo();
+}
+
+int TSketraLayer::CommandCount() const {
+  int n = 0;
+  for (TCommand* c = FCommandFirst->Next(); c != nullptr && c != FCommandLast; c = c->Next()) ++n;
+  return n;
+}
+
+int TSketraLayer::PoolCount() const {
+  int n = 0;
+  for (TCommand* c = FCommandPool; c != nullptr; c = c->Next()) ++n;
+  return n;
+}
+
+void TSketraLayer::FreeHistory() {
+  while (FCommandPool != nullptr) {
+    TCommand* next = FCommandPool->Next();
+    delete FCommandPool;
+    FCommandPool = next;
+  }
+  TCommand* c = FCommandFirst->Next();
+  while (c != nullptr && c != FCommandLast) {
+    TCommand* next = c->Next();
+    delete c;
+    c = next;
+  }
+  FCommandFirst->SetNext(FCommandLast);
+  FCommandLast->SetPeriod(FCommandFirst);
+  FCurCommand = FCommandFirst;
+}
+
+// ---- emptying ----------------------------------------------------------------------------------
+
+void TSketraLayer::FreeAllObjects() {
+  if (FDrawPanel != nullptr) {
+    T2DDrawObjectItem* current = FDrawPanel->CurDrawObject();
+    if (current != nullptr &&
+        (FDrawObjectList.IndexOf(current) >= 0 || FCacheObjectList.IndexOf(current) >= 0))
+      FDrawPanel->SetCurDrawObject(nullptr);
+  }
+  for (T2DDrawObjectItem* item : FDrawObjectList) delete item;
+  for (T2DDrawObjectItem* item : FCacheObjectList) delete item;
+  FDrawObjectList.Clear();
+  FCacheObjectList.Clear();
+  FLineLayerList.clear();
+}
+
+void TSketraLayer::Clean() {
+  if (FDrawPanel != nullptr) FDrawPanel->ClearSelection();
+  FreeAllObjects();
+  FreeHistory();
+  FDrawLineObject->Clear();
+  FLineDirty = false;
+}
+
+// ---- ink tiles ---------------------------------------------------------------------------------
+
+int TSketraLayer::TileColumns() const {
+  if (FDrawPanel == nullptr || LineTileSize == 0) return 0;
+  const qint64 w = FDrawPanel->PictureWidth();
+  return static_cast<int>((w + LineTileSize - 1) / LineTileSize);
+}
+
+int TSketraLayer::TileRows() const {
+  if (FDrawPanel == nullptr || LineTileSize == 0) return 0;
+  const qint64 h = FDrawPanel->PictureHeight();
+  return static_cast<int>((h + LineTileSize - 1) / LineTileSize);
+}
+
+TInkLayer* TSketraLayer::LineLayer(int AIndex) const {
+  if (AIndex < 0 || AIndex >= LineLayerCount()) return nullptr;
+  return FLineLayerList[static_cast<size_t>(AIndex)].get();
+}
+
+TInkLayer* TSketraLayer::CreateLineLayer(int AColumn, int ARow) {
+  if (FDrawPanel == nullptr) return nullptr;
+  const int columns = TileColumns();
+  const int rows = TileRows();
+  if (AColumn < 0 || ARow < 0 || AColumn >= columns || ARow >= rows) return nullptr;
+  const qint64 t = LineTileSize;
+  const qint64 w = FDrawPanel->PictureWidth();
+  const qint64 h = FDrawPanel->PictureHeight();
+  const TFloatRect location{static_cast<TFloat>(AColumn * t), static_cast<TFloat>(ARow * t),
+                            static_cast<TFloat>(std::min((AColumn + 1) * t, w)),
+                            static_cast<TFloat>(std::min((ARow + 1) * t, h))};
+  auto layer = std::make_unique<TInkLayer>(&FDrawPanel->Layers());
+  layer->SetLocation(location);
+  layer->SetScaled(true);
+  layer->SetVisible(FVisible);
+  layer->SetSize(static_cast<int>(std::lround(location.Width())),
+                 static_cast<int>(std::lround(location.Height())));
+  const size_t index =
+      static_cast<size_t>(ARow) * static_cast<size_t>(columns) + static_cast<size_t>(AColumn);
+  if (FLineLayerList.size() <= index) FLineLayerList.resize(index + 1);
+  FLineLayerList[index] = std::move(layer);
+  return FLineLayerList[index].get();
+}
+
+TInkLayer* TSketraLayer::EnsureLineLayer(int AColumn, int ARow) {
+  const size_t index =
+      static_cast<size_t>(ARow) * static_cast<size_t>(TileColumns()) + static_cast<size_t>(AColumn);
+  if (index < FLineLayerList.size() && FLineLayerList[index]) {
+    FLineLayerList[index]->BringToFront();
+    return FLineLayerList[index].get();
+  }
+  return CreateLineLayer(AColumn, ARow);
+}
+
+void TSketraLayer::FlushLine() {
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
+  const QPolygonF points = FDrawLineObject->Prepare(minX, maxX, minY, maxY);
+  if (points.isEmpty()) return;
+  if (FDrawPanel != nullptr && LineTileSize > 0) {
+    const int w = FDrawPanel->PictureWidth();
+    const int h = FDrawPanel->PictureHeight();
+    const int t = static_cast<int>(LineTileSize);
+    const int columns = TileColumns();
+    const int rows = TileRows();
+    minX = std::max(minX, 0);
+    minY = std::max(minY, 0);
+    maxX = std::min(maxX, w);
+    maxY = std::min(maxY, h);
+    if (columns > 0 && rows > 0 && maxX >= 0 && maxY >= 0 && minX < w && minY < h) {
+      // A box that reaches the right or bottom edge of a picture whose size is a multiple of the
+      // tile size names a column or row past the grid: that is the last one, not the next row.
+      const int firstColumn = minX / t;
+      const int lastColumn = std::min(maxX / t, columns - 1);
+      const int firstRow = minY / t;
+      const int lastRow = std::min(maxY / t, rows - 1);
+      bool painted = false;
+      for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+          TInkLayer* layer = EnsureLineLayer(column, row);
+          if (layer == nullptr) continue;
+          // Only the stroke's box is painted, into a scratch bitmap laid over the tile's blocks.
+          const QRect area =
+              QRect(QPoint(minX - column * t, minY - row * t), QPoint(maxX - column * t, maxY - row * t))
+                  .intersected(layer->BoundsRect());
+          if (area.isEmpty()) continue;
+          const QPolygonF local = points.translated(-static_cast<double>(column) * t - area.left(),
+                                                    -static_cast<double>(row) * t - area.top());
+          layer->PaintOver(
+              area, [&](TBitmap32& ABuffer) { FDrawLineObject->PaintWidthPreparePoints(ABuffer, local); });
+          painted = true;
+        }
+      }
+      if (painted && points.size() >= 2) SetModified(true);
+    }
+  }
+  // The last point stays so that the next flush joins this one.
+  const QPointF last = points.last();
+  FDrawLineObject->Clear();
+  FDrawLineObject->AddPoint(static_cast<float>(last.x()), static_cast<float>(last.y()));
+  FLineDirty = false;
+}
+
+void TSketraLayer::EraseAt(int X, int Y) {
+  if (FDrawPanel == nullptr || LineTileSize == 0 || X < 0 || Y < 0) return;
+  const int t = static_cast<int>(LineTileSize);
+  const int columns = TileColumns();
+  if (X / t >= columns) return;
+  const qint64 index = static_cast<qint64>(X / t) + static_cast<qint64>(columns) * (Y / t);
+  if (index >= LineLayerCount() || !FLineLayerList[static_cast<size_t>(index)]) return;
+  TInkLayer* layer = FLineLayerList[static_cast<size_t>(index)].get();
+  const int r = GetEraserRadius();
+  const int cx = X % t;
+  const int cy = Y % t;
+  bool cleared = false;
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx)
+      if (dx * dx + dy * dy <= r * r && layer->ErasePixel(cx + dx, cy + dy)) cleared = true;
+  if (cleared) {
+    FLineDirty = true;
+    SetModified(true);
+    layer->Changed();
+  }
+}
+
+// ---- archive -----------------------------------------------------------------------------------
+
+void TSketraLayer::Report(const QString& AText) {
+  FLoadReport << AText;
+  qWarning().noquote() << "sheet" << FConfig->PaperID() << ":" << AText;
+}
+
+QString TSketraLayer::ArchiveFileName() const {
+  const QString folder = FDrawPanel != nullptr ? FDrawPanel->ProjectPath() : QString();
+  return folder + QString::number(FConfig->PaperID()) + QStringLiteral(".zip");
+}
+
+bool TSketraLayer::WriteArchive(const QString& AArchiveName) {
+  const QString folder = QFileInfo(AArchiveName).absolutePath() + QLatin1Char('/');
+  TZipArchive zip;
+  if (!zip.OpenForWrite(AArchiveName)) {
+    qWarning().noquote() << "sheet archive cannot be created:" << AArchiveName << zip.LastError();
+    return false;
+  }
+  bool ok = true;
+  QByteArray version(4, '\0');
+  qToLittleEndian<qint32>(2, version.data());
+  ok = zip.AddEntry(QStringLiteral("version"), version) && ok;
+  ok = zip.AddEntry(QStringLiteral("config.json"), sketra::EncodeSystemText(ObjectToJson(PenStyte()))) && ok;
+  QSet<QString> written;
+  for (int i = 0; i < FDrawObjectList.Count(); ++i) {
+    T2DDrawObjectItem* item = FDrawObjectList[i];
+    QString storedName;
+    bool hasStoredName = false;
+    if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
+      QString path = picture->FileName();
+      if (!path.isEmpty() && !QFileInfo(path).isAbsolute()) path = folder + path;
+      QFile file(path);
+      if (!path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const QString suffix = QFileInfo(path).suffix();
+        storedName = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) +
+                     (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        const QString storedPath = folder + storedName;
+        if (storedPath.compare(path, Qt::CaseInsensitive) != 0) {
+          if (!WriteFileAtomically(storedPath, bytes))
+            qWarning().noquote() << "picture cannot be copied to" << storedPath;
+          else
+            try {
+              picture->SetFileName(storedPath);
+            } catch (const std::exception& e) {
+              qWarning() << e.what();
+            }
+        }
+        // Pictures of the same content share one entry; a ZIP cannot hold a name twice.
+        if (!written.contains(storedName)) ok = zip.AddEntry(storedName, bytes) && ok;
+        written.insert(storedName);
+        hasStoredName = true;
+      } else if (!picture->FileName().isEmpty()) {
+        // Saved without its picture; the JSON keeps the name it had, reduced to a bare name.
+        storedName = QFileInfo(picture->FileName()).fileName();
+        hasStoredName = true;
+      }
+    } else if (auto* audio = dynamic_cast<TAudioArchiveIntf*>(item)) {
+      audio->StopPlaying();
+      storedName = AudioEntryName(i);
+      const QString soundPath = folder + storedName;
+      QFile::remove(soundPath);
+      if (audio->AudioSaveToFile(soundPath)) {
+        QFile sound(soundPath);
+        if (sound.open(QIODevice::ReadOnly)) ok = zip.AddEntry(storedName, sound.readAll()) && ok;
+      }
+      QFile::remove(soundPath);
+      hasStoredName = true;
+    }
+    QString json = item->GetJsonString();
+    if (hasStoredName) {
+      // The archive names media by bare file name; the item keeps its full path in memory.
+      auto parsed = sketra::json::Parse(json);
+      if (parsed && parsed.Value->IsObject()) {
+        for (auto& member : parsed.Value->AsObject())
+          if (member.first.compare(QLatin1String("FileName"), Qt::CaseInsensitive) == 0)
+            member.second = TJsonValue::String(storedName);
+        json = sketra::json::Write(*parsed.Value);
+      }
+    }
+    ok = zip.AddEntry(ItemEntryName(i + 1, item->DrawStyte), sketra::EncodeSystemText(json)) && ok;
+  }
+  for (int index = LineLayerCount() - 1; index >= 0; --index) {
+    TInkLayer* layer = FLineLayerList[static_cast<size_t>(index)].get();
+    if (layer == nullptr || !layer->AnyInk()) continue;
+    ok = zip.AddEntry(QString::number(index) + QStringLiteral(".linebuf"),
+                      sketra::bmp::EncodeBmp32(layer->ToImage())) &&
+         ok;
+  }
+  if (!ok) {
+    qWarning().noquote() << "sheet archive entry could not be added:" << zip.LastError();
+    zip.Discard();
+    return false;
+  }
+  if (!zip.Close()) {
+    qWarning().noquote() << "sheet archive cannot be written:" << AArchiveName << zip.LastError();
+    return false;
+  }
+  return true;
+}
+
+bool TSketraLayer::SaveConfig() {
+  if (FDrawPanel == nullptr) return false;
+  const QString archive = ArchiveFileName();
+  if (!WriteArchive(archive)) return false;
+  TSheetCloudIntf* cloud = FDrawPanel->Cloud();
+  if (cloud == nullptr) return false;
+  const bool uploaded =
+      cloud->UploadPaperConfig(FDrawPanel->ProjectID(), FConfig->PaperID(), archive, FConfig->IsNew());
+  if (uploaded) {
+    FConfig->SetIsNew(false);
+    SetModified(false);
+  }
+  return uploaded;
+}
+
+void TSketraLayer::LoadConfig() {
+  Clean();
+  if (FDrawPanel == nullptr) return;
+  const QString archive = ArchiveFileName();
+  if (!QFileInfo(archive).isFile()) return;
+  LoadArchive(archive, FDrawPanel->ProjectPath());
+  QFile::remove(archive);
+  NotifyUpdate();
+}
+
+bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, const QString& AFolder,
+                                const QString& AEntry) {
+  auto parsed = sketra::json::Parse(sketra::json::TrimBlanks(sketra::DecodeSystemText(AJson)));
+  if (!parsed || !parsed.Value->IsObject()) {
+    Report(QStringLiteral("%1: not a JSON object, skipped").arg(AEntry));
+    return false;
+  }
+  for (auto& member : parsed.Value->AsObject()) {
+    if (member.first.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0 ||
+        !member.second.IsString())
+      continue;
+    const QString name = member.second.AsString();
+    if (name.isEmpty()) continue;
+    if (!IsBareEntryName(name)) {
+      Report(QStringLiteral("%1: file name %2 leaves the project folder, refused").arg(AEntry, name));
+      member.second = TJsonValue::String(QString());
+    } else {
+      member.second = TJsonValue::String(AFolder + name);
+    }
+  }
+  T2DDrawObjectItem* item = CreateDrawObject(AKind);
+  if (item == nullptr) return false;
+  try {
+    if (!item->AssignFromJson(sketra::json::Write(*parsed.Value))) {
+      Report(QStringLiteral("%1: item could not be read, skipped").arg(AEntry));
+      FDrawObjectList.Remove(item);
+      delete item;
+      return false;
+    }
+    item->UpdateorigValue();
+    if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) affine->SetTransformation();
+    const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
+    if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
+      picture->MinPicFile = skin + QStringLiteral("Pic-Icon.png");
+      picture->MinBtnFile = skin + QStringLiteral("Pic-Icon.png");
+      picture->SetDefSizePicFile(skin + QStringLiteral("DefSize-Icon.png"));
+      picture->UpdateState();
+    } else if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
+      text->SetEditor(FDrawPanel != nullptr ? FDrawPanel->Editor() : nullptr);
+      text->MinPicFile = skin + QStringLiteral("Font-Icon.png");
+      text->MinBtnFile = skin + QStringLiteral("Font-Icon.png");
+      text->UpdateState();
+    }
+  } catch (const std::exception& e) {
+    Report(QStringLiteral("%1: %2").arg(AEntry, QString::fromUtf8(e.what())));
+    FDrawObjectList.Remove(item);
+    delete item;
+    return false;
+  }
+  return true;
+}
+
+void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFolder) {
+  Clean();
+  FLoadReport.clear();
+  TZipArchive zip;
+  if (!zip.OpenForRead(AArchiveName)) {
+    Report(QStringLiteral("archive cannot be opened: %1").arg(zip.LastError()));
+    return;
+  }
+  const qint64 count = zip.EntryCount();
+  if (count > kMaxEntries) {
+    Report(QStringLiteral("archive has %1 entries, more than %2; not loaded").arg(count).arg(kMaxEntries));
+    return;
+  }
+  struct TEntry {
+    qint64 Index = 0;
+    QString Name;
+    QByteArray Data;  // kept for version, pen style, items and tiles; media go to the folder
+  };
+  std::vector<TEntry> entries;
+  qint64 total = 0;
+  const qint64 tileBytes = static_cast<qint64>(LineTileSize) * LineTileSize * 4 + 1024;
+  // First everything is read and the media files written, so that items find their files.
+  for (qint64 n = 0; n < count; ++n) {
+    const auto info = zip.Entry(n);
+    if (!info) {
+      Report(QStringLiteral("entry %1 unreadable, skipped").arg(n));
+      continue;
+    }
+    const QString name = info->Name;
+    if (info->IsSymLink || info->IsDirectory || !IsBareEntryName(name)) {
+      Report(QStringLiteral("entry %1 \"%2\" is not a plain bare file name, skipped").arg(n).arg(name));
+      continue;
+    }
+    if (IsProtectedFileName(name)) {
+      Report(QStringLiteral("entry \"%1\" would replace a program file, skipped").arg(name));
+      continue;
+    }
+    const QString lower = name.toLower();
+    const bool small = lower == QLatin1String("version") || lower.endsWith(QLatin1String(".json"));
+    const bool tile = lower.endsWith(QLatin1String(".linebuf"));
+    const qint64 limit = small ? kMaxSmallEntry : (tile ? tileBytes : kMaxMediaEntry);
+    if (info->DeclaredSize > limit || total + std::max<qint64>(info->DeclaredSize, 0) > kMaxTotalExtracted) {
+      Report(QStringLiteral("entry \"%1\" declares %2 bytes, over the limit, skipped")
+                 .arg(name)
+                 .arg(info->DeclaredSize));
+      continue;
+    }
+    auto data = zip.ReadEntry(n, std::min(limit, kMaxTotalExtracted - total));
+    if (!data) {
+      Report(QStringLiteral("entry \"%1\" cannot be read: %2").arg(name, zip.LastError()));
+      continue;
+    }
+    total += data->size();
+    if (small || tile) {
+      entries.push_back(TEntry{n, name, std::move(*data)});
+      continue;
+    }
+    const QString target = AFolder + name;
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isSymLink() || targetInfo.isDir()) {
+      Report(QStringLiteral("entry \"%1\" would replace a link or folder, skipped").arg(name));
+      continue;
+    }
+    if (!WriteFileAtomically(target, *data))
+      Report(QStringLiteral("entry \"%1\" cannot be written").arg(name));
+  }
+  zip.Close();
+
+  bool versionSeen = false;
+  for (const TEntry& entry : entries) {
+    const QString lower = entry.Name.toLower();
+    if (entry.Index == 0) {
+      if (lower == QLatin1String("version") && entry.Data.size() >= 4)
+        versionSeen = qFromLittleEndian<qint32>(entry.Data.constData()) == 2;
+      continue;
+    }
+    if (lower == QLatin1String("config.json")) {
+      const auto result = ReadJsonToObject(QStringLiteral("TSketraPenStyte"),
+                                           sketra::DecodeSystemText(entry.Data), *PenStyte());
+      if (!result.Ok()) Report(QStringLiteral("config.json cannot be read"));
+      continue;
+    }
+    if (lower.endsWith(QLatin1String(".linebuf"))) {
+      if (!versionSeen) continue;
+      bool ok = false;
+      const qint64 index = entry.Name.section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
+      const int columns = TileColumns();
+      if (!ok || index < 0 || columns <= 0 || index / columns >= TileRows()) {
+        Report(QStringLiteral("%1: no tile of the picture has that index, skipped").arg(entry.Name));
+        continue;
+      }
+      const int column = static_cast<int>(index % columns);
+      const int row = static_cast<int>(index / columns);
+      QString why;
+      const auto image = sketra::bmp::DecodeBmp32(entry.Data, &why);
+      if (!image) {
+        Report(QStringLiteral("%1: %2, skipped").arg(entry.Name, why));
+        continue;
+      }
+      TInkLayer* layer = CreateLineLayer(column, row);
+      if (layer == nullptr) continue;
+      if (image->width() != layer->Width() || image->height() != layer->Height()) {
+        Report(QStringLiteral("%1: %2 x %3 does not match the tile, skipped")
+                   .arg(entry.Name)
+                   .arg(image->width())
+                   .arg(image->height()));
+        FLineLayerList[static_cast<size_t>(index)].reset();
+        continue;
+      }
+      layer->Assign(*image);
+      continue;
+    }
+    if (lower.endsWith(QLatin1String(".json"))) {
+      const int underscore = entry.Name.indexOf(QLatin1Char('_'));
+      const int dot = entry.Name.indexOf(QLatin1Char('.'));
+      bool ok = false;
+      const qint64 kind = underscore >= 0 && dot > underscore
+                              ? entry.Name.mid(underscore + 1, dot - underscore - 1).toLongLong(&ok)
+                              : -1;
+      if (!ok || !IsKnownItemKind(kind)) {
+        Report(QStringLiteral("%1: no item kind, skipped").arg(entry.Name));
+        continue;
+      }
+      LoadItemFile(static_cast<T2DDrawStyte>(kind), entry.Data, AFolder, entry.Name);
+    }
+  }
+}

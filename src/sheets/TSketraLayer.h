@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "cloud/records/SketraEnums.h"
+#include "drawing/T2DDrawObjectList.h"
+#include "drawing/T2DLayerBase.h"
+#include "platform/raster/TFloatRect.h"
+
+class T2DDrawPanel;
+class T2DLineItem;
+class TInkLayer;
+class TCommand;
+class TCustomPaintLayer;
+class TSketraConfigItem;
+
+// Edge length in pixels of one ink tile; shared by every sheet, not saved. Loading a base picture
+// raises it so that a single tile covers the whole picture.
+extern quint32 LineTileSize;
+
+// One tracing-paper sheet: a coloured wash over the picture, pixel ink in tiles and vector items, its
+// undo history, its rights and its archive. It paints nothing itself; its layers live in the panel's
+// layer collection.
+class TSketraLayer : public T2DLayerBase {
+ public:
+  TSketraLayer();
+  ~TSketraLayer() override;
+
+  // The host role for the items.
+  float GetScale() const override;
+  int GetEraserRadius() const override;
+  TColor32 GetLayerColor() const override;
+  T2DDrawObjectItem* GetSelection() const override;
+  void SetSelection(T2DDrawObjectItem* AItem) override;
+  void NotifyUpdate() override;
+  // Control coordinates.
+  virtual void StartDrawObject(int X, int Y);
+  // Picture coordinates.
+  virtual void EndDrawObject(int X, int Y);
+
+  void BindDrawPanel(T2DDrawPanel* ADrawPanel);
+  T2DDrawPanel* DrawPanel() const { return FDrawPanel; }
+  TSketraConfigItem* Config() const { return FConfig.get(); }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool AValue);
+  bool Modified() const { return FModified; }
+  // Only the creator's sheets (or sheets nobody owns yet) can become modified.
+  void SetModified(bool AValue);
+  bool CanEdit() const;
+  T2DDrawStyte DrawStyte() const { return FDrawStyte; }
+  void SetDrawStyte(T2DDrawStyte AValue) { FDrawStyte = AValue; }
+
+  void BringToFront();
+  void Clean();
+  void DeleteSelectObject();
+  void CopyToClipBoard();
+  void CopyFromClipBoard();
+  void Undo();
+  void Redo();
+  bool CanUndo() const;
+  bool CanRedo() const;
+  void UpdateEraserRadius(int Value);
+  int GetEraserSize() const;
+
+  // Writes the archive and uploads it; the result is the upload's.
+  bool SaveConfig();
+  // Writes the archive only (the first half of SaveConfig); false when it could not be written.
+  bool WriteArchive(const QString& AArchiveName);
+  // Rebuilds the sheet from its archive, if there is one, and deletes the archive.
+  void LoadConfig();
+  // Empties the sheet and rebuilds it from an archive file, extracting media into AFolder; keeps the
+  // archive.
+  void LoadArchive(const QString& AArchiveName, const QString& AFolder);
+  // The archive path of this sheet in the project folder.
+  QString ArchiveFileName() const;
+  // What the last load skipped or failed on, one line each.
+  const QStringList& LoadReport() const { return FLoadReport; }
+
+  T2DDrawObjectItem* CreateDrawObject(T2DDrawStyte AStyte);
+  // Takes an item made elsewhere (voice notes, tests) as the topmost live item, as CreateDrawObject
+  // would have placed it.
+  void AdoptDrawObject(std::unique_ptr<T2DDrawObjectItem> AItem);
+  // Picture coordinates.
+  void EraseAt(int X, int Y);
+  void FlushLine();
+  TInkLayer* CreateLineLayer(int AColumn, int ARow);
+  void FreeAllObjects();
+
+  void RestoreObject(TCommand* ACommand);
+  void RemoveObject(TCommand* ACommand);
+  TCommand* NewCommand();
+
+  // State for the panel, the renderer and tests.
+  T2DLineItem* DrawLineObject() const { return FDrawLineObject.get(); }
+  bool LineDirty() const { return FLineDirty; }
+  void SetLineDirty(bool AValue) { FLineDirty = AValue; }
+  const T2DDrawObjectList& DrawObjectList() const { return FDrawObjectList; }
+  const T2DDrawObjectList& CacheObjectList() const { return FCacheObjectList; }
+  int LineLayerCount() const { return static_cast<int>(FLineLayerList.size()); }
+  TInkLayer* LineLayer(int AIndex) const;
+  TCustomPaintLayer* BGLayer() const { return FBGLayer.get(); }
+  TFloatPoint ObjectOffset() const { return FObjectOffset; }
+  void SetObjectOffset(const TFloatPoint& AValue) { FObjectOffset = AValue; }
+  // Tile grid of the current picture.
+  int TileColumns() const;
+  int TileRows() const;
+  // Commands in the history between its two ends, and nodes waiting in the pool.
+  int CommandCount() const;
+  int PoolCount() const;
+
+ private:
+  void PrepareItem(T2DDrawObjectItem* AItem);
+  void RecordCreate(T2DDrawObjectItem* AItem);
+  void FreeHistory();
+  TInkLayer* EnsureLineLayer(int AColumn, int ARow);
+  bool LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, const QString& AFolder,
+                    const QString& AEntry);
+  void Report(const QString& AText);
+
+  TFloatPoint FObjectOffset{0, 0};
+  bool FLineDirty = false;
+  T2DDrawObjectList FDrawObjectList;
+  T2DDrawObjectList FCacheObjectList;
+  TCommand* FCommandPool = nullptr;
+  TCommand* FCurCommand = nullptr;
+  TCommand* FCommandFirst = nullptr;
+  TCommand* FCommandLast = nullptr;
+  std::unique_ptr<T2DLineItem> FDrawLineObject;
+  std::unique_ptr<TCustomPaintLayer> FBGLayer;
+  std::vector<std::unique_ptr<TInkLayer>> FLineLayerList;
+  T2DDrawPanel* FDrawPanel = nullptr;
+  std::unique_ptr<TSketraConfigItem> FConfig;
+  bool FVisible = true;
+  bool FModified = false;
+  T2DDrawStyte FDrawStyte = DS_Move;
+  QStringList FLoadReport;
+};

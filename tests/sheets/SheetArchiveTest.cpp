@@ -1,0 +1,326 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include "SheetTestSupport.h"
+#include "cloud/records/TSketraConfigItem.h"
+#include "drawing/T2DLineItem.h"
+#include "drawing/T2DPictureItem.h"
+#include "drawing/T2DRectangleItem.h"
+#include "drawing/T2DTextItem.h"
+#include "drawing/TAudioArchiveIntf.h"
+#include "sheets/Bmp32File.h"
+#include "sheets/TInkLayer.h"
+#include "sheets/TSketraLayer.h"
+
+namespace {
+
+constexpr TColor32 kInk = 0xFF0000FFu;
+
+QByteArray VersionBytes(qint32 AValue) {
+  QByteArray b(4, '\0');
+  qToLittleEndian(AValue, b.data());
+  return b;
+}
+
+QByteArray Json(const char* AText) {
+  return QByteArray(AText);
+}
+
+// A voice note as the archive sees it, standing in for the voice issue's item.
+class TFakeVoiceItem : public T2DRectangleItem, public TAudioArchiveIntf {
+ public:
+  using T2DRectangleItem::T2DRectangleItem;
+  void StopPlaying() override { Playing = false; }
+  bool AudioSaveToFile(const QString& AFileName) override {
+    QFile file(AFileName);
+    return file.open(QIODevice::WriteOnly) && file.write(Sound) == Sound.size();
+  }
+  bool Playing = true;
+  QByteArray Sound = "AMR sound";
+};
+
+class SheetArchiveTest : public SheetFixture {
+ protected:
+  void Stroke(TSketraLayer* ASheet, std::initializer_list<QPointF> APoints) {
+    T2DLineItem* line = ASheet->DrawLineObject();
+    line->Clear();
+    line->SetPenColor(QStringLiteral("4278190335"));
+    line->SetThickness(3);
+    for (const QPointF& p : APoints) line->AddPoint(static_cast<float>(p.x()), static_cast<float>(p.y()));
+    ASheet->FlushLine();
+    line->Clear();
+  }
+  QString WritePicture(const QString& AName, QRgb AColor) {
+    QImage image(20, 10, QImage::Format_ARGB32);
+    image.fill(AColor);
+    const QString file = ProjectFolder() + AName;
+    EXPECT_TRUE(image.save(file, "PNG"));
+    return file;
+  }
+};
+
+TEST_F(SheetArchiveTest, OneRectangleAndOneStroke) {
+  TSketraLayer* sheet = NewSheet(11);
+  sheet->CreateDrawObject(DS_Rectangle)->SetLocation(TFloatRect{10, 10, 60, 40});
+  Stroke(sheet, {{20, 20}, {150, 60}});  // tiles 0 and 1
+  FCloud.UploadResult = true;
+  sheet->Config()->SetIsNew(true);
+  ASSERT_TRUE(sheet->SaveConfig());
+  EXPECT_EQ(FCloud.Uploads, 1);
+  EXPECT_EQ(FCloud.LastProjectID, 42);
+  EXPECT_EQ(FCloud.LastPaperID, 11);
+  EXPECT_TRUE(FCloud.LastIsNew);
+  EXPECT_FALSE(sheet->Config()->IsNew());
+  EXPECT_FALSE(sheet->Modified());
+  const auto entries = ReadArchive(sheet->ArchiveFileName());
+  EXPECT_EQ(EntryNames(entries),
+            (QStringList{"version", "config.json", "1_7.json", "1.linebuf", "0.linebuf"}));
+  EXPECT_EQ(entries[0].Data, VersionBytes(2));
+  const auto tile = sketra::bmp::DecodeBmp32(entries[4].Data);
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(tile->size(), QSize(128, 128));
+  // Only the archive is left behind, no loose files.
+  EXPECT_EQ(FilesBelow(ProjectFolder()), QStringList{"11.zip"});
+}
+
+TEST_F(SheetArchiveTest, FailedUploadKeepsModifiedAndNew) {
+  TSketraLayer* sheet = NewSheet(11);
+  sheet->CreateDrawObject(DS_Ellipse);
+  sheet->SetModified(true);
+  sheet->Config()->SetIsNew(true);
+  FCloud.UploadResult = false;
+  EXPECT_FALSE(sheet->SaveConfig());
+  EXPECT_TRUE(sheet->Modified());
+  EXPECT_TRUE(sheet->Config()->IsNew());
+}
+
+TEST_F(SheetArchiveTest, EmptySheetStillGetsVersionAndPenStyle) {
+  TSketraLayer* sheet = NewSheet(11);
+  ASSERT_TRUE(sheet->WriteArchive(sheet->ArchiveFileName()));
+  EXPECT_EQ(EntryNames(ReadArchive(sheet->ArchiveFileName())), (QStringList{"version", "config.json"}));
+}
+
+TEST_F(SheetArchiveTest, TwoPicturesOfTheSameFileShareTheDigestName) {
+  TSketraLayer* sheet = NewSheet(11);
+  const QString file = WritePicture(QStringLiteral("shot.png"), 0xFF00FF00u);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString digest =
+      QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
+  for (int i = 0; i < 2; ++i)
+    static_cast<T2DPictureItem*>(sheet->CreateDrawObject(DS_Picture))->SetFileName(file);
+  ASSERT_TRUE(sheet->WriteArchive(sheet->ArchiveFileName()));
+  const auto entries = ReadArchive(sheet->ArchiveFileName());
+  const QString stored = digest + QStringLiteral(".png");
+  // One entry serves both items: a ZIP cannot hold two entries of one name.
+  EXPECT_EQ(EntryNames(entries), (QStringList{"version", "config.json", stored, "1_14.json", "2_14.json"}));
+  EXPECT_TRUE(entries[4].Data.contains(("\"filename\":\"" + stored + "\"").toUtf8()));
+  EXPECT_TRUE(entries[3].Data.contains(("\"filename\":\"" + stored + "\"").toUtf8()))
+      << entries[3].Data.toStdString();
+  // The picture is copied under its digest and stays in the project folder.
+  EXPECT_TRUE(QFileInfo::exists(ProjectFolder() + stored));
+  EXPECT_EQ(static_cast<T2DPictureItem*>(sheet->DrawObjectList().First())->FileName(),
+            ProjectFolder() + stored);
+}
+
+TEST_F(SheetArchiveTest, VoiceNoteIsStoredUnderItsLiveIndex) {
+  TSketraLayer* sheet = NewSheet(11);
+  sheet->CreateDrawObject(DS_Rectangle);
+  sheet->CreateDrawObject(DS_Ellipse);
+  auto voice = std::make_unique<TFakeVoiceItem>();
+  voice->DrawStyte = DS_Audio;
+  TFakeVoiceItem* raw = voice.get();
+  sheet->AdoptDrawObject(std::move(voice));
+  ASSERT_TRUE(sheet->WriteArchive(sheet->ArchiveFileName()));
+  const auto entries = ReadArchive(sheet->ArchiveFileName());
+  EXPECT_EQ(EntryNames(entries),
+            (QStringList{"version", "config.json", "1_7.json", "2_10.json", "2.audio", "3_13.json"}));
+  EXPECT_EQ(entries[4].Data, QByteArray("AMR sound"));
+  EXPECT_FALSE(raw->Playing);
+  EXPECT_FALSE(QFileInfo::exists(ProjectFolder() + "2.audio"));
+}
+
+TEST_F(SheetArchiveTest, LoadingWithoutVersionRestoresItemsButNoInk) {
+  TSketraLayer* source = NewSheet(11);
+  source->CreateDrawObject(DS_Rectangle)->SetLocation(TFloatRect{10, 10, 60, 40});
+  Stroke(source, {{20, 20}, {60, 60}});
+  ASSERT_TRUE(source->WriteArchive(source->ArchiveFileName()));
+  auto entries = ReadArchive(source->ArchiveFileName());
+  entries.erase(entries.begin());  // no "version"
+  auto panel = MakePanel();
+  TSketraLayer* sheet = NewSheetOn(*panel, 11);
+  QFile::remove(sheet->ArchiveFileName());
+  WriteArchive(sheet->ArchiveFileName(), entries);
+  sheet->LoadConfig();
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 1);
+  EXPECT_EQ(sheet->DrawObjectList().First()->Location(), (TFloatRect{10, 10, 60, 40}));
+  EXPECT_EQ(sheet->LineLayerCount(), 0);
+  EXPECT_FALSE(sheet->CanUndo());
+}
+
+TEST_F(SheetArchiveTest, LoadingDeletesTheArchiveAndASecondLoadLeavesTheSheetEmpty) {
+  TSketraLayer* sheet = NewSheet(11);
+  sheet->CreateDrawObject(DS_Rectangle);
+  Stroke(sheet, {{20, 20}, {60, 60}});
+  ASSERT_TRUE(sheet->WriteArchive(sheet->ArchiveFileName()));
+  sheet->LoadConfig();
+  EXPECT_FALSE(QFileInfo::exists(sheet->ArchiveFileName()));
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
+  ASSERT_NE(sheet->LineLayer(0), nullptr);
+  EXPECT_NE(sheet->LineLayer(0)->Pixel(40, 40), 0u);
+  EXPECT_TRUE(sheet->LoadReport().isEmpty()) << sheet->LoadReport().join('\n').toStdString();
+  sheet->LoadConfig();
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 0);
+  EXPECT_EQ(sheet->LineLayerCount(), 0);
+}
+
+TEST_F(SheetArchiveTest, RoundTripOfEveryItemKindAndInkOnSeveralTiles) {
+  TSketraLayer* sheet = NewSheet(11);
+  sheet->PenStyte()->SetPenColor(PC_Green);
+  const QString picture = WritePicture(QStringLiteral("photo.png"), 0xFF336699u);
+  float y = 5;
+  for (T2DDrawStyte kind :
+       {DS_Straight, DS_Arrow, DS_Rectangle, DS_RoundRect, DS_CloudRect, DS_Ellipse, DS_Text, DS_ColorText,
+        DS_Picture, DS_AffineLine, DS_TextRoundRect, DS_TextEllipse}) {
+    T2DDrawObjectItem* item = sheet->CreateDrawObject(kind);
+    ASSERT_NE(item, nullptr) << kind;
+    item->SetLocation(TFloatRect{10, y, 90, y + 30});
+    if (auto* text = dynamic_cast<T2DTextItem*>(item)) text->SetText(QStringLiteral("注释 %1").arg(kind));
+    if (auto* pic = dynamic_cast<T2DPictureItem*>(item)) pic->SetFileName(picture);
+    y += 12;
+  }
+  Stroke(sheet, {{10, 10}, {290, 190}});
+  Stroke(sheet, {{290, 10}, {10, 190}});
+  const QString first = FTemp.filePath(QStringLiteral("first.zip"));
+  ASSERT_TRUE(sheet->WriteArchive(first));
+
+  auto panel = MakePanel();
+  TSketraLayer* fresh = NewSheetOn(*panel, 11);
+  fresh->LoadArchive(first, ProjectFolder());
+  EXPECT_TRUE(fresh->LoadReport().isEmpty()) << fresh->LoadReport().join('\n').toStdString();
+  EXPECT_EQ(fresh->DrawObjectList().Count(), 12);
+  EXPECT_EQ(fresh->PenStyte()->PenColor(), PC_Green);
+  const QString second = FTemp.filePath(QStringLiteral("second.zip"));
+  ASSERT_TRUE(fresh->WriteArchive(second));
+
+  const auto a = ReadArchive(first);
+  const auto b = ReadArchive(second);
+  ASSERT_EQ(EntryNames(a), EntryNames(b));
+  EXPECT_GE(EntryNames(a).filter(QStringLiteral(".linebuf")).size(), 4);
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].Data, b[i].Data) << a[i].Name.toStdString();
+}
+
+class MalformedArchiveTest : public SheetArchiveTest {
+ protected:
+  // Loads the entries into sheet 11 and checks that nothing appeared outside the project folder.
+  TSketraLayer* Load(const std::vector<TArchiveEntry>& AEntries, const QStringList& ASymlinks = {}) {
+    TSketraLayer* sheet = NewSheet(11);
+    WriteArchive(sheet->ArchiveFileName(), AEntries, ASymlinks);
+    const QStringList outsideBefore = FilesBelow(FTemp.path()).filter(QRegularExpression("^(?!appdata/)"));
+    sheet->LoadConfig();
+    EXPECT_FALSE(QFileInfo::exists(sheet->ArchiveFileName()));
+    EXPECT_EQ(FilesBelow(FTemp.path()).filter(QRegularExpression("^(?!appdata/)")), outsideBefore);
+    return sheet;
+  }
+};
+
+TEST_F(MalformedArchiveTest, UnsafeNamesAreSkippedAndNothingLeavesTheFolder) {
+  std::vector<TArchiveEntry> entries{{"version", VersionBytes(2)},
+                                     {"../evil.txt", "x"},
+                                     {"../../../outside.png", "x"},
+                                     {"/tmp/absolute-sketra-test.png", "x"},
+                                     {"sub/dir.png", "x"},
+                                     {"C:\\windows.png", "x"},
+                                     {"12.zip", "other sheet"},
+                                     {"paper.ini", "[x]"},
+                                     {"link.png", "/etc/passwd"},
+                                     {"fine.png", "data"},
+                                     {"1_7.json", Json("{\"Left\":1,\"Top\":2,\"Right\":30,\"Bottom\":40}")}};
+  TSketraLayer* sheet = Load(entries, {"link.png"});
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
+  EXPECT_TRUE(QFileInfo::exists(ProjectFolder() + "fine.png"));
+  for (const char* name : {"link.png", "12.zip", "paper.ini", "evil.txt"})
+    EXPECT_FALSE(QFileInfo::exists(ProjectFolder() + name)) << name;
+  EXPECT_FALSE(QFileInfo::exists("/tmp/absolute-sketra-test.png"));
+  EXPECT_GE(sheet->LoadReport().size(), 8);
+}
+
+TEST_F(MalformedArchiveTest, ItemFileNamesThatLeaveTheFolderAreRefused) {
+  const QString outside = FTemp.filePath(QStringLiteral("secret.png"));
+  QImage(4, 4, QImage::Format_ARGB32).save(outside, "PNG");
+  const QByteArray json =
+      "{\"FileName\":\"../../../secret.png\",\"Left\":0,\"Top\":0,\"Right\":10,\"Bottom\":10}";
+  TSketraLayer* sheet = Load({{"version", VersionBytes(2)}, {"1_14.json", json}});
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 1);
+  auto* picture = static_cast<T2DPictureItem*>(sheet->DrawObjectList().First());
+  EXPECT_FALSE(picture->FileName().contains(QStringLiteral("secret")));
+  EXPECT_EQ(picture->DefaultWidth(), 0);
+}
+
+TEST_F(MalformedArchiveTest, ZipBombEntriesAreSkipped) {
+  const QByteArray huge(65 * 1024 * 1024, '\0');  // inflates past the item file limit
+  TSketraLayer* sheet = Load({{"version", VersionBytes(2)},
+                              {"1_7.json", huge},
+                              {"0.linebuf", huge},
+                              {"2_10.json", Json("{\"Left\":1,\"Top\":2,\"Right\":30,\"Bottom\":40}")}});
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
+  EXPECT_EQ(sheet->LineLayerCount(), 0);
+}
+
+TEST_F(MalformedArchiveTest, GarbageJsonAndWrongBitmapsLoadWhatTheyCan) {
+  QImage wrongSize(10, 10, QImage::Format_ARGB32);
+  wrongSize.fill(kInk);
+  QImage right(128, 72, QImage::Format_ARGB32);  // the tile of column 0, row 1
+  right.fill(0);
+  right.setPixel(5, 5, kInk);
+  TSketraLayer* sheet = Load({{"version", VersionBytes(2)},
+                              {"config.json", "not json"},
+                              {"1_7.json", "{{{{ garbage"},
+                              {"2_7.json", "[1,2,3]"},
+                              {"3_6.json", "{}"},
+                              {"4_99.json", "{}"},
+                              {"x_abc.json", "{}"},
+                              {"5_10.json", Json("{\"Left\":1,\"Top\":2,\"Right\":30,\"Bottom\":40}")},
+                              {"0.linebuf", sketra::bmp::EncodeBmp32(wrongSize)},
+                              {"1.linebuf", "BMgarbage"},
+                              {"999999999.linebuf", sketra::bmp::EncodeBmp32(right)},
+                              {"-1.linebuf", sketra::bmp::EncodeBmp32(right)},
+                              {"3.linebuf", sketra::bmp::EncodeBmp32(right)}});
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 1);
+  EXPECT_EQ(sheet->DrawObjectList().First()->DrawStyte, DS_Ellipse);
+  EXPECT_EQ(sheet->LineLayer(0), nullptr);
+  EXPECT_EQ(sheet->LineLayer(1), nullptr);
+  ASSERT_NE(sheet->LineLayer(3), nullptr);
+  EXPECT_EQ(sheet->LineLayer(3)->Pixel(5, 5), kInk);
+  EXPECT_GE(sheet->LoadReport().size(), 9);
+}
+
+TEST_F(MalformedArchiveTest, TruncatedOrNonZipArchivesLoadNothingAndAreDeleted) {
+  TSketraLayer* source = NewSheet(11);
+  source->CreateDrawObject(DS_Rectangle);
+  Stroke(source, {{20, 20}, {60, 60}});
+  ASSERT_TRUE(source->WriteArchive(source->ArchiveFileName()));
+  QFile file(source->ArchiveFileName());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray whole = file.readAll();
+  file.close();
+  for (const QByteArray& cut : {whole.left(whole.size() / 2), whole.left(whole.size() - 30),
+                                QByteArray("PK\3\4junk"), QByteArray()}) {
+    auto panel = MakePanel();
+    TSketraLayer* sheet = NewSheetOn(*panel, 11);
+    QFile out(sheet->ArchiveFileName());
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(cut);
+    out.close();
+    sheet->LoadConfig();
+    EXPECT_FALSE(QFileInfo::exists(sheet->ArchiveFileName()));
+    EXPECT_FALSE(sheet->LoadReport().isEmpty());
+  }
+}
+
+}  // namespace
