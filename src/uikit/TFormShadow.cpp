@@ -50,12 +50,20 @@ void TFormShadow::mousePressEvent(QMouseEvent* e) {
   // it can; one that does not gets an outline while the drag runs and its new size at the end.
   if (FIsAllowSyncSize && FForm->windowHandle() && FForm->windowHandle()->startSystemResize(XGEdgesOf(hit)))
     return;
-  FDragHit = hit;
-  FDragStartPos = e->globalPosition().toPoint();
+  BeginResize(hit, e->globalPosition().toPoint());
+}
+
+bool TFormShadow::BeginResize(TXGFormHit AHit, const QPoint& AGlobal) {
+  if (!FForm || AHit == TXGFormHit::Default) return false;
+  FDragHit = AHit;
+  FDragStartPos = AGlobal;
   FDragStartRect = FForm->geometry();
   FDragRect = FDragStartRect;
   FDragFullWindow = FIsAllowSyncSize;
   if (!FDragFullWindow) FChanging = true;
+  // A drag begun on the form's own edge: the rest of it comes here.
+  if (isVisible() && QWidget::mouseGrabber() != this) grabMouse();
+  return true;
 }
 
 void TFormShadow::mouseMoveEvent(QMouseEvent* e) {
@@ -85,6 +93,7 @@ void TFormShadow::EndResize(bool AApply) {
   FDragHit = TXGFormHit::Default;
   FDragFullWindow = true;
   FChanging = false;
+  if (QWidget::mouseGrabber() == this) releaseMouse();
   if (!FForm) return;
   if (outline && AApply) FForm->setGeometry(FDragRect);
   ResetShadow();

@@ -26,6 +26,9 @@ class TFormShadow : public QWidget {
   bool IsAllowSyncSize() const { return FIsAllowSyncSize; }
   // The form's resize edge for a point of this window (its own coordinates).
   TXGFormHit HitTest(const QPoint& p) const;
+  // Starts a resize drag of the form's `AHit` edges at a global pointer position; this window follows
+  // the pointer until the button is released. False for no edge.
+  bool BeginResize(TXGFormHit AHit, const QPoint& AGlobal);
   // A resize drag of the band is running.
   bool Resizing() const { return FDragHit != TXGFormHit::Default; }
   // Whether the running drag resizes the form live (false: only an outline follows the pointer and

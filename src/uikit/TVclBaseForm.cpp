@@ -147,6 +147,10 @@ int TVclBaseForm::ShowModal() {
   return FModalResult;
 }
 
+bool TVclBaseForm::StartEdgeResize(TXGFormHit AHit, const QPoint&) {
+  return windowHandle() && windowHandle()->startSystemResize(XGEdgesOf(AHit));
+}
+
 void TVclBaseForm::SetEdgeCursor(Qt::CursorShape AShape) {
   // An override cursor, so the edge cursor shows over whichever child lies at the edge.
   if (AShape == Qt::ArrowCursor) {
@@ -180,7 +184,7 @@ bool TVclBaseForm::eventFilter(QObject* watched, QEvent* e) {
     SetEdgeCursor(XGCursorOf(h));
   } else if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton && h != TXGFormHit::Default) {
     SetEdgeCursor(Qt::ArrowCursor);
-    if (windowHandle()) windowHandle()->startSystemResize(XGEdgesOf(h));
+    StartEdgeResize(h, me->globalPosition().toPoint());
     return true;
   }
   return false;

@@ -380,6 +380,18 @@ TEST(Forms, AFormThatDoesNotSyncGetsAnOutlineUntilTheDragEnds) {
     EXPECT_EQ(f.geometry(), QRect(100, 100, 340, 200));
     EXPECT_EQ(s->geometry(), QRect(92, 92, 356, 216));
     EXPECT_EQ(s->BlendBmp().size(), QSize(356, 216));
+    // The form's own edge starts the same outline drag.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(338, 100), QPointF(438, 200), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &press);
+    EXPECT_TRUE(s->Resizing());
+    EXPECT_FALSE(s->DragFullWindow());
+    SendMouse(s, QEvent::MouseMove, QPoint(448, 200), Qt::LeftButton);
+    EXPECT_EQ(f.width(), 340);
+    SendMouse(s, QEvent::MouseButtonRelease, QPoint(448, 200), Qt::NoButton);
+    EXPECT_EQ(f.geometry(), QRect(100, 100, 350, 200));
+    f.resize(340, 200);
+    QTest::qWait(10);
     // Hiding the form mid-drag drops the drag and leaves the form as it was.
     SendMouse(s, QEvent::MouseButtonPress, QPoint(446, 200), Qt::LeftButton);
     SendMouse(s, QEvent::MouseMove, QPoint(500, 200), Qt::LeftButton);
