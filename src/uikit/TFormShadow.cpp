@@ -7,6 +7,15 @@
 
 #include "uikit/XGKitPictures.h"
 
+namespace {
+// Only the band around the form takes the mouse: should the window manager stack the shadow above the
+// form, the form's own area still gets its clicks.
+void ShapeToBand(QWidget* w, int ABand) {
+  const QRegion band = QRegion(w->rect()) - QRegion(w->rect().adjusted(ABand, ABand, -ABand, -ABand));
+  if (w->mask() != band) w->setMask(band);
+}
+}  // namespace
+
 TFormShadow::TFormShadow(QWidget* AForm)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
@@ -28,6 +37,10 @@ void TFormShadow::SetAllowResize(bool AValue) {
   const bool shown = isVisible();
   setWindowFlag(Qt::WindowTransparentForInput, !AValue);
   setMouseTracking(AValue);
+  if (AValue)
+    ShapeToBand(this, FShadowSize);
+  else
+    clearMask();
   if (shown) Place();
 }
 
@@ -60,7 +73,11 @@ bool TFormShadow::BeginResize(TXGFormHit AHit, const QPoint& AGlobal) {
   FDragStartRect = FForm->geometry();
   FDragRect = FDragStartRect;
   FDragFullWindow = FIsAllowSyncSize;
-  if (!FDragFullWindow) FChanging = true;
+  if (!FDragFullWindow) {
+    FChanging = true;
+    // The outline is drawn inside the band.
+    clearMask();
+  }
   // A drag begun on the form's own edge: the rest of it comes here.
   if (isVisible() && QWidget::mouseGrabber() != this) grabMouse();
   return true;
@@ -97,8 +114,12 @@ void TFormShadow::EndResize(bool AApply) {
   if (!FForm) return;
   if (outline && AApply) FForm->setGeometry(FDragRect);
   ResetShadow();
+  if (FAllowResize) ShapeToBand(this, FShadowSize);
   update();
-  if (AApply) FForm->activateWindow();
+  if (AApply) {
+    FForm->raise();
+    FForm->activateWindow();
+  }
 }
 
 void TFormShadow::SetActive(bool AValue) {
@@ -147,6 +168,7 @@ void TFormShadow::Place() {
     return;
   }
   setGeometry(FForm->x() - FShadowSize, FForm->y() - FShadowSize, FBlendBmp.width(), FBlendBmp.height());
+  if (FAllowResize) ShapeToBand(this, FShadowSize);
   if (!isVisible()) {
     show();
     // Behind the form.

@@ -336,6 +336,10 @@ TEST(Forms, DraggingTheShadowBandResizesTheFormLive) {
     SendMouse(s, QEvent::MouseButtonRelease, corner + QPoint(30, 10), Qt::NoButton);
     EXPECT_EQ(f.geometry(), QRect(80, 100, 350, 210));
     EXPECT_EQ(s->BlendBmp().size(), QSize(366, 226));
+    // Only the band takes the mouse.
+    EXPECT_TRUE(s->mask().contains(QPoint(2, 100)));
+    EXPECT_FALSE(s->mask().contains(QPoint(100, 100)));
+    EXPECT_EQ(s->mask().boundingRect(), s->rect());
     // A press over the form's own area of the shadow is not a resize.
     SendMouse(s, QEvent::MouseButtonPress, QPoint(200, 200), Qt::LeftButton);
     EXPECT_FALSE(s->Resizing());
