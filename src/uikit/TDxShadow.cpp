@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -145,8 +146,18 @@ void TDxShadow::Hide() {
   if (FWindow) FWindow->hide();
 }
 
+bool TDxShadow::OwnerNormal() const {
+  return FOwner && FOwner->isVisible() && !FOwner->isMinimized() && !FOwner->isMaximized() &&
+         !FOwner->isFullScreen();
+}
+
 void TDxShadow::Recompute() {
+  FGrowPending = false;
   if (!FWindow || !FOwner) return;
+  if (!OwnerNormal()) {
+    Hide();
+    return;
+  }
   const QRegion region = FOwner->mask().isEmpty() ? QRegion(FOwner->rect()) : FOwner->mask();
   static_cast<::ShadowWindow*>(FWindow.get())->Picture = ComputeShadow(
       region, FOwner->size(), Darkness, Sharpness, Size, xOffset, yOffset, ShadowColor, MaskStyle);
@@ -169,8 +180,21 @@ bool TDxShadow::eventFilter(QObject* watched, QEvent* e) {
       case QEvent::Move:
         Place();
         break;
-      case QEvent::Resize:
+      case QEvent::Resize: {
+        const auto* re = static_cast<QResizeEvent*>(e);
+        const QSize was = re->oldSize();
+        if (was.isValid() && (re->size().width() > was.width() || re->size().height() > was.height()))
+          FGrowPending = true;
+        else
+          Recompute();
+        break;
+      }
+      case QEvent::Paint:
+        if (FGrowPending) Recompute();
+        break;
       case QEvent::Show:
+      case QEvent::WindowStateChange:
+        // Hidden while minimised or maximised, back and recomputed on restore.
         Recompute();
         break;
       case QEvent::Hide:

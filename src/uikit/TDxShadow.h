@@ -40,9 +40,13 @@ class TDxShadow : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void Recompute();
   void Place();
+  // The shadow shows only with an owner that is shown in its normal state.
+  bool OwnerNormal() const;
 
   QPointer<QWidget> FOwner;
   std::unique_ptr<QWidget> FWindow;
+  // The owner grew: recomputed when it next paints, so the picture matches what is drawn.
+  bool FGrowPending = false;
 };
 
 #endif  // SKETRA_UIKIT_TDXSHADOW_H_

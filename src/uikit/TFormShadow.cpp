@@ -1,9 +1,20 @@
 #include "uikit/TFormShadow.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "uikit/XGKitPictures.h"
+
+namespace {
+// Only the band around the form takes the mouse: should the window manager stack the shadow above the
+// form, the form's own area still gets its clicks.
+void ShapeToBand(QWidget* w, int ABand) {
+  const QRegion band = QRegion(w->rect()) - QRegion(w->rect().adjusted(ABand, ABand, -ABand, -ABand));
+  if (w->mask() != band) w->setMask(band);
+}
+}  // namespace
 
 TFormShadow::TFormShadow(QWidget* AForm)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
@@ -16,6 +27,99 @@ TFormShadow::TFormShadow(QWidget* AForm)
 
 TFormShadow::~TFormShadow() {
   if (FForm) FForm->removeEventFilter(this);
+}
+
+void TFormShadow::SetAllowResize(bool AValue) {
+  if (FAllowResize == AValue) return;
+  FAllowResize = AValue;
+  if (!AValue) EndResize(false);
+  // The band only takes the mouse when it is a resize border; otherwise clicks pass to what lies below.
+  const bool shown = isVisible();
+  setWindowFlag(Qt::WindowTransparentForInput, !AValue);
+  setMouseTracking(AValue);
+  if (AValue)
+    ShapeToBand(this, FShadowSize);
+  else
+    clearMask();
+  if (shown) Place();
+}
+
+TXGFormHit TFormShadow::HitTest(const QPoint& p) const {
+  if (!FForm || !FAllowResize || FForm->isMaximized() || FForm->isFullScreen()) return TXGFormHit::Default;
+  return XGShadowHitTest(p.x(), p.y(), width(), height(), FShadowSize);
+}
+
+QSize TFormShadow::FormMinimum() const {
+  return FForm->minimumSize().expandedTo(FForm->minimumSizeHint()).expandedTo(QSize(1, 1));
+}
+
+void TFormShadow::mousePressEvent(QMouseEvent* e) {
+  const TXGFormHit hit = HitTest(e->position().toPoint());
+  if (!FForm || e->button() != Qt::LeftButton || hit == TXGFormHit::Default) {
+    e->ignore();
+    return;
+  }
+  // A form that keeps its size in step with the shadow is resized live, by the window manager where
+  // it can; one that does not gets an outline while the drag runs and its new size at the end.
+  if (FIsAllowSyncSize && FForm->windowHandle() && FForm->windowHandle()->startSystemResize(XGEdgesOf(hit)))
+    return;
+  BeginResize(hit, e->globalPosition().toPoint());
+}
+
+bool TFormShadow::BeginResize(TXGFormHit AHit, const QPoint& AGlobal) {
+  if (!FForm || AHit == TXGFormHit::Default) return false;
+  FDragHit = AHit;
+  FDragStartPos = AGlobal;
+  FDragStartRect = FForm->geometry();
+  FDragRect = FDragStartRect;
+  FDragFullWindow = FIsAllowSyncSize;
+  if (!FDragFullWindow) {
+    FChanging = true;
+    // The outline is drawn inside the band.
+    clearMask();
+  }
+  // A drag begun on the form's own edge: the rest of it comes here.
+  if (isVisible() && QWidget::mouseGrabber() != this) grabMouse();
+  return true;
+}
+
+void TFormShadow::mouseMoveEvent(QMouseEvent* e) {
+  if (!Resizing()) {
+    setCursor(XGCursorOf(HitTest(e->position().toPoint())));
+    return;
+  }
+  if (!FForm) return;
+  const QRect r = XGResizeRect(FDragStartRect, FDragHit, e->globalPosition().toPoint() - FDragStartPos,
+                               FormMinimum(), FForm->maximumSize());
+  if (FDragFullWindow) {
+    FForm->setGeometry(r);
+    return;
+  }
+  FDragRect = r;
+  setGeometry(r.adjusted(-FShadowSize, -FShadowSize, FShadowSize, FShadowSize));
+  update();
+}
+
+void TFormShadow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && Resizing()) EndResize(true);
+}
+
+void TFormShadow::EndResize(bool AApply) {
+  if (!Resizing()) return;
+  const bool outline = !FDragFullWindow;
+  FDragHit = TXGFormHit::Default;
+  FDragFullWindow = true;
+  FChanging = false;
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+  if (!FForm) return;
+  if (outline && AApply) FForm->setGeometry(FDragRect);
+  ResetShadow();
+  if (FAllowResize) ShapeToBand(this, FShadowSize);
+  update();
+  if (AApply) {
+    FForm->raise();
+    FForm->activateWindow();
+  }
 }
 
 void TFormShadow::SetActive(bool AValue) {
@@ -64,6 +168,7 @@ void TFormShadow::Place() {
     return;
   }
   setGeometry(FForm->x() - FShadowSize, FForm->y() - FShadowSize, FBlendBmp.width(), FBlendBmp.height());
+  if (FAllowResize) ShapeToBand(this, FShadowSize);
   if (!isVisible()) {
     show();
     // Behind the form.
@@ -74,6 +179,14 @@ void TFormShadow::Place() {
 void TFormShadow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setCompositionMode(QPainter::CompositionMode_Source);
+  if (Resizing() && !FDragFullWindow) {
+    // The outline of the size the form will take.
+    p.fillRect(rect(), Qt::transparent);
+    const QRect form = rect().adjusted(FShadowSize, FShadowSize, -FShadowSize, -FShadowSize);
+    p.setPen(QPen(QColor(0, 0, 0, 160), 2));
+    p.drawRect(form.adjusted(1, 1, -1, -1));
+    return;
+  }
   p.drawImage(0, 0, FBlendBmp);
 }
 
@@ -90,6 +203,7 @@ bool TFormShadow::eventFilter(QObject* watched, QEvent* e) {
         ResetShadow();
         break;
       case QEvent::Hide:
+        EndResize(false);
         hide();
         break;
       default:

@@ -12,50 +12,6 @@
 
 #include "uikit/XGFonts.h"
 
-namespace {
-Qt::Edges EdgesOf(TXGFormHit h) {
-  switch (h) {
-    case TXGFormHit::TopLeft:
-      return Qt::TopEdge | Qt::LeftEdge;
-    case TXGFormHit::TopRight:
-      return Qt::TopEdge | Qt::RightEdge;
-    case TXGFormHit::BottomLeft:
-      return Qt::BottomEdge | Qt::LeftEdge;
-    case TXGFormHit::BottomRight:
-      return Qt::BottomEdge | Qt::RightEdge;
-    case TXGFormHit::Left:
-      return Qt::LeftEdge;
-    case TXGFormHit::Right:
-      return Qt::RightEdge;
-    case TXGFormHit::Top:
-      return Qt::TopEdge;
-    case TXGFormHit::Bottom:
-      return Qt::BottomEdge;
-    default:
-      return {};
-  }
-}
-
-Qt::CursorShape CursorOf(TXGFormHit h) {
-  switch (h) {
-    case TXGFormHit::TopLeft:
-    case TXGFormHit::BottomRight:
-      return Qt::SizeFDiagCursor;
-    case TXGFormHit::TopRight:
-    case TXGFormHit::BottomLeft:
-      return Qt::SizeBDiagCursor;
-    case TXGFormHit::Left:
-    case TXGFormHit::Right:
-      return Qt::SizeHorCursor;
-    case TXGFormHit::Top:
-    case TXGFormHit::Bottom:
-      return Qt::SizeVerCursor;
-    default:
-      return Qt::ArrowCursor;
-  }
-}
-}  // namespace
-
 TVclBaseForm::TVclBaseForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   FBorderColor = XGColor(0x8E640E);
   setFont(XGUiFont(12));
@@ -191,6 +147,10 @@ int TVclBaseForm::ShowModal() {
   return FModalResult;
 }
 
+bool TVclBaseForm::StartEdgeResize(TXGFormHit AHit, const QPoint&) {
+  return windowHandle() && windowHandle()->startSystemResize(XGEdgesOf(AHit));
+}
+
 void TVclBaseForm::SetEdgeCursor(Qt::CursorShape AShape) {
   // An override cursor, so the edge cursor shows over whichever child lies at the edge.
   if (AShape == Qt::ArrowCursor) {
@@ -221,10 +181,10 @@ bool TVclBaseForm::eventFilter(QObject* watched, QEvent* e) {
   auto* me = static_cast<QMouseEvent*>(e);
   const TXGFormHit h = HitTest(w->mapTo(this, me->position().toPoint()));
   if (t == QEvent::MouseMove && me->buttons() == Qt::NoButton) {
-    SetEdgeCursor(CursorOf(h));
+    SetEdgeCursor(XGCursorOf(h));
   } else if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton && h != TXGFormHit::Default) {
     SetEdgeCursor(Qt::ArrowCursor);
-    if (windowHandle()) windowHandle()->startSystemResize(EdgesOf(h));
+    StartEdgeResize(h, me->globalPosition().toPoint());
     return true;
   }
   return false;

@@ -62,6 +62,8 @@ class TVclBaseForm : public QWidget {
   virtual void ApplyFormStyle() {}
   void RunInitFormFinish();
   void SetEdgeCursor(Qt::CursorShape AShape);
+  // Starts resizing by the given edges after a press at a global position; true when a drag started.
+  virtual bool StartEdgeResize(TXGFormHit AHit, const QPoint& AGlobal);
 
   TXGGroupBox* FHost;
   QColor FBorderColor;

@@ -175,6 +175,14 @@ void TVclTitleForm::changeEvent(QEvent* e) {
   }
 }
 
+bool TVclTitleForm::StartEdgeResize(TXGFormHit AHit, const QPoint& AGlobal) {
+  // A form that does not keep its size in step with the shadow is not redrawn at every step of the
+  // drag: the shadow shows the outline and the form takes the size at the end.
+  if (FFormShadow && !IsShadowSyncSize() && FFormShadow->isVisible())
+    return FFormShadow->BeginResize(AHit, AGlobal);
+  return TVclBaseForm::StartEdgeResize(AHit, AGlobal);
+}
+
 void TVclTitleForm::closeEvent(QCloseEvent* e) {
   TVclBaseForm::closeEvent(e);
   if (e->isAccepted()) DestroyShadow();

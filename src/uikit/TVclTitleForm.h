@@ -74,6 +74,7 @@ class TVclTitleForm : public TVclBaseForm {
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool StartEdgeResize(TXGFormHit AHit, const QPoint& AGlobal) override;
 
   TXGTitleControl* FTitleCtl;
   bool FIsNeedShadow = true;

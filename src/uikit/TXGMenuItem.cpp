@@ -1,5 +1,21 @@
 #include "uikit/TXGMenuItem.h"
 
+namespace {
+int NextCommand() {
+  static int last = 0;
+  return ++last;
+}
+}  // namespace
+
+TXGMenuItem::TXGMenuItem(const QString& ACaption) : Caption(ACaption), Command(NextCommand()) {}
+
+TXGMenuItem* TXGMenuItem::FindCommand(int ACommand) {
+  if (Command == ACommand) return this;
+  for (auto& i : FItems)
+    if (TXGMenuItem* f = i->FindCommand(ACommand)) return f;
+  return nullptr;
+}
+
 bool TXGMenuItem::HasSubItems() const {
   for (const auto& i : FItems)
     if (i->Visible) return true;

@@ -9,7 +9,7 @@
 // One item of a skinned popup menu; a caption of "-" makes a separator.
 class TXGMenuItem {
  public:
-  explicit TXGMenuItem(const QString& ACaption = QString()) : Caption(ACaption) {}
+  explicit TXGMenuItem(const QString& ACaption = QString());
 
   QString Caption;
   bool Enabled = true;
@@ -17,6 +17,8 @@ class TXGMenuItem {
   bool Checked = false;
   int ImageIndex = -1;
   int Tag = 0;
+  // Unique among the program's items: a command message carrying it runs this item.
+  const int Command;
   std::function<void(TXGMenuItem*)> OnClick;
 
   bool IsSeparator() const { return Caption == QLatin1String("-"); }
@@ -26,6 +28,8 @@ class TXGMenuItem {
   TXGMenuItem* Parent() const { return FParent; }
   TXGMenuItem* Add(const QString& ACaption, std::function<void(TXGMenuItem*)> AOnClick = {});
   TXGMenuItem* AddSeparator() { return Add(QStringLiteral("-")); }
+  // This item or the sub-item at any depth with the given command number; null when none.
+  TXGMenuItem* FindCommand(int ACommand);
   void Clear() { FItems.clear(); }
   void Click() {
     if (OnClick) OnClick(this);

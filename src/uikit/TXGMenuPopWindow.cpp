@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/XGKitPictures.h"
@@ -78,7 +79,45 @@ void TXGMenuPopWindow::BuildRows() {
   resize(l.Width, l.Height);
 }
 
+void TXGMenuPopWindow::CopyMenuSettings() {
+  AlphaBlend = FMenu->AlphaBlend;
+  AlphaBlendValue = FMenu->AlphaBlendValue;
+  TransparentColor = FMenu->TransparentColor;
+  TransparentColorValue = FMenu->TransparentColorValue;
+  OwnerDraw = FMenu->OwnerDraw;
+  OnDrawItem = FMenu->OnDrawItem;
+}
+
+void TXGMenuPopWindow::ApplyTransparency() {
+  setWindowOpacity(AlphaBlend ? std::clamp(AlphaBlendValue, 0, 255) / 255.0 : 1.0);
+  if (!TransparentColor) {
+    if (!mask().isEmpty()) clearMask();
+    return;
+  }
+  QImage img = Render();
+  if (img.size() != size()) img = img.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  img = img.convertToFormat(QImage::Format_RGB32);
+  // The window's shape: every run of pixels of another colour, row by row.
+  const QRgb cut = TransparentColorValue.rgb() | 0xFF000000u;
+  QRegion shape;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width();) {
+      if ((line[x] | 0xFF000000u) == cut) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x < img.width() && (line[x] | 0xFF000000u) != cut) ++x;
+      shape += QRect(from, y, x - from, 1);
+    }
+  }
+  if (shape != mask()) setMask(shape);
+}
+
 void TXGMenuPopWindow::ShowAt(const QPoint& APos) {
+  CopyMenuSettings();
+  ApplyTransparency();
   move(XGPlaceMenu(APos, size(), DesktopAt(APos)));
   AttachToOwner();
   show();
@@ -156,6 +195,8 @@ void TXGMenuPopWindow::SelectRow(int i, bool AOpenAtOnce) {
       r->TimerState = TXGMenuItemInfo::tsNone;
     }
   }
+  // The selection bar changes which pixels carry the cut-out colour.
+  if (TransparentColor) ApplyTransparency();
   update();
 }
 
@@ -167,6 +208,8 @@ void TXGMenuPopWindow::OpenSub(int i) {
   if (r->SubWindow && r->SubShown) return;
   r->SubWindow = std::make_unique<TXGMenuPopWindow>(FMenu, r->MenuItem, r.get());
   r->SubWindow->BuildRows();
+  r->SubWindow->CopyMenuSettings();
+  r->SubWindow->ApplyTransparency();
   const QPoint at = XGPlaceSubMenu(geometry(), r->ItemRect, r->SubWindow->size(), DesktopAt(pos()));
   r->SubWindow->move(at);
   r->SubWindow->AttachToOwner();
@@ -235,6 +278,7 @@ void TXGMenuPopWindow::leaveEvent(QEvent*) {
     if (!(r->SubWindow && r->SubWindow->isVisible())) {
       r->Selected = false;
       FSelected = -1;
+      if (TransparentColor) ApplyTransparency();
       update();
     }
   }

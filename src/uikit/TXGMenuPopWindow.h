@@ -61,8 +61,16 @@ class TXGMenuPopWindow : public TXGPopUpControl {
   // Paints the window into an image (the same picture the screen gets).
   QImage Render();
 
+  // Row painting by OnDrawItem instead of the built-in one, when both are set.
   bool OwnerDraw = false;
   TDrawMenuItemEvent OnDrawItem;
+  // Opacity and cut-out colour, copied from the menu when the window opens.
+  bool AlphaBlend = false;
+  int AlphaBlendValue = 255;
+  bool TransparentColor = false;
+  QColor TransparentColorValue = Qt::black;
+  // Applies the opacity and cuts the pixels of the transparent colour out of the window's shape.
+  void ApplyTransparency();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -75,6 +83,7 @@ class TXGMenuPopWindow : public TXGPopUpControl {
   void OpenSub(int i);
   void CloseSub(int i);
   void StartRowTimer(int i, TXGMenuItemInfo::TTimerState s);
+  void CopyMenuSettings();
 
   TXGPopupMenu* FMenu;
   TXGMenuItem* FItems;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "uikit/TXGMenuPopWindow.h"
@@ -64,21 +66,54 @@ bool TXGPopupMenu::IsMenuWidget(QObject* o) const {
   return w && dynamic_cast<TXGMenuPopWindow*>(w->window()) != nullptr;
 }
 
-bool TXGPopupMenu::TransAppMessage(QEvent::Type AMsg, QWidget* ATarget) {
-  if (!IsPopup()) return false;
-  if ((AMsg == QEvent::MouseButtonPress || AMsg == QEvent::NonClientAreaMouseButtonPress) &&
-      !IsMenuWidget(ATarget)) {
-    Hide();
-    return true;
+bool TXGPopupMenu::ClosesOn(const QEvent& e, QObject* ATarget) const {
+  switch (e.type()) {
+    case QEvent::MouseButtonPress: {
+      const auto& me = static_cast<const QMouseEvent&>(e);
+      if (me.button() != Qt::LeftButton && me.button() != Qt::RightButton) return false;
+      break;
+    }
+    case QEvent::NonClientAreaMouseButtonPress:
+      if (static_cast<const QMouseEvent&>(e).button() != Qt::LeftButton) return false;
+      break;
+    case QEvent::ApplicationDeactivate:
+      return true;
+    default:
+      return false;
   }
-  return false;
+  // A press in a window of the same menu kind (this menu or another skinned menu) keeps it open.
+  return !ATarget || !IsMenuWidget(ATarget);
+}
+
+bool TXGPopupMenu::TransAppMessage(const QEvent& AMsg, QWidget* ATarget) {
+  if (!IsPopup() || !ClosesOn(AMsg, ATarget)) return false;
+  Hide();
+  return true;
+}
+
+bool TXGPopupMenu::TransAppMessage(QEvent::Type AMsg, QWidget* ATarget) {
+  if (AMsg == QEvent::MouseButtonPress || AMsg == QEvent::NonClientAreaMouseButtonPress) {
+    const QMouseEvent press(AMsg, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    return TransAppMessage(press, ATarget);
+  }
+  return TransAppMessage(QEvent(AMsg), ATarget);
+}
+
+bool TXGPopupMenu::TransCommand(int ACommand) {
+  if (!FItems.FindCommand(ACommand) || FItems.Command == ACommand) return false;
+  // Posted: the sender may be in the middle of its own handling. Looked up again when it runs, in case
+  // the item went away meanwhile.
+  QTimer::singleShot(0, this, [this, ACommand] {
+    if (TXGMenuItem* it = FItems.FindCommand(ACommand)) it->Click();
+  });
+  return true;
 }
 
 bool TXGPopupMenu::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
-      if (watched->isWidgetType() && !IsMenuWidget(watched)) Hide();
+      if (watched->isWidgetType() && ClosesOn(*e, watched)) Hide();
       break;
     case QEvent::ApplicationDeactivate:
       Hide();

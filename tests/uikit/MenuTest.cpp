@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -194,4 +196,139 @@ TEST(PopupMenu, ClosingTheOwnerWithTheMenuOpenIsSafe) {
   delete owner;  // frees the menu and its windows once
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   SUCCEED();
+}
+
+TEST(PopupMenu, OwnerDrawReplacesTheRowPaintingOnlyWhenBothAreSet) {
+  MenuFixture f;
+  std::vector<QRect> rects;
+  f.menu.OnDrawItem = [&](QPainter& c, const QRect& r, TXGMenuItemInfo*) {
+    rects.push_back(r);
+    c.fillRect(r, Qt::red);
+  };
+  f.menu.Popup(10, 10);
+  const QImage plain = f.Root()->Render();
+  EXPECT_TRUE(rects.empty());  // the switch is off
+  f.Root()->OwnerDraw = true;
+  const QImage drawn = f.Root()->Render();
+  ASSERT_EQ(int(rects.size()), f.Root()->RowCount());
+  for (int i = 0; i < f.Root()->RowCount(); ++i) {
+    EXPECT_EQ(rects[i], f.Root()->Row(i)->ItemRect);
+    EXPECT_EQ(drawn.pixelColor(rects[i].center()), QColor(Qt::red));
+  }
+  EXPECT_NE(plain.pixelColor(rects[0].center()), QColor(Qt::red));
+  // The frame stays the built-in one.
+  EXPECT_EQ(drawn.pixel(0, 0), plain.pixel(0, 0));
+  // Switched on without a handler: the built-in rows.
+  f.Root()->OnDrawItem = nullptr;
+  EXPECT_EQ(f.Root()->Render(), plain);
+  // The menu's switch reaches the windows it opens, sub-windows included.
+  f.menu.OwnerDraw = true;
+  f.menu.Popup(10, 10);
+  EXPECT_TRUE(f.Root()->OwnerDraw);
+  f.Root()->SelectRow(4, true);
+  TXGMenuPopWindow* sub = f.Root()->DeepestShown();
+  ASSERT_NE(sub, f.Root());
+  EXPECT_TRUE(sub->OwnerDraw);
+  rects.clear();
+  sub->Render();
+  EXPECT_EQ(int(rects.size()), sub->RowCount());
+}
+
+TEST(PopupMenu, AlphaAndTransparentColourReachEveryWindow) {
+  MenuFixture f;
+  f.menu.AlphaBlend = true;
+  f.menu.AlphaBlendValue = 128;
+  f.menu.TransparentColor = true;
+  f.menu.TransparentColorValue = Qt::white;
+  f.menu.Popup(10, 10);
+  auto check = [](TXGMenuPopWindow* w) {
+    EXPECT_NEAR(w->windowOpacity(), 128 / 255.0, 0.01);
+    const QImage img = w->Render().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(w->mask().isEmpty());
+    int white = 0, other = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const bool isWhite = img.pixel(x, y) == qRgb(255, 255, 255);
+        EXPECT_EQ(w->mask().contains(QPoint(x, y)), !isWhite) << x << "," << y;
+        (isWhite ? white : other)++;
+        if (::testing::Test::HasFailure()) return;
+      }
+    EXPECT_GT(white, 0);
+    EXPECT_GT(other, 0);
+  };
+  check(f.Root());
+  // Selecting a row changes the picture, and with it the shape.
+  f.Root()->SelectRow(0);
+  check(f.Root());
+  f.Root()->SelectRow(4, true);
+  ASSERT_NE(f.Root()->DeepestShown(), f.Root());
+  check(f.Root()->DeepestShown());
+  // Off again: opaque and whole.
+  f.menu.AlphaBlend = false;
+  f.menu.TransparentColor = false;
+  f.menu.Popup(10, 10);
+  EXPECT_DOUBLE_EQ(f.Root()->windowOpacity(), 1.0);
+  EXPECT_TRUE(f.Root()->mask().isEmpty());
+}
+
+TEST(PopupMenu, FedMessagesCloseItForPressesElsewhereAndDeactivation) {
+  MenuFixture f;
+  struct Case {
+    QEvent::Type type;
+    Qt::MouseButton button;
+    bool onMenu;
+    bool closes;
+  } cases[] = {
+      {QEvent::MouseButtonPress, Qt::LeftButton, false, true},
+      {QEvent::MouseButtonPress, Qt::RightButton, false, true},
+      {QEvent::MouseButtonPress, Qt::MiddleButton, false, false},
+      {QEvent::MouseButtonPress, Qt::LeftButton, true, false},
+      {QEvent::NonClientAreaMouseButtonPress, Qt::LeftButton, false, true},
+      {QEvent::NonClientAreaMouseButtonPress, Qt::RightButton, false, false},
+      {QEvent::MouseButtonRelease, Qt::LeftButton, false, false},
+      {QEvent::KeyPress, Qt::NoButton, false, false},
+      {QEvent::ApplicationDeactivate, Qt::NoButton, false, true},
+  };
+  for (const auto& c : cases) {
+    f.menu.Popup(10, 10);
+    QWidget* target = c.onMenu ? static_cast<QWidget*>(f.Root()) : &f.owner;
+    bool closed;
+    if (c.button == Qt::NoButton) {
+      closed = f.menu.TransAppMessage(QEvent(c.type), target);
+    } else {
+      const QMouseEvent e(c.type, QPointF(1, 1), QPointF(1, 1), c.button, c.button, Qt::NoModifier);
+      closed = f.menu.TransAppMessage(e, target);
+    }
+    EXPECT_EQ(closed, c.closes) << c.type << " " << c.button;
+    EXPECT_EQ(f.menu.IsPopup(), !c.closes) << c.type << " " << c.button;
+  }
+  // The type alone counts a press as a left press.
+  f.menu.Popup(10, 10);
+  EXPECT_FALSE(f.menu.TransAppMessage(QEvent::MouseButtonPress, f.Root()));
+  EXPECT_TRUE(f.menu.TransAppMessage(QEvent::MouseButtonPress, &f.owner));
+  // A closed menu has nothing to close.
+  EXPECT_FALSE(f.menu.TransAppMessage(QEvent::MouseButtonPress, &f.owner));
+}
+
+TEST(PopupMenu, ACommandMessageRunsItsItemFromTheEventLoop) {
+  MenuFixture f;
+  TXGMenuItem* save = f.menu.Items().Item(3);
+  TXGMenuItem* inner = f.menu.Items().Item(5)->Item(1);
+  ASSERT_EQ(save->Caption, "&Save");
+  ASSERT_EQ(inner->Caption, "Inner");
+  EXPECT_NE(save->Command, inner->Command);
+  EXPECT_TRUE(f.menu.TransCommand(save->Command));
+  EXPECT_TRUE(f.clicked.empty());  // posted, not run inside the sender
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.clicked, std::vector<QString>{"&Save"});
+  EXPECT_TRUE(f.menu.TransCommand(inner->Command));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.clicked, (std::vector<QString>{"&Save", "Inner"}));
+  // Numbers this menu does not carry: its own item list, another menu's item, none at all.
+  TXGMenuItem stranger("x");
+  EXPECT_FALSE(f.menu.TransCommand(f.menu.Items().Command));
+  EXPECT_FALSE(f.menu.TransCommand(stranger.Command));
+  EXPECT_FALSE(f.menu.TransCommand(0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.clicked.size(), 2u);
 }
