@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 #include <ostream>
+#include "CliRun.h"
 
 // Readable failure messages: gtest finds this through the argument's namespace.
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -14,30 +15,6 @@ static void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace {
-
-struct TRun {
-  bool finished = false;
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-// Runs the real tool; stdinBytes, when given, is written to its standard input, which is then closed.
-TRun RunCli(const QStringList& args, const std::optional<QByteArray>& stdinBytes = std::nullopt) {
-  QProcess p;
-  p.setProgram(QStringLiteral(SKETRA_CLI_PATH));
-  p.setArguments(args);
-  p.start();
-  TRun r;
-  if (!p.waitForStarted(30000)) return r;
-  if (stdinBytes) p.write(*stdinBytes);
-  p.closeWriteChannel();
-  r.finished = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
-  r.exitCode = p.exitCode();
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
 
 // Qt may add a locale warning of its own, so the tool's line is looked for among the others.
 bool HasLineStartingWith(const QString& text, const QString& start) {

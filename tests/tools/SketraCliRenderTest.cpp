@@ -4,24 +4,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "CliRun.h"
 
 namespace {
-
-struct TRun {
-  int exitCode = -1;
-  QString out, err;
-};
-
-TRun RunCli(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(SKETRA_CLI_PATH), args);
-  TRun r;
-  if (!p.waitForStarted(30000) || !p.waitForFinished(60000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
 
 QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
   QFile f(dir.filePath(name));

@@ -10,24 +10,9 @@
 #include "drawing/T2DLineItem.h"
 #include "sheets/T2DDrawPanel.h"
 #include "sheets/TSketraLayer.h"
+#include "CliRun.h"
 
 namespace {
-
-struct TRun {
-  int exitCode = -1;
-  QString out, err;
-};
-
-TRun RunCli(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(SKETRA_CLI_PATH), args);
-  TRun r;
-  if (!p.waitForStarted(30000) || !p.waitForFinished(60000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
 
 // A 200 x 100 white picture and one sheet with a blue rectangle and a blue ink stroke.
 struct TSample {
