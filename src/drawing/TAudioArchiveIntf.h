@@ -2,11 +2,13 @@
 
 #include <QString>
 
-// What the sheet archive needs of a voice note: stop it, write its sound, and its sound file name.
-// The voice item implements it next to its T2DDrawObjectItem base.
+// What the sheet needs of a voice note: play or stop it (its menu, undo) and write its sound (the
+// archive). The voice item implements it next to its T2DDrawObjectItem base.
 class TAudioArchiveIntf {
  public:
   virtual ~TAudioArchiveIntf() = default;
+  // What a click on its button does: record, play or stop.
+  virtual void OnPlay() = 0;
   virtual void StopPlaying() = 0;
   // Writes the recorded sound held in memory; false when there is nothing or it cannot be written.
   virtual bool AudioSaveToFile(const QString& AFileName) = 0;

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,6 +20,11 @@
 #include "host/TOstrelSkinMgr.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSketraLayer.h"
+
+namespace {
+// Names the clipboard pictures of this run; shared by every panel.
+int TmpPictureCounter = 0;
+}  // namespace
 
 T2DDrawPanel::T2DDrawPanel() {
   FLayers.OnChange = [this] { RepaintView(); };
@@ -51,6 +57,8 @@ void T2DDrawPanel::SetScale(double AScale) {
 }
 
 void T2DDrawPanel::SetScrollPosition(double AX, double AY) {
+  // Placed pictures start again from the newly visible part.
+  if (AX != FScrollX || AY != FScrollY) FObjectOffset = TFloatPoint{0, 0};
   FScrollX = AX;
   FScrollY = AY;
   UpdateViewport();
@@ -234,20 +242,69 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton, TShiftS
 }
 
 bool T2DDrawPanel::DoObjectPopup(T2DDrawObjectItem*) {
+  // Drawing and dragging tools keep right-clicks for themselves (pen style, eraser size).
+  if (FDrawStyte == DS_Handle || FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) {
+    FLayers.ReleaseMouseCapture();
+    return false;
+  }
   return true;
 }
 
 void T2DDrawPanel::BeginSizeObject(int, int) {}
+
+void T2DDrawPanel::UpdateSelectionFrame() {
+  RepaintView();
+}
 
 void T2DDrawPanel::RepaintView() {
   ++FRepaintCount;
   if (OnRepaint) OnRepaint();
 }
 
+T2DDrawObjectItem* T2DDrawPanel::PlacePicture(TSketraLayer* ASheet, const QString& AFileName) {
+  // Decode first, so an unreadable file leaves no empty item (or undo step) behind.
+  T2DPictureItem probe;
+  try {
+    probe.SetFileName(AFileName);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << e.what();
+    return nullptr;
+  }
+  if (probe.DefaultWidth() <= 0 || probe.DefaultHeight() <= 0) {
+    qWarning().noquote() << "picture file not found:" << AFileName;
+    return nullptr;
+  }
+  auto* picture = static_cast<T2DPictureItem*>(ASheet->CreateDrawObject(DS_Picture));
+  if (picture == nullptr) return nullptr;
+  picture->SetFileName(AFileName);
+  const int w = picture->DefaultWidth();
+  const int h = picture->DefaultHeight();
+  double x = std::nearbyint((PictureWidth() - w) / 2.0);
+  double y = std::nearbyint((PictureHeight() - h) / 2.0);
+  if (FViewWidth < PictureWidth()) x = x - (PictureWidth() - FViewWidth) / 2.0 + FScrollX;
+  if (FViewHeight < PictureHeight()) y = y - (PictureHeight() - FViewHeight) / 2.0 + FScrollY;
+  TFloatRect r{static_cast<TFloat>(x), static_cast<TFloat>(y),
+               static_cast<TFloat>(x + std::min(FViewWidth - 10, w)),
+               static_cast<TFloat>(y + std::min(FViewHeight - 10, h))};
+  AdjustPastePosition(r, FObjectOffset);
+  picture->SetLocation(r);
+  picture->SetWidth(static_cast<float>(w));
+  picture->SetHeight(static_cast<float>(h));
+  const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
+  picture->MinPicFile = skin + QStringLiteral("Pic-Icon.png");
+  picture->MinBtnFile = skin + QStringLiteral("Pic-Icon.png");
+  picture->SetDefSizePicFile(skin + QStringLiteral("DefSize-Icon.png"));
+  try {
+    picture->UpdateState();
+  } catch (const std::exception& e) {
+    qWarning().noquote() << e.what();
+  }
+  return picture;
+}
+
 T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int X, int Y) {
   TSketraLayer* sheet = FCurPaperLayer;
   if (sheet == nullptr) return nullptr;
-  const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
   T2DDrawObjectItem* item = nullptr;
   switch (AControlStyte) {
     case CS_Text:
@@ -266,52 +323,41 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
       item->SetLocation(TFloatRect{x, y, x + 180, y + 80});
       item->SetPenColor(PenColorToColorText(sheet->PenStyte()->PenColor()));
       if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
+        const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
         text->SetEditor(FEditor);
         text->MinPicFile = skin + QStringLiteral("Font-Icon.png");
         text->MinBtnFile = skin + QStringLiteral("Font-Icon.png");
       }
       break;
     }
+    case CS_Picture: {
+      QString file;
+      if (!FDropedFile.isEmpty()) {
+        file = FDropedFile;
+        FDropedFile.clear();
+      } else if (OnChoosePicture) {
+        file = OnChoosePicture();
+      }
+      if (file.isEmpty()) return nullptr;
+      item = PlacePicture(sheet, file);
+      if (item == nullptr) return nullptr;
+      break;
+    }
     case CS_ClipBoardPicture: {
       const QImage image = QGuiApplication::clipboard()->image();
       if (image.isNull()) return nullptr;
-      const QString file = ProjectPath() + QStringLiteral("_tmp_") + QString::number(++FTmpPictureCounter) +
+      const QString file = ProjectPath() + QStringLiteral("_tmp_") + QString::number(++TmpPictureCounter) +
                            QStringLiteral(".bmp");
-      if (!image.save(file, "BMP")) {
+      if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !image.save(file, "BMP")) {
         qWarning().noquote() << "clipboard picture cannot be written to" << file;
         return nullptr;
       }
-      item = sheet->CreateDrawObject(DS_Picture);
+      item = PlacePicture(sheet, file);
       if (item == nullptr) return nullptr;
-      auto* picture = static_cast<T2DPictureItem*>(item);
-      try {
-        picture->SetFileName(file);
-      } catch (const std::exception& e) {
-        qWarning() << e.what();
-      }
-      const int w = picture->DefaultWidth();
-      const int h = picture->DefaultHeight();
-      double x = std::nearbyint((PictureWidth() - w) / 2.0);
-      double y = std::nearbyint((PictureHeight() - h) / 2.0);
-      if (FViewWidth < PictureWidth()) x = x - (PictureWidth() - FViewWidth) / 2.0 + FScrollX;
-      if (FViewHeight < PictureHeight()) y = y - (PictureHeight() - FViewHeight) / 2.0 + FScrollY;
-      TFloatRect r{static_cast<TFloat>(x), static_cast<TFloat>(y),
-                   static_cast<TFloat>(x + std::min(FViewWidth - 10, w)),
-                   static_cast<TFloat>(y + std::min(FViewHeight - 10, h))};
-      TFloatPoint offset = sheet->ObjectOffset();
-      AdjustPastePosition(r, offset);
-      sheet->SetObjectOffset(offset);
-      picture->SetLocation(r);
-      picture->SetWidth(static_cast<float>(w));
-      picture->SetHeight(static_cast<float>(h));
-      picture->MinPicFile = skin + QStringLiteral("Pic-Icon.png");
-      picture->MinBtnFile = skin + QStringLiteral("Pic-Icon.png");
-      picture->SetDefSizePicFile(skin + QStringLiteral("DefSize-Icon.png"));
       break;
     }
     default:
-      // Voice notes need a recording device and dropped or chosen pictures a file: the editor
-      // places those.
+      // Voice notes need a recording device: the voice tool places them.
       return nullptr;
   }
   FCurDrawObject = item;
@@ -320,4 +366,17 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
   if (OnDrawObject) OnDrawObject(sheet);
   RepaintView();
   return item;
+}
+
+void T2DDrawPanel::DropFiles(const QStringList& AFileNames) {
+  static const QStringList kPictureSuffixes{QStringLiteral("bmp"), QStringLiteral("jpg"),
+                                            QStringLiteral("jpeg"), QStringLiteral("png"),
+                                            QStringLiteral("gif")};
+  for (const QString& name : AFileNames) {
+    if (!kPictureSuffixes.contains(QFileInfo(name).suffix().toLower())) continue;
+    FDropedFile = name;
+    if (OnDropFile) OnDropFile(name);
+    Add2DControl(CS_Picture, 0, 0);
+    FDropedFile.clear();
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "cloud/records/SketraEnums.h"
@@ -11,6 +12,7 @@
 
 class T2DDrawObjectItem;
 class TSheetCloudIntf;
+class TSheetItemMenu;
 class TSketraLayer;
 class TTextEditorIntf;
 
@@ -90,13 +92,29 @@ class T2DDrawPanel {
   bool DoObjectPopup(T2DDrawObjectItem* Sender);
   void BeginSizeObject(int X, int Y);
   void RepaintView();
-  // Places a new item of the given kind on the current sheet (text notes and clipboard pictures).
+  // The frame takes its item's location again after a command changed the item.
+  void UpdateSelectionFrame();
+  // Places a new item of the given kind on the current sheet: text notes at (X, Y), pictures from the
+  // dropped file, the open-picture dialog or the clipboard. Voice notes are placed by the voice tool.
   T2DDrawObjectItem* Add2DControl(T2DControlStyte AControlStyte, int X, int Y);
+  // Files dropped on the view: each picture file (.bmp, .jpg, .jpeg, .png, .gif) in turn becomes the
+  // dropped file and is placed on the current sheet.
+  void DropFiles(const QStringList& AFileNames);
+  QString DropedFile() const { return FDropedFile; }
+  // Offset of the next placed picture; scrolling resets it.
+  TFloatPoint ObjectOffset() const { return FObjectOffset; }
+  void SetObjectOffset(const TFloatPoint& AValue) { FObjectOffset = AValue; }
 
   // Fired after a drawing or item change; the sender is the sheet or null.
   std::function<void(void* Sender)> OnDrawObject;
   std::function<void(TSketraLayer* ALayer)> OnRemoveLayer;
   std::function<void(const QString& AFileName)> OnLoadErrorEvent;
+  // Fired for each dropped picture file before it is placed.
+  std::function<void(const QString& AFileName)> OnDropFile;
+  // The open-picture dialog: returns the chosen file, or an empty text when cancelled.
+  std::function<QString()> OnChoosePicture;
+  // Shows an item's context menu at a view point; the view runs the chosen entry (Execute).
+  std::function<void(TSheetItemMenu* AMenu, int X, int Y)> OnShowItemMenu;
   // Raised on every repaint request; the view widget connects its update here.
   std::function<void()> OnRepaint;
   // Counts repaint requests, for the view and for tests.
@@ -104,6 +122,7 @@ class T2DDrawPanel {
 
  private:
   void UpdateViewport();
+  T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
 
   TLayerCollection FLayers;
   TBitmap32 FPicture;
@@ -123,5 +142,6 @@ class T2DDrawPanel {
   double FScrollX = 0;
   double FScrollY = 0;
   int FRepaintCount = 0;
-  int FTmpPictureCounter = 0;
+  TFloatPoint FObjectOffset{0, 0};
+  QString FDropedFile;
 };

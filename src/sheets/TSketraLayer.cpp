@@ -76,6 +76,28 @@ bool IsKnownItemKind(qint64 AKind) {
   }
 }
 
+TItemMenuKind MenuKindOf(T2DDrawStyte AStyte) {
+  switch (AStyte) {
+    case DS_Rectangle:
+    case DS_RoundRect:
+    case DS_CloudRect:
+    case DS_Ellipse:
+    case DS_AffineLine:
+      return TItemMenuKind::Rotate;
+    case DS_Text:
+    case DS_ColorText:
+    case DS_TextRoundRect:
+    case DS_TextEllipse:
+      return TItemMenuKind::Edit;
+    case DS_Audio:
+      return TItemMenuKind::Play;
+    case DS_Picture:
+      return TItemMenuKind::Picture;
+    default:
+      return TItemMenuKind::Base;
+  }
+}
+
 bool WriteFileAtomically(const QString& AFileName, const QByteArray& AData) {
   QSaveFile file(AFileName);
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -211,7 +233,14 @@ void TSketraLayer::BringToFront() {
 
 // ---- items -------------------------------------------------------------------------------------
 
+TSheetItemMenu* TSketraLayer::ItemMenu(TItemMenuKind AKind) {
+  auto& menu = FItemMenus[static_cast<size_t>(AKind)];
+  if (!menu) menu = std::make_unique<TSheetItemMenu>(this, AKind);
+  return menu.get();
+}
+
 void TSketraLayer::PrepareItem(T2DDrawObjectItem* AItem) {
+  AItem->PopupMenu = ItemMenu(MenuKindOf(AItem->DrawStyte));
   AItem->CanEdit = CanEdit();
   if (FDrawPanel != nullptr) {
     T2DDrawPanel* panel = FDrawPanel;
@@ -235,8 +264,8 @@ T2DDrawObjectItem* TSketraLayer::CreateDrawObject(T2DDrawStyte AStyte) {
       text->SetFontSize(12);
     }
   }
-  PrepareItem(item);
   item->DrawStyte = AStyte;
+  PrepareItem(item);
   FDrawObjectList.Add(item);
   if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit()) RecordCreate(item);
   if (!IsTextItem(item)) item->SetPenColor(PenColorToColorText(PenStyte()->PenColor()));
@@ -380,9 +409,24 @@ void TSketraLayer::RestoreObject(TCommand* ACommand) {
   if (index < 0) BrokenInvariant("restored item is not among the removed items");
   FCacheObjectList.Delete(index);
   FDrawObjectList.Add(item);
+  StackAsTopItem(item);
   item->SetVisible(FVisible);
   NotifyUpdate();
   if (FDrawPanel != nullptr) FDrawPanel->DoObjectChange(item);
+}
+
+void TSketraLayer::StackAsTopItem(T2DDrawObjectItem* AItem) {
+  int top = -1;
+  auto consider = [&top, AItem](const TCustomLayer* ALayer) {
+    if (ALayer != nullptr && ALayer != AItem) top = std::max(top, ALayer->Index());
+  };
+  consider(FBGLayer.get());
+  for (const auto& layer : FLineLayerList) consider(layer.get());
+  for (T2DDrawObjectItem* item : FCacheObjectList) consider(item);
+  for (T2DDrawObjectItem* item : FDrawObjectList) consider(item);
+  if (top < 0) return;
+  // Taking the item out first shifts everything above it down by one.
+  AItem->SetIndex(AItem->Index() < top ? top : top + 1);
 }
 
 void TSketraLayer::RemoveObject(TCommand* ACommand) {
@@ -452,6 +496,8 @@ void TSketraLayer::FreeAllObjects() {
         (FDrawObjectList.IndexOf(current) >= 0 || FCacheObjectList.IndexOf(current) >= 0))
       FDrawPanel->SetCurDrawObject(nullptr);
   }
+  for (auto& menu : FItemMenus)
+    if (menu) menu->SetItemTags(nullptr);
   for (T2DDrawObjectItem* item : FDrawObjectList) delete item;
   for (T2DDrawObjectItem* item : FCacheObjectList) delete item;
   FDrawObjectList.Clear();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "drawing/T2DDrawObjectList.h"
 #include "drawing/T2DLayerBase.h"
 #include "platform/raster/TFloatRect.h"
+#include "sheets/TSheetItemMenu.h"
 
 class T2DDrawPanel;
 class T2DLineItem;
@@ -80,6 +82,8 @@ class TSketraLayer : public T2DLayerBase {
   const QStringList& LoadReport() const { return FLoadReport; }
 
   T2DDrawObjectItem* CreateDrawObject(T2DDrawStyte AStyte);
+  // The context menu items of a kind share; built the first time an item asks for it.
+  TSheetItemMenu* ItemMenu(TItemMenuKind AKind);
   // Takes an item made elsewhere (voice notes, tests) as the topmost live item, as CreateDrawObject
   // would have placed it.
   void AdoptDrawObject(std::unique_ptr<T2DDrawObjectItem> AItem);
@@ -113,6 +117,8 @@ class TSketraLayer : public T2DLayerBase {
 
  private:
   void PrepareItem(T2DDrawObjectItem* AItem);
+  // Puts a returning item just above the sheet's other layers, as the last of its live items.
+  void StackAsTopItem(T2DDrawObjectItem* AItem);
   void RecordCreate(T2DDrawObjectItem* AItem);
   void FreeHistory();
   TInkLayer* EnsureLineLayer(int AColumn, int ARow);
@@ -137,4 +143,5 @@ class TSketraLayer : public T2DLayerBase {
   bool FModified = false;
   T2DDrawStyte FDrawStyte = DS_Move;
   QStringList FLoadReport;
+  std::array<std::unique_ptr<TSheetItemMenu>, 5> FItemMenus;
 };

@@ -24,6 +24,9 @@ class TRecordingMenu : public TItemPopupMenu {
     ++Shown;
     At = QPoint(X, Y);
   }
+  int Count() const override { return 0; }
+  QString Caption(int) const override { return {}; }
+  void SetCaption(int, const QString&) override {}
   T2DDrawObjectItem* Target = nullptr;
   int Shown = 0;
   QPoint At;

@@ -31,10 +31,11 @@ QByteArray Json(const char* AText) {
   return QByteArray(AText);
 }
 
-// A voice note as the archive sees it, standing in for the voice issue's item.
+// A voice note as the sheet sees it: a sound to store, playing or not.
 class TFakeVoiceItem : public T2DRectangleItem, public TAudioArchiveIntf {
  public:
   using T2DRectangleItem::T2DRectangleItem;
+  void OnPlay() override { Playing = !Playing; }
   void StopPlaying() override { Playing = false; }
   bool AudioSaveToFile(const QString& AFileName) override {
     QFile file(AFileName);

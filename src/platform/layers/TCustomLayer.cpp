@@ -31,6 +31,12 @@ void TCustomLayer::SendToBack() {
   Changed();
 }
 
+void TCustomLayer::SetIndex(int AIndex) {
+  if (FLayerCollection == nullptr || AIndex == Index()) return;
+  FLayerCollection->Move(this, AIndex);
+  Changed();
+}
+
 void TCustomLayer::SetVisible(bool AValue) {
   if (AValue == FVisible) return;
   FVisible = AValue;

@@ -19,6 +19,8 @@ class TCustomLayer {
   int Index() const;
   void BringToFront();
   void SendToBack();
+  // Puts the layer at a stack position (0 = bottom); positions past the top mean the top.
+  void SetIndex(int AIndex);
 
   bool Visible() const { return FVisible; }
   void SetVisible(bool AValue);

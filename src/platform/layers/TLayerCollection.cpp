@@ -102,6 +102,11 @@ TCustomLayer* TLayerCollection::MouseUp(TMouseButton Button, TShiftState Shift, 
   return target;
 }
 
+void TLayerCollection::ReleaseMouseCapture() {
+  FMouseListener = nullptr;
+  FButtonsDown = 0;
+}
+
 TCustomLayer* TLayerCollection::DblClick(int X, int Y) {
   TCustomLayer* target = FMouseListener ? FMouseListener : FindLayerAtPos(X, Y);
   if (target != nullptr) target->DblClick();

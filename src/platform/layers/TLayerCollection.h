@@ -53,6 +53,8 @@ class TLayerCollection {
   TCustomLayer* MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   TCustomLayer* DblClick(int X, int Y);
   TCustomLayer* MouseListener() const { return FMouseListener; }
+  // Ends a capture: the next mouse event goes to whatever layer is under the mouse.
+  void ReleaseMouseCapture();
 
   // Raised when a layer asks for a repaint.
   std::function<void()> OnChange;

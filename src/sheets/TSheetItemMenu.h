@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+
+#include "drawing/TItemPopupMenu.h"
+
+class TSketraLayer;
+
+// Which commands an item's context menu offers; every item of a kind shares its sheet's menu.
+enum class TItemMenuKind { Base, Rotate, Edit, Play, Picture };
+
+// One context menu of a sheet's items: its entries, the item it was last opened for, and the
+// commands behind the entries. Showing it on screen is the view's job (T2DDrawPanel::OnShowItemMenu);
+// the view reports the chosen entry back through Execute.
+class TSheetItemMenu : public TItemPopupMenu {
+ public:
+  TSheetItemMenu(TSketraLayer* ASheet, TItemMenuKind AKind);
+
+  TItemMenuKind Kind() const { return FKind; }
+  TSketraLayer* Sheet() const { return FSheet; }
+  // The item the menu was opened for, or none.
+  T2DDrawObjectItem* Tag() const { return FTag; }
+
+  void SetItemTags(T2DDrawObjectItem* AItem) override { FTag = AItem; }
+  void PopupAtViewPoint(int X, int Y) override;
+  int Count() const override { return static_cast<int>(FCaptions.size()); }
+  QString Caption(int AIndex) const override;
+  void SetCaption(int AIndex, const QString& ACaption) override;
+
+  // Runs the command of an entry for the tagged item.
+  void Execute(int AIndex);
+
+ private:
+  enum class TCommandId { Delete, DefaultAngle, Edit, Play, DefaultSize };
+  void Run(TCommandId ACommand);
+
+  TSketraLayer* FSheet;
+  TItemMenuKind FKind;
+  QStringList FCaptions;
+  QList<TCommandId> FCommands;
+  T2DDrawObjectItem* FTag = nullptr;
+};
