@@ -785,7 +785,10 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, con
     }
   }
   T2DDrawObjectItem* item = CreateDrawObject(AKind);
-  if (item == nullptr) return false;
+  if (item == nullptr) {
+    Report(QStringLiteral("%1: this build cannot show items of kind %2, skipped").arg(AEntry).arg(AKind));
+    return false;
+  }
   try {
     if (!item->AssignFromJson(sketra::json::Write(*parsed.Value))) {
       Report(QStringLiteral("%1: item could not be read, skipped").arg(AEntry));

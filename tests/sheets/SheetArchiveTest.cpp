@@ -287,6 +287,7 @@ TEST_F(MalformedArchiveTest, GarbageJsonAndWrongBitmapsLoadWhatTheyCan) {
                               {"4_99.json", "{}"},
                               {"x_abc.json", "{}"},
                               {"5_10.json", Json("{\"Left\":1,\"Top\":2,\"Right\":30,\"Bottom\":40}")},
+                              {"6_13.json", Json("{\"Left\":1,\"Top\":2,\"filename\":\"6.audio\"}")},
                               {"0.linebuf", sketra::bmp::EncodeBmp32(wrongSize)},
                               {"1.linebuf", "BMgarbage"},
                               {"999999999.linebuf", sketra::bmp::EncodeBmp32(right)},
@@ -298,7 +299,9 @@ TEST_F(MalformedArchiveTest, GarbageJsonAndWrongBitmapsLoadWhatTheyCan) {
   EXPECT_EQ(sheet->LineLayer(1), nullptr);
   ASSERT_NE(sheet->LineLayer(3), nullptr);
   EXPECT_EQ(sheet->LineLayer(3)->Pixel(5, 5), kInk);
-  EXPECT_GE(sheet->LoadReport().size(), 9);
+  EXPECT_GE(sheet->LoadReport().size(), 10);
+  // An item this build cannot make is named in the report, never dropped silently.
+  EXPECT_FALSE(sheet->LoadReport().filter(QStringLiteral("6_13.json")).isEmpty());
 }
 
 TEST_F(MalformedArchiveTest, TruncatedOrNonZipArchivesLoadNothingAndAreDeleted) {
