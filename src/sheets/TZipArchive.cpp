@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <utility>
 
 TZipArchive::~TZipArchive() {
@@ -65,10 +66,14 @@ bool TZipArchive::AddSource(const QString& AName, zip_source_t* ASource) {
 
 bool TZipArchive::AddEntry(const QString& AName, const QByteArray& AData) {
   if (FZip == nullptr) return false;
-  // libzip keeps the buffer until the archive is closed and frees it itself.
-  void* copy = std::malloc(static_cast<size_t>(AData.size()) + 1);
-  if (copy == nullptr) return false;
-  if (!AData.isEmpty()) std::memcpy(copy, AData.constData(), static_cast<size_t>(AData.size()));
+  // libzip keeps the buffer until the archive is closed and frees it itself. It takes no buffer of
+  // length 0 (and would never free one), so an empty entry gets none.
+  void* copy = nullptr;
+  if (!AData.isEmpty()) {
+    copy = std::malloc(static_cast<size_t>(AData.size()));
+    if (copy == nullptr) return false;
+    std::memcpy(copy, AData.constData(), static_cast<size_t>(AData.size()));
+  }
   zip_source_t* source = zip_source_buffer(FZip, copy, static_cast<zip_uint64_t>(AData.size()), 1);
   if (source == nullptr) {
     std::free(copy);
@@ -95,8 +100,17 @@ zip_int64_t ProducerCallback(void* AState, void* AData, zip_uint64_t ALength, zi
       state->Producer->Rewind();
       return 0;
     case ZIP_SOURCE_READ: {
-      const qint64 n = state->Producer->Read(static_cast<char*>(AData),
-                                             static_cast<qint64>(std::min<zip_uint64_t>(ALength, INT64_MAX)));
+      // Nothing may be thrown through libzip.
+      qint64 n = -1;
+      try {
+        n = state->Producer->Read(static_cast<char*>(AData),
+                                  static_cast<qint64>(std::min<zip_uint64_t>(ALength, INT64_MAX)));
+      } catch (const std::bad_alloc&) {
+        zip_error_set(&state->Error, ZIP_ER_MEMORY, 0);
+        return -1;
+      } catch (...) {
+        n = -1;
+      }
       if (n < 0) {
         zip_error_set(&state->Error, ZIP_ER_READ, 0);
         return -1;
@@ -205,7 +219,9 @@ std::optional<QByteArray> TZipArchive::ReadEntry(qint64 AIndex, qint64 AMaxSize)
 bool TZipArchive::ReadEntryChunks(qint64 AIndex, qint64 AMaxSize,
                                   const std::function<bool(const char* AData, qint64 ASize)>& AConsumer) {
   if (FZip == nullptr) return false;
-  zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0);
+  // Closed however reading ends, a throwing consumer included.
+  const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
+      zip_fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0), zip_fclose);
   if (file == nullptr) {
     FLastError = QString::fromUtf8(zip_strerror(FZip));
     return false;
@@ -214,9 +230,9 @@ bool TZipArchive::ReadEntryChunks(qint64 AIndex, qint64 AMaxSize,
   qint64 total = 0;
   bool ok = true;
   for (;;) {
-    const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+    const zip_int64_t n = zip_fread(file.get(), chunk, sizeof chunk);
     if (n < 0) {
-      FLastError = QString::fromUtf8(zip_file_strerror(file));
+      FLastError = QString::fromUtf8(zip_file_strerror(file.get()));
       ok = false;
       break;
     }
@@ -232,6 +248,5 @@ bool TZipArchive::ReadEntryChunks(qint64 AIndex, qint64 AMaxSize,
       break;
     }
   }
-  zip_fclose(file);
   return ok;
 }
