@@ -1,6 +1,11 @@
 // Saving and loading a large sheet: 2000 vector items and ink over a 4000 x 3000 picture (one tile,
 // as after loading a picture of that size). Reports time and the process's peak resident memory.
 // Build in Release for numbers that mean anything.
+//
+// The fixture alone (the picture, the panel's view) needs more memory than a save, so the process's
+// lifetime peak hides what saving and loading cost. The peak is therefore reset before the timed
+// loop (Linux: "5" written to /proc/self/clear_refs) and read back after it: peak_MB is the largest
+// resident size during the loop, added_MB what the loop needed above the resident size before it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -19,10 +24,28 @@
 
 namespace {
 
-double PeakMegabytes() {
+// A "VmRSS:" or "VmHWM:" line of /proc/self/status, in megabytes; 0 when there is none.
+double StatusMegabytes(const QByteArray& AField) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(AField))
+      return line.mid(AField.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+// Starts a new peak at the present resident size; false where the kernel does not offer it.
+bool ResetPeak() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+void ReportPeak(benchmark::State& AState, double ABefore, bool AReset) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  const double peak = AReset ? StatusMegabytes("VmHWM:") : static_cast<double>(usage.ru_maxrss) / 1024.0;
+  AState.counters["peak_MB"] = peak;
+  AState.counters["added_MB"] = peak - ABefore;
 }
 
 struct TBigSheet {
@@ -59,18 +82,22 @@ struct TBigSheet {
 
 void BM_SaveSheet(benchmark::State& state) {
   TBigSheet big;
+  const double before = StatusMegabytes("VmRSS:");
+  const bool reset = ResetPeak();
   for (auto _ : state) benchmark::DoNotOptimize(big.Sheet->WriteArchive(big.Archive));
+  ReportPeak(state, before, reset);
   state.counters["archive_MB"] = static_cast<double>(QFile(big.Archive).size()) / (1024.0 * 1024.0);
-  state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_SaveSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadSheet(benchmark::State& state) {
   TBigSheet big;
   big.Sheet->WriteArchive(big.Archive);
+  const double before = StatusMegabytes("VmRSS:");
+  const bool reset = ResetPeak();
   for (auto _ : state) big.Sheet->LoadArchive(big.Archive, big.Dir.path() + QLatin1Char('/'));
+  ReportPeak(state, before, reset);
   state.counters["items"] = big.Sheet->DrawObjectList().Count();
-  state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_LoadSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
 

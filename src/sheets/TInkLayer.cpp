@@ -106,36 +106,53 @@ void TInkLayer::PaintOver(const QRect& AArea, const std::function<void(TBitmap32
 
 QImage TInkLayer::ToImage() const {
   QImage out(FWidth, FHeight, QImage::Format_ARGB32);
-  out.fill(0);
-  for (int r = 0; r < Rows(); ++r)
-    for (int c = 0; c < Columns(); ++c) {
-      const QImage* block = Block(c, r);
-      if (block == nullptr) continue;
-      for (int y = 0; y < block->height(); ++y) {
-        const auto* src = reinterpret_cast<const quint32*>(block->constScanLine(y));
-        auto* dst = reinterpret_cast<quint32*>(out.scanLine(r * kBlockSize + y)) + c * kBlockSize;
-        for (int x = 0; x < block->width(); ++x) dst[x] = qUnpremultiply(src[x]);
-      }
-    }
+  for (int y = 0; y < FHeight; ++y) ReadRow(y, reinterpret_cast<quint32*>(out.scanLine(y)));
   return out;
 }
 
 void TInkLayer::Assign(const QImage& AImage) {
   SetSize(AImage.width(), AImage.height());
   const QImage image = AImage.convertToFormat(QImage::Format_ARGB32);
-  for (int r = 0; r < Rows(); ++r)
-    for (int c = 0; c < Columns(); ++c) {
-      const QRect part =
-          QRect(c * kBlockSize, r * kBlockSize, kBlockSize, kBlockSize).intersected(BoundsRect());
-      if (!BlockHasInk(image, part)) continue;
-      QImage& block = EnsureBlock(c, r);
-      for (int y = 0; y < part.height(); ++y) {
-        const auto* src = reinterpret_cast<const quint32*>(image.constScanLine(part.top() + y)) + part.left();
-        auto* dst = reinterpret_cast<quint32*>(block.scanLine(y));
-        for (int x = 0; x < part.width(); ++x) dst[x] = qPremultiply(src[x]);
-      }
-    }
+  for (int y = 0; y < FHeight; ++y) WriteRow(y, reinterpret_cast<const quint32*>(image.constScanLine(y)));
   Changed();
+}
+
+void TInkLayer::ReadRow(int AY, quint32* ARow) const {
+  if (AY < 0 || AY >= FHeight) {
+    std::fill_n(ARow, FWidth, 0u);
+    return;
+  }
+  const int blockRow = AY / kBlockSize;
+  for (int c = 0; c < Columns(); ++c) {
+    const int left = c * kBlockSize;
+    const int width = std::min(kBlockSize, FWidth - left);
+    quint32* dst = ARow + left;
+    const QImage* block = Block(c, blockRow);
+    if (block == nullptr) {
+      std::fill_n(dst, width, 0u);
+      continue;
+    }
+    const auto* src = reinterpret_cast<const quint32*>(block->constScanLine(AY % kBlockSize));
+    for (int x = 0; x < width; ++x) dst[x] = qUnpremultiply(src[x]);
+  }
+}
+
+void TInkLayer::WriteRow(int AY, const quint32* ARow) {
+  if (AY < 0 || AY >= FHeight) return;
+  const int blockRow = AY / kBlockSize;
+  for (int c = 0; c < Columns(); ++c) {
+    const int left = c * kBlockSize;
+    const int width = std::min(kBlockSize, FWidth - left);
+    const quint32* src = ARow + left;
+    QImage* block = Block(c, blockRow);
+    if (block == nullptr) {
+      // A pixel of alpha 0 is stored as 0 (premultiplied): no ink.
+      if (std::none_of(src, src + width, [](quint32 v) { return qAlpha(v) != 0; })) continue;
+      block = &EnsureBlock(c, blockRow);
+    }
+    auto* dst = reinterpret_cast<quint32*>(block->scanLine(AY % kBlockSize));
+    for (int x = 0; x < width; ++x) dst[x] = qPremultiply(src[x]);
+  }
 }
 
 void TInkLayer::Paint(TBitmap32& ABuffer) const {

@@ -42,6 +42,12 @@ class TInkLayer : public TPositionedLayer {
   QImage ToImage() const;
   void Assign(const QImage& AImage);
 
+  // One row of the tile as straight ARGB: ARow receives Width() pixels; rows outside give zeros.
+  void ReadRow(int AY, quint32* ARow) const;
+  // Sets one row from straight ARGB (Width() pixels). A block is made only when its part of the row
+  // has ink. Announces nothing: call Changed() once the rows are written.
+  void WriteRow(int AY, const quint32* ARow);
+
   void Paint(TBitmap32& ABuffer) const override;
 
  private:

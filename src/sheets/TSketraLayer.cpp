@@ -648,6 +648,24 @@ QString TSketraLayer::ArchiveFileName() const {
   return folder + QString::number(FConfig->PaperID()) + QStringLiteral(".zip");
 }
 
+namespace {
+
+// A tile's ".linebuf" entry, made row by row from the tile's blocks while the archive is written.
+class TInkTileEntry : public TZipArchive::TEntryProducer {
+ public:
+  explicit TInkTileEntry(const TInkLayer& ALayer)
+      : FWriter(ALayer.Width(), ALayer.Height(),
+                [&ALayer](int AY, quint32* APixels) { ALayer.ReadRow(AY, APixels); }) {}
+  qint64 Size() const override { return FWriter.Size(); }
+  void Rewind() override { FWriter.Rewind(); }
+  qint64 Read(char* ABuffer, qint64 AMaxLength) override { return FWriter.Read(ABuffer, AMaxLength); }
+
+ private:
+  sketra::bmp::TBmp32Writer FWriter;
+};
+
+}  // namespace
+
 bool TSketraLayer::WriteArchive(const QString& AArchiveName) {
   const QString folder = QFileInfo(AArchiveName).absolutePath() + QLatin1Char('/');
   TZipArchive zip;
@@ -723,8 +741,9 @@ bool TSketraLayer::WriteArchive(const QString& AArchiveName) {
   for (int index = LineLayerCount() - 1; index >= 0; --index) {
     TInkLayer* layer = FLineLayerList[static_cast<size_t>(index)].get();
     if (layer == nullptr || !layer->AnyInk()) continue;
+    // The tile is read when the archive is closed below, while the sheet still holds it.
     ok = zip.AddEntry(QString::number(index) + QStringLiteral(".linebuf"),
-                      sketra::bmp::EncodeBmp32(layer->ToImage())) &&
+                      std::make_unique<TInkTileEntry>(*layer)) &&
          ok;
   }
   if (!ok) {
@@ -835,7 +854,7 @@ void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFold
   struct TEntry {
     qint64 Index = 0;
     QString Name;
-    QByteArray Data;  // kept for version, pen style, items and tiles; media go to the folder
+    QByteArray Data;  // kept for version, pen style and items; media go to the folder; tiles wait
   };
   std::vector<TEntry> entries;
   qint64 total = 0;
@@ -866,13 +885,18 @@ void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFold
                  .arg(info->DeclaredSize));
       continue;
     }
+    if (tile) {
+      // A tile is read below straight into its blocks, never whole into memory.
+      entries.push_back(TEntry{n, name, {}});
+      continue;
+    }
     auto data = zip.ReadEntry(n, std::min(limit, kMaxTotalExtracted - total));
     if (!data) {
       Report(QStringLiteral("entry \"%1\" cannot be read: %2").arg(name, zip.LastError()));
       continue;
     }
     total += data->size();
-    if (small || tile) {
+    if (small) {
       entries.push_back(TEntry{n, name, std::move(*data)});
       continue;
     }
@@ -885,7 +909,6 @@ void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFold
     if (!WriteFileAtomically(target, *data))
       Report(QStringLiteral("entry \"%1\" cannot be written").arg(name));
   }
-  zip.Close();
 
   bool versionSeen = false;
   for (const TEntry& entry : entries) {
@@ -912,23 +935,37 @@ void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFold
       }
       const int column = static_cast<int>(index % columns);
       const int row = static_cast<int>(index / columns);
-      QString why;
-      const auto image = sketra::bmp::DecodeBmp32(entry.Data, &why);
-      if (!image) {
-        Report(QStringLiteral("%1: %2, skipped").arg(entry.Name, why));
+      // The header is checked before any row is taken; the rows then go straight into the blocks.
+      TInkLayer* layer = nullptr;
+      sketra::bmp::TBmp32Reader reader(
+          [&](const sketra::bmp::TBmp32Info& AInfo, QString* AWhy) {
+            layer = CreateLineLayer(column, row);
+            if (layer == nullptr) {
+              *AWhy = QStringLiteral("no tile of the picture has that index");
+              return false;
+            }
+            if (AInfo.Width != layer->Width() || AInfo.Height != layer->Height()) {
+              *AWhy = QStringLiteral("%1 x %2 does not match the tile").arg(AInfo.Width).arg(AInfo.Height);
+              return false;
+            }
+            return true;
+          },
+          [&layer](int AY, const quint32* APixels) { layer->WriteRow(AY, APixels); });
+      qint64 read = 0;
+      const bool complete = zip.ReadEntryChunks(entry.Index, std::min(tileBytes, kMaxTotalExtracted - total),
+                                                [&](const char* AData, qint64 ASize) {
+                                                  read += ASize;
+                                                  return reader.Feed(AData, ASize);
+                                                });
+      total += read;
+      if (complete && reader.Finish()) {
+        layer->Changed();
         continue;
       }
-      TInkLayer* layer = CreateLineLayer(column, row);
-      if (layer == nullptr) continue;
-      if (image->width() != layer->Width() || image->height() != layer->Height()) {
-        Report(QStringLiteral("%1: %2 x %3 does not match the tile, skipped")
-                   .arg(entry.Name)
-                   .arg(image->width())
-                   .arg(image->height()));
-        FLineLayerList[static_cast<size_t>(index)].reset();
-        continue;
-      }
-      layer->Assign(*image);
+      Report(QStringLiteral("%1: %2, skipped")
+                 .arg(entry.Name, reader.Failed() ? reader.Error() : zip.LastError()));
+      // A tile read in part is dropped whole.
+      if (layer != nullptr) FLineLayerList[static_cast<size_t>(index)].reset();
       continue;
     }
     if (lower.endsWith(QLatin1String(".json"))) {
@@ -945,4 +982,5 @@ void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFold
       LoadItemFile(static_cast<T2DDrawStyte>(kind), entry.Data, AFolder, entry.Name);
     }
   }
+  zip.Close();
 }

@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 
 struct zip;
+struct zip_source;
 
 // An owning handle on a libzip archive, opened either to write a new archive or to read one.
 class TZipArchive {
@@ -25,6 +28,21 @@ class TZipArchive {
 
   // Adds an entry compressed with deflate; the data is copied.
   bool AddEntry(const QString& AName, const QByteArray& AData);
+
+  // The bytes of an entry made while the archive is written out (at Close), so that a large entry
+  // never has to sit in memory whole. Whatever it reads from must live until Close or Discard.
+  class TEntryProducer {
+   public:
+    virtual ~TEntryProducer() = default;
+    // The exact number of bytes Read will give.
+    virtual qint64 Size() const = 0;
+    // Back to the first byte; called before each pass over the data.
+    virtual void Rewind() = 0;
+    // Up to AMaxLength next bytes into ABuffer; 0 at the end, -1 on failure.
+    virtual qint64 Read(char* ABuffer, qint64 AMaxLength) = 0;
+  };
+  // Adds an entry compressed with deflate whose bytes come from AProducer; the archive owns it.
+  bool AddEntry(const QString& AName, std::unique_ptr<TEntryProducer> AProducer);
   // Writes the archive out (write mode) or lets it go (read mode).
   bool Close();
   // Drops a write without writing anything.
@@ -41,8 +59,14 @@ class TZipArchive {
   // The entry's content, refusing more than AMaxSize bytes (an entry that inflates beyond its
   // declared size counts by what it really gives).
   std::optional<QByteArray> ReadEntry(qint64 AIndex, qint64 AMaxSize);
+  // Hands the entry's content to AConsumer in pieces as it is inflated, refusing more than AMaxSize
+  // bytes. AConsumer returning false stops reading. True when the whole entry was handed over.
+  bool ReadEntryChunks(qint64 AIndex, qint64 AMaxSize,
+                       const std::function<bool(const char* AData, qint64 ASize)>& AConsumer);
 
  private:
+  bool AddSource(const QString& AName, zip_source* ASource);
+
   zip* FZip = nullptr;
   QString FLastError;
 };

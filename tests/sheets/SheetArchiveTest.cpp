@@ -1,10 +1,13 @@
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtEndian>
+#include <cstring>
 
 #include "SheetTestSupport.h"
 #include "cloud/records/TSketraConfigItem.h"
@@ -16,6 +19,7 @@
 #include "sheets/Bmp32File.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
+#include "sheets/TZipArchive.h"
 
 namespace {
 
@@ -325,6 +329,192 @@ TEST_F(MalformedArchiveTest, TruncatedOrNonZipArchivesLoadNothingAndAreDeleted) 
     EXPECT_FALSE(QFileInfo::exists(sheet->ArchiveFileName()));
     EXPECT_FALSE(sheet->LoadReport().isEmpty());
   }
+}
+
+// Ink tiles are saved and loaded row by row from their 64 x 64 blocks; these cases put ink where the
+// block and row arithmetic can go wrong.
+class InkTileStreamingTest : public SheetArchiveTest {
+ protected:
+  // Loads the entries into a fresh sheet of a 300 x 200 picture with tiles of ATileSize.
+  TSketraLayer* LoadOnFreshPanel(const std::vector<TArchiveEntry>& AEntries, quint32 ATileSize = 128) {
+    FFresh = MakePanel();
+    LineTileSize = ATileSize;
+    TSketraLayer* sheet = NewSheetOn(*FFresh, 11);
+    WriteArchive(sheet->ArchiveFileName(), AEntries);
+    sheet->LoadConfig();
+    return sheet;
+  }
+  std::unique_ptr<T2DDrawPanel> FFresh;
+};
+
+TEST_F(InkTileStreamingTest, InkAtTheFarEdgesOfOddSizedTilesSurvivesLoadAndSave) {
+  const struct {
+    const char* Name;
+    quint32 TileSize;
+    int Index;
+    QSize Size;
+    int Blocks;  // blocks holding the ink below
+  } cases[] = {
+      {"one tile of the whole picture, last block 44 x 8", 300, 0, {300, 200}, 3},
+      {"edge tile of 44 x 72", 128, 5, {44, 72}, 2},
+      {"full tile", 128, 0, {128, 128}, 3},
+  };
+  for (const auto& c : cases) {
+    const int w = c.Size.width();
+    const int h = c.Size.height();
+    QImage ink(c.Size, QImage::Format_ARGB32);
+    ink.fill(0);
+    ink.setPixel(w - 1, h - 1, kInk);  // last row, last column
+    ink.setPixel(w - 1, 0, 0xFF00FF00u);
+    ink.setPixel(0, h - 1, 0xFFFF0000u);
+    ink.setPixel(0, 0, 0x00FFFFFFu);  // alpha 0: no ink, stored as 0
+    TSketraLayer* sheet =
+        LoadOnFreshPanel({{"version", VersionBytes(2)},
+                          {QString::number(c.Index) + ".linebuf", sketra::bmp::EncodeBmp32(ink)}},
+                         c.TileSize);
+    EXPECT_TRUE(sheet->LoadReport().isEmpty()) << c.Name << sheet->LoadReport().join('\n').toStdString();
+    TInkLayer* layer = sheet->LineLayer(c.Index);
+    ASSERT_NE(layer, nullptr) << c.Name;
+    ASSERT_EQ(QSize(layer->Width(), layer->Height()), c.Size) << c.Name;
+    ink.setPixel(0, 0, 0);
+    EXPECT_EQ(layer->ToImage(), ink) << c.Name;
+    EXPECT_EQ(layer->BlockCount(), c.Blocks) << c.Name;
+
+    const QString again = FTemp.filePath(QStringLiteral("again.zip"));
+    ASSERT_TRUE(sheet->WriteArchive(again)) << c.Name;
+    const auto entries = ReadArchive(again);
+    ASSERT_EQ(EntryNames(entries),
+              (QStringList{"version", "config.json", QString::number(c.Index) + ".linebuf"}))
+        << c.Name;
+    EXPECT_EQ(entries[2].Data, sketra::bmp::EncodeBmp32(ink)) << c.Name;
+  }
+}
+
+// Offsets of an entry's compressed data in an archive written by WriteArchive (no data descriptors).
+std::pair<qsizetype, qsizetype> CompressedData(const QByteArray& AArchive, const QByteArray& AName) {
+  const qsizetype name = AArchive.indexOf(AName);
+  const qsizetype header = name - 30;
+  const auto compressed = qFromLittleEndian<quint32>(AArchive.constData() + header + 18);
+  const auto extra = qFromLittleEndian<quint16>(AArchive.constData() + header + 28);
+  return {name + AName.size() + extra, static_cast<qsizetype>(compressed)};
+}
+
+TEST_F(InkTileStreamingTest, ATileCutShortOrDamagedIsSkippedWholeAndTheRestLoads) {
+  QImage ink(44, 72, QImage::Format_ARGB32);  // tile 5
+  for (int y = 0; y < ink.height(); ++y)
+    for (int x = 0; x < ink.width(); ++x)
+      ink.setPixel(x, y, 0xFF000000u | static_cast<quint32>(x * 7919 + y * 104729));
+  const QByteArray good = sketra::bmp::EncodeBmp32(ink);
+  QImage rgb(44, 72, QImage::Format_RGB32);
+  rgb.fill(Qt::blue);
+  QByteArray qtBmp;
+  QBuffer buffer(&qtBmp);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(rgb.save(&buffer, "BMP"));
+  QImage first(128, 128, QImage::Format_ARGB32);
+  first.fill(0);
+  first.setPixel(3, 4, kInk);
+  const struct {
+    const char* Name;
+    QByteArray Tile;
+    bool DamageCompressed;
+  } cases[] = {
+      {"cut in the middle of a row", good.left(122 + 44 * 4 * 10 + 6), false},
+      {"cut inside the header", good.left(40), false},
+      {"one row missing", good.left(good.size() - 44 * 4), false},
+      {"written by Qt, 24 bits", qtBmp, false},
+      {"compressed data damaged", good, true},
+  };
+  for (const auto& c : cases) {
+    const std::vector<TArchiveEntry> entries{
+        {"version", VersionBytes(2)},
+        {"5.linebuf", c.Tile},
+        {"0.linebuf", sketra::bmp::EncodeBmp32(first)},
+        {"1_7.json", Json("{\"Left\":1,\"Top\":2,\"Right\":30,\"Bottom\":40}")}};
+    FFresh = MakePanel();
+    TSketraLayer* sheet = NewSheetOn(*FFresh, 11);
+    WriteArchive(sheet->ArchiveFileName(), entries);
+    if (c.DamageCompressed) {
+      QFile file(sheet->ArchiveFileName());
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      QByteArray bytes = file.readAll();
+      const auto [at, size] = CompressedData(bytes, "5.linebuf");
+      ASSERT_GT(size, 100);
+      for (qsizetype i = at + size / 2; i < at + size / 2 + 8; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+      file.seek(0);
+      file.write(bytes);
+      file.close();
+    }
+    sheet->LoadConfig();
+    EXPECT_EQ(sheet->LineLayer(5), nullptr) << c.Name;
+    ASSERT_NE(sheet->LineLayer(0), nullptr) << c.Name;
+    EXPECT_EQ(sheet->LineLayer(0)->Pixel(3, 4), kInk) << c.Name;
+    EXPECT_EQ(sheet->DrawObjectList().Count(), 1) << c.Name;
+    EXPECT_EQ(sheet->LoadReport().filter(QStringLiteral("5.linebuf")).size(), 1)
+        << c.Name << sheet->LoadReport().join('\n').toStdString();
+  }
+}
+
+// Gives its bytes in uneven pieces, or fails part-way.
+class TPieceProducer : public TZipArchive::TEntryProducer {
+ public:
+  TPieceProducer(QByteArray AData, qint64 AFailAt = -1) : FData(std::move(AData)), FFailAt(AFailAt) {}
+  qint64 Size() const override { return FData.size(); }
+  void Rewind() override { FAt = 0; }
+  qint64 Read(char* ABuffer, qint64 AMaxLength) override {
+    if (FFailAt >= 0 && FAt >= FFailAt) return -1;
+    const qint64 n = std::min({AMaxLength, FData.size() - FAt, qint64{1 + FAt % 977}});
+    std::memcpy(ABuffer, FData.constData() + FAt, static_cast<size_t>(n));
+    FAt += n;
+    return n;
+  }
+
+ private:
+  QByteArray FData;
+  qint64 FFailAt;
+  qint64 FAt = 0;
+};
+
+TEST(ZipStreamedEntryTest, AStreamedEntryMakesTheSameArchiveAsTheSameBytesInMemory) {
+  QTemporaryDir dir;
+  QByteArray big;
+  for (int i = 0; i < 300000; ++i) big.append(static_cast<char>((i * 31) % 251 < 200 ? 0 : i % 256));
+  const std::vector<TArchiveEntry> entries{{"a.linebuf", big}, {"empty", QByteArray()}, {"small", "abc"}};
+  auto write = [&](const QString& AName, bool AStreamed) {
+    TZipArchive zip;
+    EXPECT_TRUE(zip.OpenForWrite(AName));
+    for (const auto& e : entries)
+      EXPECT_TRUE(AStreamed ? zip.AddEntry(e.Name, std::make_unique<TPieceProducer>(e.Data))
+                            : zip.AddEntry(e.Name, e.Data));
+    EXPECT_TRUE(zip.Close()) << zip.LastError().toStdString();
+    QFile file(AName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  };
+  // Entries carry the time they were added; a pair written across a 2-second step is written again.
+  QByteArray inMemory, streamed;
+  for (int attempt = 0; attempt < 3 && (attempt == 0 || inMemory != streamed); ++attempt) {
+    inMemory = write(dir.filePath("memory.zip"), false);
+    streamed = write(dir.filePath("streamed.zip"), true);
+  }
+  EXPECT_EQ(inMemory, streamed);
+  const auto back = ReadArchive(dir.filePath("streamed.zip"));
+  ASSERT_EQ(EntryNames(back), EntryNames(entries));
+  for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i].Data, entries[i].Data);
+}
+
+TEST(ZipStreamedEntryTest, AProducerThatFailsFailsTheArchiveAndLeavesNoFile) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("failed.zip");
+  TZipArchive zip;
+  ASSERT_TRUE(zip.OpenForWrite(name));
+  ASSERT_TRUE(zip.AddEntry("version", QByteArray("\2\0\0\0", 4)));
+  ASSERT_TRUE(zip.AddEntry("0.linebuf", std::make_unique<TPieceProducer>(QByteArray(100000, 'x'), 5000)));
+  EXPECT_FALSE(zip.Close());
+  EXPECT_FALSE(zip.LastError().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(name));
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace
