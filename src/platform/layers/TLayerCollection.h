@@ -53,6 +53,9 @@ class TLayerCollection {
   TCustomLayer* MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   TCustomLayer* DblClick(int X, int Y);
   TCustomLayer* MouseListener() const { return FMouseListener; }
+  // Hands the mouse to a layer (or takes it back with null) as a press would. A capture given while no
+  // button is down yields to the layer under the next press when the listener does not take that point.
+  void SetMouseListener(TCustomLayer* ALayer) { FMouseListener = ALayer; }
 
   // Raised when a layer asks for a repaint.
   std::function<void()> OnChange;
