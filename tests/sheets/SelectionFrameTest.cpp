@@ -5,8 +5,10 @@
 #include "SheetTestSupport.h"
 #include "cloud/records/TSketraConfigItem.h"
 #include "drawing/T2DAffineItem.h"
+#include "drawing/T2DColorTextItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DStraightItem.h"
+#include "host/TOstrelSkinMgr.h"
 #include "sheets/TRubberbandLayerEx.h"
 #include "sheets/TSketraLayer.h"
 #include "sheets/ViewCursors.h"
@@ -181,6 +183,56 @@ TEST_F(SelectionFrameTest, AnotherUsersItemGetsTheClickButNoFrame) {
   EXPECT_EQ(item->Location(), (TFloatRect{100, 60, 200, 100}));
   EXPECT_FALSE(Frame()->Visible());
   EXPECT_FALSE(theirs->Modified());
+}
+
+TEST_F(SelectionFrameTest, DragsAreMeasuredInPicturePixelsWhenZoomed) {
+  // 200 % scrolled by (40, 20): view = picture * 2 - (40, 20).
+  FPanel->SetScale(2);
+  FPanel->SetScrollPosition(40, 20);
+  T2DDrawObjectItem* item = NewItem(DS_Rectangle, {100, 60, 200, 100});
+  const QPointF p = FPanel->Layers().BitmapToView(QPointF(104, 80));
+  const int x = RoundEven(p.x()), y = RoundEven(p.y());
+  Drag(x, y, {{x + 20, y + 10}, {x + 40, y + 30}});
+  EXPECT_EQ(item->Location(), (TFloatRect{120, 75, 220, 115}));
+  // The corner follows the mouse in picture pixels too.
+  const QPointF grip = FPanel->Layers().BitmapToView(QPointF(219.5, 114.5));
+  Drag(RoundEven(grip.x()), RoundEven(grip.y()), {{RoundEven(grip.x()) + 40, RoundEven(grip.y()) + 20}});
+  EXPECT_NEAR(item->Location().Right, 239.5, 0.51);
+  EXPECT_NEAR(item->Location().Bottom, 124.5, 0.51);
+  EXPECT_EQ(item->Location().Left, 120);
+  EXPECT_EQ(item->Location().Top, 75);
+}
+
+// A note whose collapse button sits left of its top-left corner.
+T2DColorTextItem* NoteWithButton(TSketraLayer* ASheet) {
+  auto* note = static_cast<T2DColorTextItem*>(ASheet->CreateDrawObject(DS_ColorText));
+  note->SetLocation({100, 60, 200, 120});
+  const QString icon = TOstrelSkinMgr::Instance().EditorImgPath() + QStringLiteral("Font-Icon.png");
+  note->MinPicFile = icon;
+  note->MinBtnFile = icon;
+  note->SetWidth(100);
+  note->SetHeight(60);
+  note->UpdateState();
+  return note;
+}
+
+TEST_F(SelectionFrameTest, ReadOnlyNotesAndTheHandStillTakeTheirButtonClicks) {
+  TSketraLayer* theirs = NewMoveSheet(12, 99);
+  T2DColorTextItem* note = NoteWithButton(theirs);
+  ASSERT_FALSE(note->MinPicture().Empty());
+  const int bx = 100 - note->MinPicture().Width() / 2, by = 60;
+  Drag(bx, by, {});
+  EXPECT_TRUE(note->IsMinMode());
+  EXPECT_FALSE(Frame()->Visible());
+
+  FPanel->SetCurPaperLayer(FSheet);
+  T2DColorTextItem* mine = NoteWithButton(FSheet);
+  FPanel->SetDrawStyte(DS_Handle);
+  FPanel->Layers().MouseDown(TMouseButton::mbLeft, ssLeft, bx, by);
+  EXPECT_TRUE(mine->IsMinMode());
+  EXPECT_EQ(FPanel->CurDrawObject(), mine);
+  EXPECT_FALSE(Frame()->Visible());
+  FPanel->Layers().MouseUp(TMouseButton::mbLeft, 0, bx, by);
 }
 
 TEST_F(SelectionFrameTest, WhileSpaceIsHeldAPressStartsNoDrag) {
