@@ -198,7 +198,8 @@ void TRubberbandLayerEx::MouseDown(TMouseButton Button, TShiftState Shift, int X
           FDragState == dsMove ? QPointF(p.x() - FOldLocation.Left, p.y() - FOldLocation.Top) : QPointF(0, 0);
     }
   }
-  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+  // A copy: the item's handler may end the selection, which clears the frame's handlers.
+  if (const auto handler = OnMouseDown) handler(this, Button, Shift, X, Y);
   if (FDrawPanel == nullptr) return;
   // Space turns the mouse into the hand: the press belongs to scrolling, not to the item.
   if (FDrawPanel->VKSPACEDown()) {
@@ -274,7 +275,8 @@ void TRubberbandLayerEx::MouseMove(TShiftState Shift, int X, int Y) {
       }
     }
   }
-  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+  // A copy: the item's handler may end the selection, which clears the frame's handlers.
+  if (const auto handler = OnMouseMove) handler(this, Shift, X, Y);
 }
 
 void TRubberbandLayerEx::RotateChild(TShiftState Shift, const QPointF& AMouse) {
@@ -435,7 +437,8 @@ void TRubberbandLayerEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
   SetViewCursor(crDefault);
   const TRBDragState state = FDragState;
   FIsDragging = false;
-  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+  // A copy: the item's handler may end the selection, which clears the frame's handlers.
+  if (const auto handler = OnMouseUp) handler(this, Button, Shift, X, Y);
   FNeedInit = true;
   if (state == dsNone || state == dsMove || state == dsSizeBR) {
     UpdateChildLayer();
