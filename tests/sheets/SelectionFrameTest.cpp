@@ -235,6 +235,28 @@ TEST_F(SelectionFrameTest, ReadOnlyNotesAndTheHandStillTakeTheirButtonClicks) {
   FPanel->Layers().MouseUp(TMouseButton::mbLeft, 0, bx, by);
 }
 
+TEST_F(SelectionFrameTest, APastedItemComesFramedAndFollowsTheNextDrag) {
+  T2DDrawObjectItem* rect = NewItem(DS_Rectangle, {10, 10, 110, 60});
+  FPanel->SetCurDrawObject(rect);
+  FSheet->CopyToClipBoard();
+  FSheet->CopyFromClipBoard();
+  T2DDrawObjectItem* pasted = FSheet->DrawObjectList().Last();
+  ASSERT_NE(pasted, rect);
+  EXPECT_EQ(Frame()->ChildLayer(), pasted);
+  EXPECT_TRUE(Frame()->Visible());
+  EXPECT_EQ(Frame()->Location(), pasted->Location());
+  const TFloatRect before = pasted->Location();
+  // The frame holds the mouse from the paste on; a press on the pasted copy drags it.
+  Drag(RoundEven(before.Left) + 4, RoundEven(before.Top) + 20,
+       {{RoundEven(before.Left) + 14, RoundEven(before.Top) + 25}});
+  EXPECT_EQ(pasted->Location(),
+            (TFloatRect{before.Left + 10, before.Top + 5, before.Right + 10, before.Bottom + 5}));
+  EXPECT_EQ(rect->Location(), (TFloatRect{10, 10, 110, 60}));
+  // A press beside it reaches what lies there, not the frame.
+  EXPECT_EQ(FPanel->Layers().MouseDown(TMouseButton::mbLeft, ssLeft, 290, 190), nullptr);
+  FPanel->Layers().MouseUp(TMouseButton::mbLeft, 0, 290, 190);
+}
+
 TEST_F(SelectionFrameTest, WhileSpaceIsHeldAPressStartsNoDrag) {
   T2DDrawObjectItem* item = NewItem(DS_Rectangle, {100, 60, 200, 100});
   FPanel->SetVKSPACEDown(true);
