@@ -1,5 +1,6 @@
 #include "sheets/T2DDrawPanel.h"
 
+#include <qnamespace.h>
 #include <QClipboard>
 #include <QDebug>
 #include <QDir>
@@ -13,13 +14,16 @@
 
 #include "cloud/records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DColorTextItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TTextEditorIntf.h"
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
+#include "sheets/TRubberbandLayerEx.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSketraLayer.h"
+#include "sheets/ViewCursors.h"
 
 namespace {
 // Names the clipboard pictures of this run; shared by every panel.
@@ -28,10 +32,17 @@ int TmpPictureCounter = 0;
 
 T2DDrawPanel::T2DDrawPanel() {
   FLayers.OnChange = [this] { RepaintView(); };
+  FRBLayer = std::make_unique<TRubberbandLayerEx>(&FLayers, this);
+  FRBLayer->SetVisible(false);
+  FRBLayer->MinWidth = 20;
+  FRBLayer->MinHeight = 20;
+  // Moving, sizing or turning an item is a change of its sheet.
+  FRBLayer->OnUserChange = [this](TRubberbandLayerEx* Sender) { DoObjectChange(Sender->ChildLayer()); };
 }
 
 T2DDrawPanel::~T2DDrawPanel() {
   FLayers.OnChange = nullptr;
+  FRBLayer->SetChildLayer(nullptr);
   FCurDrawObject = nullptr;
   FCurPaperLayer = nullptr;
   // The sheets' layers live in FLayers: they go first.
@@ -122,6 +133,7 @@ bool T2DDrawPanel::LoadPicture(const QString& AFileName) {
 }
 
 TSketraLayer* T2DDrawPanel::Create2DLayer(TColor32 AColor) {
+  DetachFrame();
   auto* layer = new TSketraLayer();
   layer->Config()->SetColor(QString::number(static_cast<quint32>(AColor)));
   layer->BindDrawPanel(this);
@@ -157,6 +169,7 @@ TSketraLayer* T2DDrawPanel::GetLayer(qint32 APaperID) const {
 }
 
 void T2DDrawPanel::SetCurPaperLayer(TSketraLayer* ALayer) {
+  DetachFrame();
   FCurPaperLayer = ALayer;
   ClearSelection();
 }
@@ -172,6 +185,7 @@ void T2DDrawPanel::SelectNextCurPaperLayer() {
     if (layer->Visible()) {
       SetCurPaperLayer(layer);
       layer->BringToFront();
+      DetachFrame();
       break;
     }
   }
@@ -195,6 +209,11 @@ QString T2DDrawPanel::ProjectPath() const {
 
 void T2DDrawPanel::ClearSelection() {
   FCurDrawObject = nullptr;
+  if (FRBLayer->ChildLayer() != nullptr) DetachFrame();
+  CloseTextEditor();
+}
+
+void T2DDrawPanel::CloseTextEditor() {
   if (FEditor != nullptr && FEditor->OwnerItem() != nullptr) {
     T2DTextItem* item = FEditor->OwnerItem();
     item->SetText(FEditor->Text());
@@ -237,8 +256,39 @@ void T2DDrawPanel::DoObjectChange(T2DDrawObjectItem*) {
   if (OnDrawObject) OnDrawObject(FCurPaperLayer);
 }
 
-void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton, TShiftState, int, int) {
-  if (auto* item = dynamic_cast<T2DDrawObjectItem*>(Sender)) FCurDrawObject = item;
+void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                     int Y) {
+  auto* item = dynamic_cast<T2DDrawObjectItem*>(Sender);
+  if (item == nullptr || FCurPaperLayer == nullptr) return;
+  const bool sheetShown = FCurPaperLayer->Visible() && item->Visible();
+  if (FDrawStyte == DS_Handle) {
+    if (!sheetShown) return;
+    FCurDrawObject = item;
+    // The hand still opens notes and pictures with a click.
+    if (auto* note = dynamic_cast<T2DColorTextItem*>(item))
+      note->ExecMouseClick(X, Y);
+    else if (auto* picture = dynamic_cast<T2DPictureItem*>(item))
+      picture->ExecMouseClick(X, Y);
+    return;
+  }
+  if (FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
+  if (Button != TMouseButton::mbLeft && FToolPopupOpen) return;
+  if (FCurPaperLayer->CanEdit()) {
+    if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
+      CloseTextEditor();
+    if (!sheetShown) return;
+    item->BringToFront();
+    AttachToFrame(item);
+    FCurDrawObject = item;
+    FRBLayer->MouseDown(Button, Shift, X, Y);
+  } else {
+    // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed.
+    FRBLayer->SetChildLayer(item);
+    FRBLayer->SetVisible(false);
+    item->BringToFront();
+    FLayers.SetMouseListener(item);
+    if (item->OnMouseDownEx) item->OnMouseDownEx(item, Button, Shift, X, Y);
+  }
 }
 
 bool T2DDrawPanel::DoObjectPopup(T2DDrawObjectItem*) {
@@ -250,9 +300,133 @@ bool T2DDrawPanel::DoObjectPopup(T2DDrawObjectItem*) {
   return true;
 }
 
-void T2DDrawPanel::BeginSizeObject(int, int) {}
+void T2DDrawPanel::BeginSizeObject(int X, int Y) {
+  if (FCurDrawObject == nullptr) return;
+  AttachToFrame(FCurDrawObject);
+  FRBLayer->BeginSizeDrag(X, Y);
+}
+
+void T2DDrawPanel::AttachToFrame(T2DDrawObjectItem* AItem) {
+  if (AItem == nullptr) return;
+  FRBLayer->SetChildLayer(AItem);
+  FRBLayer->OnMouseMove = AItem->OnMouseMove;
+  FRBLayer->OnMouseDown = AItem->OnMouseDownEx;
+  FRBLayer->OnMouseUp = AItem->OnMouseUp;
+  FRBLayer->OnDblClick = AItem->OnDblClick;
+  FRBLayer->SetVisible(true);
+  FRBLayer->BringToFront();
+  FLayers.SetMouseListener(FRBLayer.get());
+  FRBLayer->UpdateChildLayer();
+}
+
+void T2DDrawPanel::DetachFrame() {
+  FRBLayer->SetChildLayer(nullptr);
+  FRBLayer->OnMouseMove = nullptr;
+  FRBLayer->OnMouseDown = nullptr;
+  FRBLayer->OnMouseUp = nullptr;
+  FRBLayer->OnDblClick = nullptr;
+  FRBLayer->SetVisible(false);
+  if (FLayers.MouseListener() == FRBLayer.get()) FLayers.SetMouseListener(nullptr);
+}
+
+void T2DDrawPanel::SetDrawObjectLocation(int Key) {
+  if (!FRBLayer->Visible() || FRBLayer->ChildLayer() == nullptr) return;
+  TFloatRect r = FRBLayer->Location();
+  TFloat dx = 0, dy = 0;
+  switch (Key) {
+    case Qt::Key_Left:
+      dx = -1;
+      break;
+    case Qt::Key_Up:
+      dy = -1;
+      break;
+    case Qt::Key_Right:
+      dx = 1;
+      break;
+    case Qt::Key_Down:
+      dy = 1;
+      break;
+    default:
+      return;
+  }
+  r.Left += dx;
+  r.Right += dx;
+  r.Top += dy;
+  r.Bottom += dy;
+  FRBLayer->SetLocation(r);
+  if (FRBLayer->OnUserChange) FRBLayer->OnUserChange(FRBLayer.get());
+}
+
+void T2DDrawPanel::SetDrawObjectSize(int Key) {
+  if (!FRBLayer->Visible() || FRBLayer->ChildLayer() == nullptr) return;
+  TFloatRect r = FRBLayer->Location();
+  switch (Key) {
+    // Shrinking stops 10 pixels from the opposite edge; an item already narrower keeps its size.
+    case Qt::Key_Left:
+      r.Right = std::max(r.Right - 1, std::min(r.Right, r.Left + 10));
+      break;
+    case Qt::Key_Up:
+      r.Bottom = std::max(r.Bottom - 1, std::min(r.Bottom, r.Top + 10));
+      break;
+    case Qt::Key_Right:
+      r.Right += 1;
+      break;
+    case Qt::Key_Down:
+      r.Bottom += 1;
+      break;
+    default:
+      return;
+  }
+  if (r == FRBLayer->Location()) return;
+  FRBLayer->SetLocation(r);
+  if (FRBLayer->OnUserChange) FRBLayer->OnUserChange(FRBLayer.get());
+}
+
+void T2DDrawPanel::SetCursor(int ACursor) {
+  if (ACursor == FCursor) return;
+  FCursor = ACursor;
+  if (OnCursorChange) OnCursorChange(ACursor);
+}
+
+void T2DDrawPanel::ShowHint(const QString& AText) {
+  if (AText == FHint) return;
+  FHint = AText;
+  if (OnHint) OnHint(AText);
+}
+
+void T2DDrawPanel::DoViewMouseEnter() {
+  if (!FInited || FLayers.MouseListener() != nullptr) return;
+  switch (FDrawStyte) {
+    case DS_Move:
+      SetCursor(crDefault);
+      break;
+    case DS_Handle:
+      SetCursor(crOpenHand);
+      break;
+    case DS_Pen:
+      SetCursor(crPenCursor);
+      break;
+    case DS_Eraser:
+      SetCursor(crNone);
+      break;
+    case DS_Straight:
+    case DS_Arrow:
+    case DS_Rectangle:
+    case DS_RoundRect:
+    case DS_CloudRect:
+    case DS_Ellipse:
+    case DS_Text:
+    case DS_ColorText:
+    case DS_Audio:
+      SetCursor(crPreciseSelect);
+      break;
+    default:
+      break;
+  }
+}
 
 void T2DDrawPanel::UpdateSelectionFrame() {
+  if (FRBLayer->ChildLayer() != nullptr) FRBLayer->UpdateChildLayer();
   RepaintView();
 }
 
@@ -360,6 +534,7 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
       // Voice notes need a recording device: the voice tool places them.
       return nullptr;
   }
+  AttachToFrame(item);
   FCurDrawObject = item;
   sheet->SetModified(true);
   if (FDrawStyte != DS_Handle && FDrawStyte != DS_Pen && FDrawStyte != DS_Eraser) FDrawStyte = DS_Move;

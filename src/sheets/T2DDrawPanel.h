@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "cloud/records/SketraEnums.h"
 #include "platform/layers/TLayerCollection.h"
@@ -13,6 +14,7 @@
 class T2DDrawObjectItem;
 class TSheetCloudIntf;
 class TSheetItemMenu;
+class TRubberbandLayerEx;
 class TSketraLayer;
 class TTextEditorIntf;
 
@@ -94,6 +96,37 @@ class T2DDrawPanel {
   void RepaintView();
   // The frame takes its item's location again after a command changed the item.
   void UpdateSelectionFrame();
+  // The selection frame; it lives in Layers(), hidden until an item is attached.
+  TRubberbandLayerEx* RBLayer() const { return FRBLayer.get(); }
+  // Puts a placed or pasted item into the selection frame: the frame shows in front, takes the view's
+  // mouse and forwards it to the item's own handlers, and takes the item's location.
+  void AttachToFrame(T2DDrawObjectItem* AItem);
+  // The frame lets go of its item and hides.
+  void DetachFrame();
+  // Arrow-key nudging of the framed item (Qt::Key_Left, Key_Up, Key_Right, Key_Down), one picture pixel.
+  void SetDrawObjectLocation(int Key);
+  void SetDrawObjectSize(int Key);
+
+  // Editor state the frame reads: the space bar held (temporary hand) and an open pen-style or
+  // eraser-size pop-up.
+  bool VKSPACEDown() const { return FVKSPACEDown; }
+  void SetVKSPACEDown(bool AValue) { FVKSPACEDown = AValue; }
+  bool ToolPopupOpen() const { return FToolPopupOpen; }
+  void SetToolPopupOpen(bool AValue) { FToolPopupOpen = AValue; }
+  // The cursor the view should show (numbers of sheets/ViewCursors.h) and the hint text (empty: no
+  // hint). The view widget connects the two events.
+  int Cursor() const { return FCursor; }
+  void SetCursor(int ACursor);
+  std::function<void(int ACursor)> OnCursorChange;
+  const QString& Hint() const { return FHint; }
+  void ShowHint(const QString& AText);
+  void HideHint() { ShowHint(QString()); }
+  std::function<void(const QString& AText)> OnHint;
+  // The tool's cursor as on entering the view.
+  void DoViewMouseEnter();
+  // The view's own handling of a press that the frame passes on (sheets of other users).
+  std::function<void(TMouseButton Button, TShiftState Shift, int X, int Y)> OnViewMouseDown;
+
   // Places a new item of the given kind on the current sheet: text notes at (X, Y), pictures from the
   // dropped file, the open-picture dialog or the clipboard. Voice notes are placed by the voice tool.
   T2DDrawObjectItem* Add2DControl(T2DControlStyte AControlStyte, int X, int Y);
@@ -123,8 +156,12 @@ class T2DDrawPanel {
  private:
   void UpdateViewport();
   T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
+  // Writes the open text editor box back into its item and closes it.
+  void CloseTextEditor();
 
   TLayerCollection FLayers;
+  // Declared after FLayers: it leaves the collection before the collection goes.
+  std::unique_ptr<TRubberbandLayerEx> FRBLayer;
   TBitmap32 FPicture;
   TPaperLayerList FPaperLayerList;
   TSketraLayer* FCurPaperLayer = nullptr;
@@ -144,4 +181,8 @@ class T2DDrawPanel {
   int FRepaintCount = 0;
   TFloatPoint FObjectOffset{0, 0};
   QString FDropedFile;
+  bool FVKSPACEDown = false;
+  bool FToolPopupOpen = false;
+  int FCursor = 0;
+  QString FHint;
 };

@@ -34,6 +34,7 @@
 #include "sheets/T2DDrawPanel.h"
 #include "sheets/TCommand.h"
 #include "sheets/TInkLayer.h"
+#include "sheets/TRubberbandLayerEx.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TZipArchive.h"
 
@@ -163,6 +164,8 @@ void TSketraLayer::StartDrawObject(int X, int Y) {
     const auto y = static_cast<TFloat>(p.y());
     item->SetLocation(TFloatRect{x, y, x + 5, y + 5});
     item->DoMouseDown(item, TMouseButton::mbLeft, 0, X + 5, Y + 5);
+    // Current first: the frame takes the current item into its corner drag.
+    FDrawPanel->SetCurDrawObject(item);
     FDrawPanel->BeginSizeObject(X + 5, Y + 5);
   }
   FDrawPanel->SetCurDrawObject(item);
@@ -210,6 +213,7 @@ void TSketraLayer::SetModified(bool AValue) {
 
 void TSketraLayer::SetVisible(bool AValue) {
   if (AValue == FVisible) return;
+  if (FDrawPanel != nullptr) FDrawPanel->DetachFrame();
   // A hidden sheet keeps no selected item.
   if (FDrawPanel != nullptr && FDrawPanel->CurDrawObject() != nullptr &&
       FDrawObjectList.IndexOf(FDrawPanel->CurDrawObject()) >= 0)
@@ -245,8 +249,10 @@ void TSketraLayer::PrepareItem(T2DDrawObjectItem* AItem) {
   if (FDrawPanel != nullptr) {
     T2DDrawPanel* panel = FDrawPanel;
     AItem->OnChangeEvent = [panel](T2DDrawObjectItem* Sender) { panel->DoObjectChange(Sender); };
-    AItem->OnMouseDownEx = [panel](TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                   int Y) { panel->DoObjectMouseDown(Sender, Button, Shift, X, Y); };
+    // The layer's own press belongs to the panel; OnMouseDownEx stays the item's, for the frame.
+    AItem->OnMouseDown = [panel](TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+      panel->DoObjectMouseDown(Sender, Button, Shift, X, Y);
+    };
     AItem->OnPopup = [panel](T2DDrawObjectItem* Sender) { return panel->DoObjectPopup(Sender); };
   }
   AItem->SetVisible(FVisible);
@@ -305,6 +311,8 @@ void TSketraLayer::DeleteSelectObject() {
   FDrawObjectList.Delete(index);
   FCacheObjectList.Add(item);
   FDrawPanel->SetCurDrawObject(nullptr);
+  FDrawPanel->DetachFrame();
+  FDrawPanel->Layers().SetMouseListener(nullptr);
   if (FDrawPanel->OnDrawObject) FDrawPanel->OnDrawObject(this);
   NotifyUpdate();
   FDrawPanel->DoObjectChange(item);
@@ -361,6 +369,7 @@ void TSketraLayer::CopyFromClipBoard() {
   FDrawPanel->AdjustPastePosition(r, FObjectOffset);
   item->SetLocation(r);
   if (auto* textItem = dynamic_cast<T2DTextItem*>(item)) textItem->SetEditor(FDrawPanel->Editor());
+  FDrawPanel->AttachToFrame(item);
   FDrawPanel->SetCurDrawObject(item);
   SetModified(true);
   NotifyUpdate();
@@ -436,7 +445,11 @@ void TSketraLayer::RemoveObject(TCommand* ACommand) {
   if (auto* audio = dynamic_cast<TAudioArchiveIntf*>(item)) audio->StopPlaying();
   FDrawObjectList.Delete(index);
   FCacheObjectList.Add(item);
-  if (FDrawPanel != nullptr) FDrawPanel->SetCurDrawObject(nullptr);
+  if (FDrawPanel != nullptr) {
+    FDrawPanel->SetCurDrawObject(nullptr);
+    // An undone item leaves the frame with it.
+    if (FDrawPanel->RBLayer()->ChildLayer() == item) FDrawPanel->DetachFrame();
+  }
   item->SetVisible(false);
   NotifyUpdate();
   if (FDrawPanel != nullptr) FDrawPanel->DoObjectChange(item);
@@ -495,6 +508,10 @@ void TSketraLayer::FreeAllObjects() {
     if (current != nullptr &&
         (FDrawObjectList.IndexOf(current) >= 0 || FCacheObjectList.IndexOf(current) >= 0))
       FDrawPanel->SetCurDrawObject(nullptr);
+    // The frame must not keep an item that is about to go.
+    T2DDrawObjectItem* framed = FDrawPanel->RBLayer()->ChildLayer();
+    if (framed != nullptr && (FDrawObjectList.IndexOf(framed) >= 0 || FCacheObjectList.IndexOf(framed) >= 0))
+      FDrawPanel->DetachFrame();
   }
   for (auto& menu : FItemMenus)
     if (menu) menu->SetItemTags(nullptr);

@@ -80,8 +80,14 @@ TCustomLayer* TLayerCollection::FindLayerAtPos(int X, int Y) const {
 }
 
 TCustomLayer* TLayerCollection::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomLayer* target = FMouseListener ? FMouseListener : FindLayerAtPos(X, Y);
-  if (target == nullptr) return nullptr;
+  TCustomLayer* target = FMouseListener;
+  if (target != nullptr && FButtonsDown == 0 && !(target->Visible() && target->HitTest(X, Y)))
+    target = nullptr;
+  if (target == nullptr) target = FindLayerAtPos(X, Y);
+  if (target == nullptr) {
+    FMouseListener = nullptr;
+    return nullptr;
+  }
   FMouseListener = target;
   FButtonsDown |= 1u << static_cast<unsigned>(Button);
   target->MouseDown(Button, Shift, X, Y);

@@ -55,6 +55,9 @@ class TLayerCollection {
   TCustomLayer* MouseListener() const { return FMouseListener; }
   // Ends a capture: the next mouse event goes to whatever layer is under the mouse.
   void ReleaseMouseCapture();
+  // Hands the mouse to a layer (or takes it back with null) as a press would. A capture given while no
+  // button is down yields to the layer under the next press when the listener does not take that point.
+  void SetMouseListener(TCustomLayer* ALayer) { FMouseListener = ALayer; }
 
   // Raised when a layer asks for a repaint.
   std::function<void()> OnChange;
