@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <QByteArray>
@@ -134,3 +136,32 @@ class TPrivatePulseServer {
   std::thread FFeeder;
   std::atomic<bool> FFeeding{false};
 };
+
+// One server for a whole test program, started before any test asks Qt for audio devices: register
+// it with ::testing::AddGlobalTestEnvironment. Server() is null when it could not be started, and
+// Error() says why.
+class TPulseTestEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    FServer = new TPrivatePulseServer();
+    if (!FServer->Start(&FError)) {
+      delete FServer;
+      FServer = nullptr;
+    }
+  }
+  void TearDown() override {
+    delete FServer;
+    FServer = nullptr;
+  }
+  static TPrivatePulseServer* Server() { return FServer; }
+  static const QString& Error() { return FError; }
+
+ private:
+  static inline TPrivatePulseServer* FServer = nullptr;
+  static inline QString FError;
+};
+
+#define SKETRA_REQUIRE_PULSE()                                      \
+  if (TPulseTestEnvironment::Server() == nullptr)                   \
+  GTEST_SKIP() << "no private PulseAudio server could be started: " \
+               << TPulseTestEnvironment::Error().toStdString()

@@ -19,30 +19,11 @@ using namespace sketra::voice;
 
 namespace {
 
-TPrivatePulseServer* GServer = nullptr;
-QString GServerError;
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPulseTestEnvironment);
 
-// One server for the test program, started before anything asks Qt for audio devices.
-class TPulseEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    GServer = new TPrivatePulseServer();
-    if (!GServer->Start(&GServerError)) {
-      delete GServer;
-      GServer = nullptr;
-    }
-  }
-  void TearDown() override {
-    delete GServer;
-    GServer = nullptr;
-  }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPulseEnvironment);
-
-#define REQUIRE_PULSE()   \
-  if (GServer == nullptr) \
-  GTEST_SKIP() << "no private PulseAudio server could be started: " << GServerError.toStdString()
+TPrivatePulseServer* Pulse() {
+  return TPulseTestEnvironment::Server();
+}
 
 int PipeSourceNumber() {
   const QList<QAudioDevice> devices = sketra::audio::WaveInDevices();
@@ -75,7 +56,7 @@ double Rms(const QByteArray& APcm) {
 }  // namespace
 
 TEST(VoiceDevices, ThePipeSourceIsListedAndOpens) {
-  REQUIRE_PULSE();
+  SKETRA_REQUIRE_PULSE();
   const int number = PipeSourceNumber();
   ASSERT_GE(number, 0) << sketra::audio::WaveInDeviceNames().join(u", ").toStdString();
   EXPECT_TRUE(sketra::audio::CanOpenWaveIn(number));
@@ -84,8 +65,8 @@ TEST(VoiceDevices, ThePipeSourceIsListedAndOpens) {
 }
 
 TEST(VoiceDevices, RecordingDeliversBlocksOf320BytesThatEncodeToSound) {
-  REQUIRE_PULSE();
-  GServer->StartFeeding();
+  SKETRA_REQUIRE_PULSE();
+  Pulse()->StartFeeding();
   TACMWaveIn waveIn;
   QList<quint32> sizes;
   QByteArray data;
@@ -113,7 +94,7 @@ TEST(VoiceDevices, RecordingDeliversBlocksOf320BytesThatEncodeToSound) {
 }
 
 TEST(VoiceDevices, CaptureOfAMissingDeviceStaysClosed) {
-  REQUIRE_PULSE();
+  SKETRA_REQUIRE_PULSE();
   TACMWaveIn waveIn;
   const TWaveFormat format;
   waveIn.Open(&format, 1000);
@@ -123,7 +104,7 @@ TEST(VoiceDevices, CaptureOfAMissingDeviceStaysClosed) {
 }
 
 TEST(VoiceDevices, PlaybackReportsEachBlockOnceWhenPlayed) {
-  REQUIRE_PULSE();
+  SKETRA_REQUIRE_PULSE();
   TACMWaveOut waveOut;
   int finished = 0;
   waveOut.OnPlayFinished = [&](QObject*) { ++finished; };
@@ -146,8 +127,8 @@ TEST(VoiceDevices, PlaybackReportsEachBlockOnceWhenPlayed) {
 }
 
 TEST(VoiceDevices, EngineRecordsThroughOnSendVoiceAndPlaysToTheEnd) {
-  REQUIRE_PULSE();
-  GServer->StartFeeding();
+  SKETRA_REQUIRE_PULSE();
+  Pulse()->StartFeeding();
   TFastVoice voice;
   int blocks = 0;
   QObject* sender = nullptr;
