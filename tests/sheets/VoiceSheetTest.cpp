@@ -97,6 +97,28 @@ TEST_F(VoiceSheetTest, ArchiveRoundTripKeepsTheSoundBytes) {
   for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].Data, entries[i].Data) << i;
 }
 
+TEST_F(VoiceSheetTest, CollapsedNoteComesBackCollapsedAndExpandsToItsPlace) {
+  TSketraLayer* sheet = NewSheet(11);
+  auto* voice = AddVoice(sheet, Sound(10, 9), 100);
+  sheet->DressVoiceItem(voice);
+  voice->UpdateState();
+  ASSERT_FALSE(voice->MinPicture().Empty());
+  voice->SetIsMinMode(true);
+  const TFloatRect collapsed = voice->Location();
+  ASSERT_FLOAT_EQ(collapsed.Width(), voice->MinPicture().Width());
+  ASSERT_TRUE(sheet->WriteArchive(sheet->ArchiveFileName()));
+  auto panel = MakePanel();
+  TSketraLayer* fresh = NewSheetOn(*panel, 11);
+  fresh->LoadConfig();
+  ASSERT_EQ(fresh->DrawObjectList().Count(), 1);
+  auto* back = dynamic_cast<T2DAudioItem*>(fresh->DrawObjectList().First());
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->IsMinMode());
+  EXPECT_EQ(back->Location(), collapsed);
+  back->SetIsMinMode(false);
+  EXPECT_EQ(back->Location(), (TFloatRect{100, 20, 186, 54}));
+}
+
 TEST_F(VoiceSheetTest, DeletingTheFirstOfTwoNotesRenumbersTheSound) {
   TSketraLayer* sheet = NewSheet(11);
   const QByteArray a = Sound(30, 3), b = Sound(45, 5);
