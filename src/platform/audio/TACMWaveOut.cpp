@@ -9,8 +9,9 @@ namespace {
 
 // How often the device is fed and asked how far it has played.
 constexpr int kPumpIntervalMs = 5;
-// A device that stops reporting progress still releases its blocks this long after they were due.
-constexpr qint64 kStallGraceMs = 1000;
+// A device that stops reporting progress still releases its blocks this long after they were due, so
+// that a note never stays "playing" for ever; a working server catches up well within it.
+constexpr qint64 kStallGraceMs = 3000;
 
 }  // namespace
 
@@ -79,10 +80,12 @@ void TACMWaveOut::Pump() {
       if (written > 0) FUnwritten.remove(0, static_cast<qsizetype>(written));
     }
   }
+  // A device that failed (unplugged, server gone) plays nothing more: everything counts as done.
+  const bool failed = FWaveOut->state() == QAudio::StoppedState && FWaveOut->error() != QAudio::NoError;
   const qint64 played = PlayedBytes();
   const qint64 now = FClock.elapsed();
   while (!FBlocks.empty() &&
-         (FBlocks.front().End <= played || FBlocks.front().DueMs + kStallGraceMs <= now)) {
+         (failed || FBlocks.front().End <= played || FBlocks.front().DueMs + kStallGraceMs <= now)) {
     FBlocks.pop_front();
     if (OnPlayFinished) OnPlayFinished(this);
     // The handler may have closed the device or queued the next block.
