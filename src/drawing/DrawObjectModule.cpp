@@ -8,6 +8,7 @@
 #include "cloud/records/TSketraPenStyte.h"
 #include "drawing/T2DAffineLineItem.h"
 #include "drawing/T2DArrowItem.h"
+#include "drawing/T2DAudioItem.h"
 #include "drawing/T2DCloudRectItem.h"
 #include "drawing/T2DColorTextItem.h"
 #include "drawing/T2DEllipseItem.h"
@@ -22,9 +23,18 @@
 #include "drawing/TLinePoint.h"
 #include "persistence/TClassRegistry.h"
 #include "platform/raster/Gamma.h"
+#include "voice/TAmrDecoder.h"
+#include "voice/TAmrEncoder.h"
+#include "voice/TFastVoice.h"
+
+#include <QCoreApplication>
 
 const QString GClipboardFormat = QStringLiteral("application/x-T2DDrawObjectItem");
 float CurrentScale = 1.0f;
+TAmrEncoder* GAmrEncoder = nullptr;
+TAmrDecoder* GAmrDecoder = nullptr;
+TFastVoice* GVoice = nullptr;
+T2DAudioItem* GActiveAudioItem = nullptr;
 
 namespace {
 
@@ -38,6 +48,7 @@ const TClassInfo* const* DrawClasses(int& ACount) {
       &T2DColorTextItem::StaticClassInfo(),  &TLinePoint::StaticClassInfo(),
       &TLinePointList::StaticClassInfo(),    &T2DPictureItem::StaticClassInfo(),
       &T2DAffineLineItem::StaticClassInfo(), &T2DTextEllipseItem::StaticClassInfo(),
+      &T2DAudioItem::StaticClassInfo(),
   };
   ACount = static_cast<int>(std::size(classes));
   return classes;
@@ -57,12 +68,48 @@ void UnregisterDrawObjectClasses() {
   for (int i = 0; i < n; ++i) TClassRegistry::Instance().UnregisterClass(classes[i]->Name);
 }
 
+TAmrEncoder& AmrEncoder() {
+  if (GAmrEncoder == nullptr) GAmrEncoder = new TAmrEncoder();
+  return *GAmrEncoder;
+}
+
+TAmrDecoder& AmrDecoder() {
+  if (GAmrDecoder == nullptr) GAmrDecoder = new TAmrDecoder();
+  return *GAmrDecoder;
+}
+
+TFastVoice* VoiceEngine() {
+  if (GVoice != nullptr) return GVoice;
+  GVoice = new TFastVoice(QCoreApplication::instance());
+  // Freed with the application object: nobody may go on using it after that.
+  QObject::connect(GVoice, &QObject::destroyed, [] {
+    GVoice = nullptr;
+    GActiveAudioItem = nullptr;
+  });
+  // Routed through the active note, so a freed or stopped note is never called.
+  GVoice->SetOnPlayFinished([](QObject* Sender) {
+    if (GActiveAudioItem != nullptr) GActiveAudioItem->DoPlayFinished(Sender);
+  });
+  GVoice->OnSendVoice = [](QObject* Sender, const char* AData, quint32 ASize) {
+    if (GActiveAudioItem != nullptr) GActiveAudioItem->DoSendVoice(Sender, AData, ASize);
+  };
+  return GVoice;
+}
+
 void InitializeDrawObjects() {
   sketra::raster::SetGamma(0.625);
+  AmrEncoder();
+  AmrDecoder();
   RegisterDrawObjectClasses();
 }
 
 void FinalizeDrawObjects() {
+  if (GActiveAudioItem != nullptr) GActiveAudioItem->StopPlaying();
+  delete GVoice;
+  delete GAmrEncoder;
+  GAmrEncoder = nullptr;
+  delete GAmrDecoder;
+  GAmrDecoder = nullptr;
   UnregisterDrawObjectClasses();
 }
 
@@ -110,6 +157,9 @@ std::unique_ptr<T2DDrawObjectItem> CreateDrawObjectItem(T2DDrawStyte AKind, TLay
       break;
     case DS_ColorText:
       item = std::make_unique<T2DColorTextItem>(ACollection);
+      break;
+    case DS_Audio:
+      item = std::make_unique<T2DAudioItem>(ACollection);
       break;
     case DS_Picture:
       item = std::make_unique<T2DPictureItem>(ACollection);

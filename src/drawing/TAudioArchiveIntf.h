@@ -10,6 +10,7 @@ class TAudioArchiveIntf {
   // What a click on its button does: record, play or stop.
   virtual void OnPlay() = 0;
   virtual void StopPlaying() = 0;
-  // Writes the recorded sound held in memory; false when there is nothing or it cannot be written.
+  // Writes the recorded sound held in memory (an empty note writes an empty file); false when it
+  // cannot be written.
   virtual bool AudioSaveToFile(const QString& AFileName) = 0;
 };

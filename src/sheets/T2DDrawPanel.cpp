@@ -14,12 +14,14 @@
 
 #include "cloud/records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAudioItem.h"
 #include "drawing/T2DColorTextItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TTextEditorIntf.h"
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
+#include "platform/audio/AudioDevices.h"
 #include "sheets/TRubberbandLayerEx.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSketraLayer.h"
@@ -267,6 +269,8 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
     // The hand still opens notes and pictures with a click.
     if (auto* note = dynamic_cast<T2DColorTextItem*>(item))
       note->ExecMouseClick(X, Y);
+    else if (auto* voice = dynamic_cast<T2DAudioItem*>(item))
+      voice->ExecMouseClick(X, Y);
     else if (auto* picture = dynamic_cast<T2DPictureItem*>(item))
       picture->ExecMouseClick(X, Y);
     return;
@@ -530,8 +534,25 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
       if (item == nullptr) return nullptr;
       break;
     }
+    case CS_Audio: {
+      // The same check as before recording: device 0 opened with the voice format, then closed.
+      if (!sketra::audio::CanOpenWaveIn(0, TWaveFormat{})) {
+        if (OnShowMessage) OnShowMessage(QStringLiteral("未检测到音频输入设备，请检查设置！"));
+        return nullptr;
+      }
+      auto* voice = dynamic_cast<T2DAudioItem*>(sheet->CreateDrawObject(DS_Audio));
+      if (voice == nullptr) return nullptr;
+      item = voice;
+      const QPointF p = ControlToBitmap(X, Y);
+      const auto x = static_cast<TFloat>(p.x());
+      const auto y = static_cast<TFloat>(p.y());
+      voice->SetLocation(TFloatRect{x, y, x + 86, y + 34});
+      voice->DeviceID = FWaveInDeviceID;
+      sheet->DressVoiceItem(voice);
+      voice->UpdateState();
+      break;
+    }
     default:
-      // Voice notes need a recording device: the voice tool places them.
       return nullptr;
   }
   AttachToFrame(item);

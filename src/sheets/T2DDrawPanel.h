@@ -127,8 +127,9 @@ class T2DDrawPanel {
   // The view's own handling of a press that the frame passes on (sheets of other users).
   std::function<void(TMouseButton Button, TShiftState Shift, int X, int Y)> OnViewMouseDown;
 
-  // Places a new item of the given kind on the current sheet: text notes at (X, Y), pictures from the
-  // dropped file, the open-picture dialog or the clipboard. Voice notes are placed by the voice tool.
+  // Places a new item of the given kind on the current sheet: text and voice notes at (X, Y), pictures
+  // from the dropped file, the open-picture dialog or the clipboard. A voice note is placed only when a
+  // recording device opens; otherwise OnShowMessage gets "未检测到音频输入设备，请检查设置！".
   T2DDrawObjectItem* Add2DControl(T2DControlStyte AControlStyte, int X, int Y);
   // Files dropped on the view: each picture file (.bmp, .jpg, .jpeg, .png, .gif) in turn becomes the
   // dropped file and is placed on the current sheet.
@@ -138,6 +139,12 @@ class T2DDrawPanel {
   TFloatPoint ObjectOffset() const { return FObjectOffset; }
   void SetObjectOffset(const TFloatPoint& AValue) { FObjectOffset = AValue; }
 
+  // Capture device number given to new voice notes (a position in the list of capture devices).
+  qint32 WaveInDeviceID() const { return FWaveInDeviceID; }
+  void SetWaveInDeviceID(qint32 AValue) { FWaveInDeviceID = AValue; }
+
+  // A message for the user (the editor window shows it in its message box).
+  std::function<void(const QString& AText)> OnShowMessage;
   // Fired after a drawing or item change; the sender is the sheet or null.
   std::function<void(void* Sender)> OnDrawObject;
   std::function<void(TSketraLayer* ALayer)> OnRemoveLayer;
@@ -185,4 +192,5 @@ class T2DDrawPanel {
   bool FToolPopupOpen = false;
   int FCursor = 0;
   QString FHint;
+  qint32 FWaveInDeviceID = 0;
 };

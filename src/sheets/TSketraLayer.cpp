@@ -18,6 +18,7 @@
 #include "cloud/records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAffineItem.h"
+#include "drawing/T2DAudioItem.h"
 #include "drawing/T2DColorTextItem.h"
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DPictureItem.h"
@@ -307,6 +308,8 @@ void TSketraLayer::DeleteSelectObject() {
   command->SetObj(item);
   command->SetRedoEvent([this](TCommand* Sender) { RemoveObject(Sender); });
   command->SetUndoEvent([this](TCommand* Sender) { RestoreObject(Sender); });
+  // A deleted note must not go on sounding (or recording) out of sight.
+  if (auto* audio = dynamic_cast<TAudioArchiveIntf*>(item)) audio->StopPlaying();
   item->SetVisible(false);
   FDrawObjectList.Delete(index);
   FCacheObjectList.Add(item);
@@ -800,6 +803,18 @@ void TSketraLayer::LoadConfig() {
   NotifyUpdate();
 }
 
+void TSketraLayer::DressVoiceItem(T2DAudioItem* AItem) {
+  const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
+  AItem->MinPicFile = skin + QStringLiteral("VoicePlay-Icon.png");
+  AItem->MinBtnFile = skin + QStringLiteral("VoicePlay-Icon.png");
+  AItem->SetPlayFile(skin + QStringLiteral("Play.png"));
+  AItem->SetStopFile(skin + QStringLiteral("Stop.png"));
+  AItem->SetRecFile(skin + QStringLiteral("Rec.png"));
+  AItem->SetDeleteFile(skin + QStringLiteral("Delete.png"));
+  AItem->SetBackFile(skin + QStringLiteral("语音背景.png"));
+  AItem->OnDelete = [this](T2DDrawObjectItem*) { DeleteSelectObject(); };
+}
+
 bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, const QString& AFolder,
                                 const QString& AEntry) {
   auto parsed = sketra::json::Parse(sketra::json::TrimBlanks(sketra::DecodeSystemText(AJson)));
@@ -840,6 +855,9 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, con
       picture->MinBtnFile = skin + QStringLiteral("Pic-Icon.png");
       picture->SetDefSizePicFile(skin + QStringLiteral("DefSize-Icon.png"));
       picture->UpdateState();
+    } else if (auto* voice = dynamic_cast<T2DAudioItem*>(item)) {
+      DressVoiceItem(voice);
+      voice->UpdateState();
     } else if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
       text->SetEditor(FDrawPanel != nullptr ? FDrawPanel->Editor() : nullptr);
       text->MinPicFile = skin + QStringLiteral("Font-Icon.png");

@@ -12,6 +12,7 @@
 #include "platform/raster/TFloatRect.h"
 #include "sheets/TSheetItemMenu.h"
 
+class T2DAudioItem;
 class T2DDrawPanel;
 class T2DLineItem;
 class TInkLayer;
@@ -82,6 +83,9 @@ class TSketraLayer : public T2DLayerBase {
   const QStringList& LoadReport() const { return FLoadReport; }
 
   T2DDrawObjectItem* CreateDrawObject(T2DDrawStyte AStyte);
+  // Gives a voice note the skin's icons and button images, and its delete event this sheet's delete
+  // command; the caller updates its state.
+  void DressVoiceItem(T2DAudioItem* AItem);
   // The context menu items of a kind share; built the first time an item asks for it.
   TSheetItemMenu* ItemMenu(TItemMenuKind AKind);
   // Takes an item made elsewhere (voice notes, tests) as the topmost live item, as CreateDrawObject

@@ -297,15 +297,15 @@ TEST_F(MalformedArchiveTest, GarbageJsonAndWrongBitmapsLoadWhatTheyCan) {
                               {"999999999.linebuf", sketra::bmp::EncodeBmp32(right)},
                               {"-1.linebuf", sketra::bmp::EncodeBmp32(right)},
                               {"3.linebuf", sketra::bmp::EncodeBmp32(right)}});
-  ASSERT_EQ(sheet->DrawObjectList().Count(), 1);
+  // The voice note loads without its sound file: an empty note.
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 2);
   EXPECT_EQ(sheet->DrawObjectList().First()->DrawStyte, DS_Ellipse);
+  EXPECT_EQ(sheet->DrawObjectList()[1]->DrawStyte, DS_Audio);
   EXPECT_EQ(sheet->LineLayer(0), nullptr);
   EXPECT_EQ(sheet->LineLayer(1), nullptr);
   ASSERT_NE(sheet->LineLayer(3), nullptr);
   EXPECT_EQ(sheet->LineLayer(3)->Pixel(5, 5), kInk);
-  EXPECT_GE(sheet->LoadReport().size(), 10);
-  // An item this build cannot make is named in the report, never dropped silently.
-  EXPECT_FALSE(sheet->LoadReport().filter(QStringLiteral("6_13.json")).isEmpty());
+  EXPECT_GE(sheet->LoadReport().size(), 9);
 }
 
 TEST_F(MalformedArchiveTest, TruncatedOrNonZipArchivesLoadNothingAndAreDeleted) {

@@ -63,9 +63,32 @@ TEST(SketraCliRender, JsonReachesTheDrawingClasses) {
   for (const char* cls :
        {"T2DStraightItem", "T2DArrowItem", "T2DRectangleItem", "T2DRoundRectItem", "T2DCloudRectItem",
         "T2DEllipseItem", "T2DTextItem", "T2DColorTextItem", "T2DTextRoundRectItem", "T2DTextEllipseItem",
-        "T2DPictureItem", "T2DAffineLineItem", "T2DLineItem", "TLinePoint"}) {
+        "T2DPictureItem", "T2DAffineLineItem", "T2DLineItem", "TLinePoint", "T2DAudioItem"}) {
     const TRun r = RunCli({"json", cls, R"({"thickness":4})"});
     EXPECT_EQ(r.exitCode, 0) << cls << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("\"thickness\":4") || QString(cls) == "TLinePoint") << cls;
   }
+}
+
+TEST(SketraCliRender, DrawsVoiceNotesWithTheirSoundBeside) {
+  QTemporaryDir dir;
+  // 506 slots: ten seconds as the note counts them.
+  Write(dir, "0.audio", QByteArray(506 * 32, '\0'));
+  const QString note =
+      Write(dir, "note.json",
+            R"({"left":20,"top":20,"right":300,"bottom":300,"isminmode":false,"filename":"0.audio"})");
+  const QString out = dir.filePath("voice.png");
+  const TRun r = RunCli({"render", "--size", "200x100", "--zoom", "2", "--item", "13:" + note, "--out", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QImage img(out);
+  ASSERT_EQ(img.size(), QSize(200, 100));
+  // The note keeps its 86 x 34 pixels at zoom 2, its corner at (40, 40).
+  EXPECT_NE(img.pixel(40 + 80, 40 + 17), 0xFFFFFFFFu);
+  EXPECT_EQ(img.pixel(40 + 90, 40 + 17), 0xFFFFFFFFu);
+  EXPECT_EQ(img.pixel(40 + 40, 40 + 38), 0xFFFFFFFFu);
+  int light = 0;
+  for (int y = 40; y < 74; ++y)
+    for (int x = 40 + 36; x < 40 + 80; ++x)
+      light += qRed(img.pixel(x, y)) > 0xC0 && qAlpha(img.pixel(x, y)) ? 1 : 0;
+  EXPECT_GT(light, 5) << "the counter text";
 }

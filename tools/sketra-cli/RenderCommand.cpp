@@ -13,6 +13,7 @@
 #include "cloud/records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAffineItem.h"
+#include "drawing/T2DAudioItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DShrinkItem.h"
 #include "host/TOstrelSkinMgr.h"
@@ -51,6 +52,14 @@ void GiveSkinIcons(T2DDrawObjectItem& item) {
     picture->MinPicFile = picture->MinBtnFile = dir + QStringLiteral("Pic-Icon.png");
     picture->SetDefSizePicFile(dir + QStringLiteral("DefSize-Icon.png"));
     picture->UpdateState();
+  } else if (auto* voice = dynamic_cast<T2DAudioItem*>(&item)) {
+    voice->MinPicFile = voice->MinBtnFile = dir + QStringLiteral("VoicePlay-Icon.png");
+    voice->SetPlayFile(dir + QStringLiteral("Play.png"));
+    voice->SetStopFile(dir + QStringLiteral("Stop.png"));
+    voice->SetRecFile(dir + QStringLiteral("Rec.png"));
+    voice->SetDeleteFile(dir + QStringLiteral("Delete.png"));
+    voice->SetBackFile(dir + QStringLiteral("语音背景.png"));
+    voice->UpdateState();
   } else if (auto* shrink = dynamic_cast<T2DShrinkItem*>(&item)) {
     shrink->MinPicFile = shrink->MinBtnFile = dir + QStringLiteral("Font-Icon.png");
     shrink->UpdateState();
@@ -232,6 +241,13 @@ int RunRenderCommand(const QStringList& args) {
           p && p->DefaultWidth() == 0 && !p->FileName().isEmpty()) {
         const QString beside = QFileInfo(arg.File).dir().filePath(p->FileName());
         if (QFileInfo(beside).isFile()) p->SetFileName(beside);
+      }
+      // So does a voice note its sound; only a bare name is looked for there.
+      if (auto* v = dynamic_cast<T2DAudioItem*>(item.get()); v && v->Stream().isEmpty() &&
+                                                             !v->FileName().isEmpty() &&
+                                                             !v->FileName().contains(QLatin1Char('/'))) {
+        const QString beside = QFileInfo(arg.File).dir().filePath(v->FileName());
+        if (QFileInfo(beside).isFile()) v->SetFileName(beside);
       }
       GiveSkinIcons(*item);
     } catch (const EJsonToObjectError& e) {

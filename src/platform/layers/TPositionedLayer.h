@@ -15,8 +15,8 @@ class TPositionedLayer : public TCustomLayer {
   bool Scaled() const { return FScaled; }
   void SetScaled(bool AValue);
 
-  // The location in view coordinates.
-  TFloatRect GetAdjustedLocation() const;
+  // The location in view coordinates; a layer that keeps its pixel size at every zoom maps less.
+  virtual TFloatRect GetAdjustedLocation() const;
   // View horizontal and vertical scale (1 without a collection or when not Scaled).
   double ViewScaleX() const;
   double ViewScaleY() const;
