@@ -5,6 +5,7 @@
 
 #include "SheetTestSupport.h"
 #include "common/PrivatePulseServer.h"
+#include "common/SoundDeviceWaits.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAudioItem.h"
 #include "platform/audio/AudioDevices.h"
@@ -15,20 +16,6 @@
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPulseTestEnvironment);
-
-int PipeSourceNumber() {
-  const QList<QAudioDevice> devices = sketra::audio::WaveInDevices();
-  for (int i = 0; i < devices.size(); ++i)
-    if (devices[i].id() == "sketra_pipe") return i;
-  return -1;
-}
-
-bool RunUntil(const std::function<bool()>& ADone, int ATimeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!ADone() && t.elapsed() < ATimeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return ADone();
-}
 
 void Click(T2DAudioItem* AItem) {
   const TRect b = AItem->ButtonRect();

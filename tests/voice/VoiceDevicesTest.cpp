@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/PrivatePulseServer.h"
+#include "common/SoundDeviceWaits.h"
 #include "platform/audio/AudioDevices.h"
 #include "platform/audio/TACMWaveIn.h"
 #include "platform/audio/TACMWaveOut.h"
@@ -23,20 +24,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPulseT
 
 TPrivatePulseServer* Pulse() {
   return TPulseTestEnvironment::Server();
-}
-
-int PipeSourceNumber() {
-  const QList<QAudioDevice> devices = sketra::audio::WaveInDevices();
-  for (int i = 0; i < devices.size(); ++i)
-    if (devices[i].id() == "sketra_pipe") return i;
-  return -1;
-}
-
-bool RunUntil(const std::function<bool()>& ADone, int ATimeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!ADone() && t.elapsed() < ATimeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return ADone();
 }
 
 void RunFor(int AMs) {
