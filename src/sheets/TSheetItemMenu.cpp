@@ -70,21 +70,23 @@ void TSheetItemMenu::Run(TCommandId ACommand) {
   }
   // Everything else changes the item: only on the creator's sheet.
   if (!FSheet->CanEdit()) return;
+  // The frame follows the item, and the sheet has something to save.
+  auto changed = [panel, item] {
+    panel->UpdateSelectionFrame();
+    panel->DoObjectChange(item);
+    panel->RepaintView();
+  };
   switch (ACommand) {
     case TCommandId::DefaultAngle:
       if (auto* affine = dynamic_cast<T2DAffineItem*>(item); affine != nullptr && affine->Angle() != 0) {
         affine->SetAngle(0);
-        panel->UpdateSelectionFrame();
-        panel->DoObjectChange(item);
-        panel->RepaintView();
+        changed();
       }
       break;
     case TCommandId::DefaultSize:
       if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
         picture->SetDefaultSize();
-        panel->UpdateSelectionFrame();
-        panel->DoObjectChange(item);
-        panel->RepaintView();
+        changed();
       }
       break;
     case TCommandId::Edit:
