@@ -1,5 +1,6 @@
 // A window of every control of the skinned kit in its states, a title form, a small dialog, a dialog
-// form, a popup menu with a sub-menu and a list of 1 000 rows with its scroll bar, all with the skin.
+// form, the microphone dialog, a popup menu with a sub-menu and a list of 1 000 rows with its scroll
+// bar, all with the skin.
 //   kit-gallery                    show them
 //   kit-gallery --screenshot DIR   write one PNG per page into DIR and quit
 #include <QApplication>
@@ -35,6 +36,8 @@
 #include "uikit/TXGToolButton.h"
 #include "uikit/XGCursorFile.h"
 #include "uikit/XGFonts.h"
+#include "voice/TFastVoice.h"
+#include "voice/ui/TFrmMicSetting.h"
 
 namespace {
 QString Img(const QString& name) {
@@ -468,7 +471,19 @@ int main(int argc, char** argv) {
   edit->SetText(QStringLiteral("硫酸纸 3"));
   edit->SetMaxLength(20);
 
+  // The microphone dialog with the system's capture devices, its meter showing a sample level.
+  TFrmMicSetting mic(&form, 0);
+  mic.setWindowFlag(Qt::Window);
+  mic.FillDeviceList();
+  {
+    QByteArray level(4096, '\0');
+    reinterpret_cast<qint16*>(level.data())[7] = 6600;
+    mic.FastVoiceSendVoice(mic.FastVoice(), level.constData(), quint32(level.size()));
+  }
+
   form.show();
+  mic.move(form.x() + 620, form.y() + 380);
+  mic.show();
   small.move(form.x() + 60, form.y() + 120);
   small.show();
   dialog.move(form.x() + 420, form.y() + 160);
@@ -489,6 +504,7 @@ int main(int argc, char** argv) {
     failures += !Save(withShadow(&form), shotDir, "title-form.png");
     failures += !Save(withShadow(&small), shotDir, "min-dialog.png");
     failures += !Save(withShadow(&dialog), shotDir, "dialog-form.png");
+    failures += !Save(withShadow(&mic), shotDir, "mic-setting.png");
     failures += !Save(MenuShot(menu), shotDir, "popup-menu.png");
     failures += !Save(SkinSheet(false), shotDir, "skin-images.png");
     failures += !Save(SkinSheet(true), shotDir, "skin-images@2x.png");

@@ -29,6 +29,8 @@ QString ControlStyleSheet() {
              "QComboBox:hover, QComboBox:focus { border-color: %2; }"
              "QComboBox:disabled { background: #F0F0F0; color: #808080; border-color: %1; }"
              "QComboBox::drop-down { width: 16px; border: none; }"
+             "QComboBox::down-arrow { image: url(:/voice/ListArrow.png); width: 7px; height: 4px; }"
+             "QComboBox::down-arrow:disabled { image: none; }"
              "QComboBox QAbstractItemView { border: 1px solid %1; background: white;"
              " selection-background-color: #FDF1E6; selection-color: %2; outline: 0px; }"
              "QSlider::groove:horizontal { height: 4px; background: %3; border-radius: 2px; }"
