@@ -139,7 +139,8 @@ TEST(MicSettingDevices, ARememberedNumberPastTheListSelectsAndReturnsTheFirst) {
   const int count = int(sketra::audio::WaveInDevices().size());
   ASSERT_GT(count, 0);
   bool checked = false;
-  QTimer::singleShot(200, [&] {
+  QObject guard;  // the timers below end with the test
+  QTimer::singleShot(200, &guard, [&] {
     TFrmMicSetting* d = OpenDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->CBDeviceList()->currentIndex(), 0);
@@ -147,7 +148,7 @@ TEST(MicSettingDevices, ARememberedNumberPastTheListSelectsAndReturnsTheFirst) {
     checked = true;
     QTest::keyClick(d, Qt::Key_Escape);
   });
-  QTimer::singleShot(10000, [] {
+  QTimer::singleShot(10000, &guard, [] {
     if (TFrmMicSetting* d = OpenDialog()) d->close();
   });
   int number = count + 5;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -76,7 +77,8 @@ TEST(MicSetting, TheDialogIsLaidOutAsASmallSkinnedDialog) {
 
 TEST(MicSetting, WithoutDevicesTheControlsAreOffAndTheGivenNumberComesBack) {
   bool checked = false;
-  QTimer::singleShot(200, [&] {
+  QObject guard;  // the timers below end with the test
+  QTimer::singleShot(200, &guard, [&] {
     TFrmMicSetting* d = OpenDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isModal());
@@ -90,7 +92,7 @@ TEST(MicSetting, WithoutDevicesTheControlsAreOffAndTheGivenNumberComesBack) {
     QTest::keyClick(d->CBDeviceList(), Qt::Key_Escape);
   });
   // A last resort so that a failing check cannot leave the test waiting for ever.
-  QTimer::singleShot(10000, [] {
+  QTimer::singleShot(10000, &guard, [] {
     if (TFrmMicSetting* d = OpenDialog()) d->close();
   });
   int number = 3;
@@ -126,5 +128,31 @@ TEST(MicSetting, TheMeterLightsOneCellPer500AndAllTwentyAtTheCap) {
   dialog.TimerTimer();
   EXPECT_EQ(dialog.Volume(), 0);
   EXPECT_EQ(LitCells(dialog), 0);
+  EXPECT_TRUE(dialog.BtnMicTest()->isEnabled());
+}
+
+TEST(MicSetting, TheTimerEndsEachTestAndKeepsTickingSoALaterTestEndsAtTheNextTick) {
+  TFrmMicSetting dialog;
+  dialog.FillDeviceList();
+  // Shortened from 10 s so the test stays quick; the ticking is what is under test.
+  dialog.Timer().setInterval(1000);
+  dialog.BtnMicTestClick();
+  EXPECT_FALSE(dialog.BtnMicTest()->isEnabled());
+  ASSERT_TRUE(dialog.Timer().isActive());
+  QElapsedTimer sinceTick;
+  const auto tick = [&] {
+    while (!dialog.BtnMicTest()->isEnabled() && dialog.Timer().isActive())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    sinceTick.start();
+  };
+  QTimer::singleShot(5000, &dialog, [&] { dialog.Timer().stop(); });
+  tick();
+  ASSERT_TRUE(dialog.BtnMicTest()->isEnabled());
+  EXPECT_TRUE(dialog.Timer().isActive()) << "the tick does not stop the timer";
+  while (sinceTick.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  dialog.BtnMicTestClick();
+  EXPECT_FALSE(dialog.BtnMicTest()->isEnabled());
+  EXPECT_LT(dialog.Timer().remainingTime(), 700) << "a second test is not given a fresh interval";
+  tick();
   EXPECT_TRUE(dialog.BtnMicTest()->isEnabled());
 }
