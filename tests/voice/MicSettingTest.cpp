@@ -156,3 +156,13 @@ TEST(MicSetting, TheTimerEndsEachTestAndKeepsTickingSoALaterTestEndsAtTheNextTic
   tick();
   EXPECT_TRUE(dialog.BtnMicTest()->isEnabled());
 }
+
+TEST(MicSetting, TheDialogOpensCentredOnItsOwner) {
+  QWidget owner;
+  owner.setGeometry(300, 200, 800, 600);
+  owner.show();
+  TFrmMicSetting dialog(&owner);
+  EXPECT_TRUE(dialog.isWindow());
+  EXPECT_LE((dialog.geometry().center() - owner.frameGeometry().center()).manhattanLength(), 2)
+      << dialog.geometry().x() << "," << dialog.geometry().y();
+}
