@@ -28,6 +28,7 @@
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
 #include "platform/audio/AudioDevices.h"
+#include "platform/layers/TCustomPaintLayer.h"
 #include "sheets/TRubberbandLayerEx.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSketraLayer.h"
@@ -65,7 +66,12 @@ bool IsNoteOrPicture(const T2DDrawObjectItem* AItem) {
 
 T2DDrawPanel::T2DDrawPanel() {
   TickCount = SteadyTickCount;
-  FLayers.OnChange = [this] { RepaintView(); };
+  // A layer under the current sheet's wash that changes spoils the cached part under it.
+  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) {
+    const int index = ALayer->Index();
+    if (index < 0 || index < FUnderCount) FUnderDirty = true;
+  };
+  FLayers.OnChange = [this] { RepaintCurrentSheet(); };
   // The frame hands a press on another user's sheet to the view's own handling; a press that came
   // through MouseDown reaches that handling right after the layers anyway.
   OnViewMouseDown = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -81,6 +87,7 @@ T2DDrawPanel::T2DDrawPanel() {
 
 T2DDrawPanel::~T2DDrawPanel() {
   FLayers.OnChange = nullptr;
+  FLayers.OnLayerChange = nullptr;
   FRBLayer->SetChildLayer(nullptr);
   FCurDrawObject = nullptr;
   FCurPaperLayer = nullptr;
@@ -97,6 +104,13 @@ void T2DDrawPanel::SetViewSize(int AWidth, int AHeight) {
   FViewWidth = std::max(0, AWidth);
   FViewHeight = std::max(0, AHeight);
   UpdateViewport();
+  // A larger view cannot stay scrolled past the end of the picture.
+  ClampScroll();
+}
+
+void T2DDrawPanel::ViewResized(int AWidth, int AHeight) {
+  SetViewSize(AWidth, AHeight);
+  UpdateLayout();
 }
 
 void T2DDrawPanel::SetScale(double AScale) {
@@ -164,7 +178,12 @@ bool T2DDrawPanel::LoadPicture(const QString& AFileName) {
     return false;
   }
   FBackgroundDirty = true;
-  UpdateLayout();
+  FUnderDirty = true;
+  // Without a size yet the view has nothing to centre in; it lays out when it gets one.
+  if (FViewWidth > 0 && FViewHeight > 0)
+    UpdateLayout();
+  else
+    UpdateViewport();
   const auto tile = std::max({PictureHeight(), FViewHeight, PictureWidth(), FViewWidth, 1});
   LineTileSize = static_cast<quint32>(tile);
   FIsLoadPicture = true;
@@ -507,6 +526,11 @@ void T2DDrawPanel::UpdateSelectionFrame() {
 }
 
 void T2DDrawPanel::RepaintView() {
+  FUnderDirty = true;
+  RepaintCurrentSheet();
+}
+
+void T2DDrawPanel::RepaintCurrentSheet() {
   FSceneDirty = true;
   ++FRepaintCount;
   if (OnRepaint) OnRepaint();
@@ -699,7 +723,7 @@ void T2DDrawPanel::TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpa
   const QPointF p = ControlToBitmap(X, Y);
   ASheet->DrawLineObject()->AddPoint(static_cast<float>(p.x()), static_cast<float>(p.y()));
   ASheet->SetModified(true);
-  RepaintView();
+  RepaintCurrentSheet();
   FLastTick = now;
 }
 
@@ -738,7 +762,7 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
   }
   if (FDrawStyte == DS_Eraser || FDrawStyte == DS_Pen) {
     FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
-    RepaintView();
+    RepaintCurrentSheet();
   }
 }
 
@@ -763,7 +787,7 @@ void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
     if (FIsMouseDown) {
       const QPoint p = PicturePoint(X, Y);
       sheet->EraseAt(p.x(), p.y());
-      RepaintView();
+      RepaintCurrentSheet();
     } else {
       RepaintFront();
     }
@@ -987,8 +1011,27 @@ void T2DDrawPanel::PaintView(TBitmap32& ABuffer) {
   const TViewMapping& mapping = FLayers.Mapping();
   if (FSceneDirty || FScene.Width() != FViewWidth || FScene.Height() != FViewHeight ||
       !SameMapping(mapping, FSceneMapping)) {
-    PaintBackground(FScene);
-    FLayers.Paint(FScene);
+    // A copy: painting must not be disturbed by a layer that reorders the stack.
+    std::vector<TCustomLayer*> layers;
+    layers.reserve(static_cast<size_t>(FLayers.Count()));
+    for (int i = 0; i < FLayers.Count(); ++i) layers.push_back(FLayers.Items(i));
+    const TCustomLayer* wash = FCurPaperLayer != nullptr ? FCurPaperLayer->BGLayer() : nullptr;
+    const int split = wash != nullptr ? std::max(0, wash->Index()) : 0;
+    if (FUnderDirty || split != FUnderCount || FUnder.Width() != FViewWidth ||
+        FUnder.Height() != FViewHeight || !SameMapping(mapping, FUnderMapping) ||
+        !std::equal(FUnderLayers.begin(), FUnderLayers.end(), layers.begin(), layers.begin() + split)) {
+      PaintBackground(FUnder);
+      for (int i = 0; i < split; ++i)
+        if (layers[static_cast<size_t>(i)]->Visible()) layers[static_cast<size_t>(i)]->Paint(FUnder);
+      FUnderLayers.assign(layers.begin(), layers.begin() + split);
+      FUnderCount = split;
+      FUnderMapping = mapping;
+      FUnderDirty = false;
+      ++FUnderCompositeCount;
+    }
+    FScene.Image() = FUnder.Image();
+    for (size_t i = static_cast<size_t>(split); i < layers.size(); ++i)
+      if (layers[i]->Visible()) layers[i]->Paint(FScene);
     FSceneMapping = mapping;
     FSceneDirty = false;
     ++FCompositeCount;

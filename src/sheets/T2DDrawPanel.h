@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "cloud/records/SketraEnums.h"
 #include "platform/layers/TLayerCollection.h"
@@ -55,6 +56,8 @@ class T2DDrawPanel {
 
   // View geometry: the panel's client size, the zoom and the scroll position in view pixels.
   void SetViewSize(int AWidth, int AHeight);
+  // The view widget was resized: the new size, then the layout (centred or top-left).
+  void ViewResized(int AWidth, int AHeight);
   int ViewWidth() const { return FViewWidth; }
   int ViewHeight() const { return FViewHeight; }
   void SetScale(double AScale);
@@ -113,6 +116,8 @@ class T2DDrawPanel {
   void RepaintView();
   // Asks for a repaint of what lies over the layers only (eraser circle, tool picture).
   void RepaintFront();
+  // Asks for a repaint after a change to the current sheet's layers only (pen, eraser).
+  void RepaintCurrentSheet();
   // The frame takes its item's location again after a command changed the item.
   void UpdateSelectionFrame();
   // The selection frame; it lives in Layers(), hidden until an item is attached.
@@ -215,8 +220,10 @@ class T2DDrawPanel {
   void DrawProjectString(TBitmap32& ABuffer) const;
   const QString& ProjectString() const { return FProjectString; }
   void SetProjectString(const QString& AValue);
-  // Counts composites of the picture and the layers (not of the front drawing), for the view and tests.
+  // Counts composites of the picture and the layers (not of the front drawing), and of the part under
+  // the current sheet, for the view and tests.
   int CompositeCount() const { return FCompositeCount; }
+  int UnderCompositeCount() const { return FUnderCompositeCount; }
 
   // ---- Touch ----
   // Gesture 1 hides the current sheet; gesture 2 raises OnRightGesture.
@@ -322,6 +329,14 @@ class T2DDrawPanel {
   bool FSceneDirty = true;
   TViewMapping FSceneMapping;
   int FCompositeCount = 0;
+  // The picture and every layer below the current sheet's wash, reused while only the current sheet
+  // (its ink, its items, the frame above it) changes: the layers it was made of, in order.
+  TBitmap32 FUnder;
+  bool FUnderDirty = true;
+  int FUnderCount = 0;
+  std::vector<TCustomLayer*> FUnderLayers;
+  TViewMapping FUnderMapping;
+  int FUnderCompositeCount = 0;
   // The white view with the base picture drawn in, for the mapping it was made for.
   TBitmap32 FBackground;
   bool FBackgroundDirty = true;

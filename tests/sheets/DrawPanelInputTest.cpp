@@ -285,6 +285,47 @@ TEST_F(DrawPanelInputTest, APictureSmallerThanThePanelTakesThePanelSizeForTiles)
   EXPECT_EQ(panel.PictureViewRect(), (TFloatRect{200, 150, 800, 550}));
 }
 
+TEST_F(DrawPanelInputTest, StrokesRepaintOnlyTheCurrentSheetButChangesBelowItShow) {
+  T2DDrawObjectItem* low = FSheet->CreateDrawObject(DS_Rectangle);
+  low->SetLocation({20, 20, 80, 80});
+  TSketraLayer* top = NewSheet(12);
+  TBitmap32 view;
+  FPanel->SetDrawStyte(DS_Pen);
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 150, 150);
+  FPanel->PaintView(view);
+  const int under = FPanel->UnderCompositeCount();
+  const int composites = FPanel->CompositeCount();
+  for (int x = 160; x <= 250; x += 10) {
+    FTick += 10;
+    FPanel->MouseMove(ssLeft, x, 150);
+    FPanel->PaintView(view);
+  }
+  EXPECT_GT(FPanel->CompositeCount(), composites + 5);
+  EXPECT_EQ(FPanel->UnderCompositeCount(), under) << "the sheets below the stroke are not composited again";
+  EXPECT_GT(InkAlpha(top, 200, 150), 0);
+  EXPECT_LT(GreenComponent(view.Pixel(200, 150)), 60);
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, 250, 150);
+
+  // An item of the lower sheet that moves is painted where it went.
+  auto leftEdge = [&] {
+    FPanel->PaintView(view);
+    for (int x = 0; x < 150; ++x)
+      if (view.Pixel(x, 50) != view.Pixel(0, 50)) return x;
+    return -1;
+  };
+  const int before = leftEdge();
+  ASSERT_GT(before, 0);
+  low->SetLocation({40, 20, 100, 80});
+  EXPECT_EQ(leftEdge(), before + 20);
+  // A scroll wheel turn moves the view by a sixth of the wheel step.
+  FPanel->SetViewSize(150, 100);
+  FPanel->SetIsCenter(false);
+  FPanel->MouseWheel(-120);
+  EXPECT_EQ(FPanel->ScrollY(), 6);
+  FPanel->MouseWheel(120);
+  EXPECT_EQ(FPanel->ScrollY(), 0);
+}
+
 TEST_F(DrawPanelInputTest, GesturesHideTheSheetOrAskForANewOne) {
   int right = 0;
   FPanel->OnRightGesture = [&] { ++right; };
