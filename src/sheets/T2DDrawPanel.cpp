@@ -955,7 +955,8 @@ void T2DDrawPanel::SyncScrollBars() {
 
 void T2DDrawPanel::SetScrollPercent(bool AVertical, double APercent) {
   const TViewScrollBar bar = AVertical ? VertScrollBar() : HorzScrollBar();
-  const double position = std::nearbyint(APercent * (bar.Range - bar.PageSize) / 100);
+  const double travel = std::max(0, bar.Range - bar.PageSize);
+  const double position = std::clamp(std::nearbyint(APercent * travel / 100), 0.0, travel);
   if (AVertical) {
     FVertPercent = APercent;
     SetScrollPosition(FScrollX, position);

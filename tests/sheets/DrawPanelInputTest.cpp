@@ -258,6 +258,8 @@ TEST_F(DrawPanelInputTest, ZoomStepsStayInTheTableAndNeedAPicture) {
   FPanel->SetScrollPercent(false, 100);
   EXPECT_EQ(FPanel->ScrollX(), 900);
   EXPECT_EQ(FPanel->ObjectOffset(), (TFloatPoint{0, 0}));
+  FPanel->SetScrollPercent(false, 150);
+  EXPECT_EQ(FPanel->ScrollX(), 900) << "a thumb cannot take the view past the picture";
   FPanel->ChangeScale(true);
   EXPECT_EQ(FPanel->ScaleIndex(), 5);
   EXPECT_EQ(FPanel->ScrollX(), 600) << "the position stays inside the smaller range";
