@@ -6,22 +6,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "cloud/records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DColorTextItem.h"
+#include "drawing/T2DLineItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TTextEditorIntf.h"
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
 #include "platform/audio/AudioDevices.h"
+#include "platform/layers/TCustomPaintLayer.h"
 #include "sheets/TRubberbandLayerEx.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSketraLayer.h"
@@ -30,10 +37,46 @@
 namespace {
 // Names the clipboard pictures of this run; shared by every panel.
 int TmpPictureCounter = 0;
+
+quint32 SteadyTickCount() {
+  using namespace std::chrono;
+  return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool SameMapping(const TViewMapping& A, const TViewMapping& B) {
+  return A.ScaleX == B.ScaleX && A.ScaleY == B.ScaleY && A.OffsetX == B.OffsetX && A.OffsetY == B.OffsetY;
+}
+
+// Items whose own click the pen-style window must not hide behind.
+bool IsNoteOrPicture(const T2DDrawObjectItem* AItem) {
+  if (AItem == nullptr) return false;
+  switch (AItem->DrawStyte) {
+    case DS_Text:
+    case DS_ColorText:
+    case DS_TextRoundRect:
+    case DS_TextEllipse:
+    case DS_Audio:
+    case DS_Picture:
+      return true;
+    default:
+      return false;
+  }
+}
 }  // namespace
 
 T2DDrawPanel::T2DDrawPanel() {
-  FLayers.OnChange = [this] { RepaintView(); };
+  TickCount = SteadyTickCount;
+  // A layer under the current sheet's wash that changes spoils the cached part under it.
+  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) {
+    const int index = ALayer->Index();
+    if (index < 0 || index < FUnderCount) FUnderDirty = true;
+  };
+  FLayers.OnChange = [this] { RepaintCurrentSheet(); };
+  // The frame hands a press on another user's sheet to the view's own handling; a press that came
+  // through MouseDown reaches that handling right after the layers anyway.
+  OnViewMouseDown = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (!FDeliveringPress) ViewMouseDown(Button, Shift, X, Y, nullptr);
+  };
   FRBLayer = std::make_unique<TRubberbandLayerEx>(&FLayers, this);
   FRBLayer->SetVisible(false);
   FRBLayer->MinWidth = 20;
@@ -44,6 +87,7 @@ T2DDrawPanel::T2DDrawPanel() {
 
 T2DDrawPanel::~T2DDrawPanel() {
   FLayers.OnChange = nullptr;
+  FLayers.OnLayerChange = nullptr;
   FRBLayer->SetChildLayer(nullptr);
   FCurDrawObject = nullptr;
   FCurPaperLayer = nullptr;
@@ -60,6 +104,13 @@ void T2DDrawPanel::SetViewSize(int AWidth, int AHeight) {
   FViewWidth = std::max(0, AWidth);
   FViewHeight = std::max(0, AHeight);
   UpdateViewport();
+  // A larger view cannot stay scrolled past the end of the picture.
+  ClampScroll();
+}
+
+void T2DDrawPanel::ViewResized(int AWidth, int AHeight) {
+  SetViewSize(AWidth, AHeight);
+  UpdateLayout();
 }
 
 void T2DDrawPanel::SetScale(double AScale) {
@@ -126,7 +177,13 @@ bool T2DDrawPanel::LoadPicture(const QString& AFileName) {
     if (OnLoadErrorEvent) OnLoadErrorEvent(fileName);
     return false;
   }
-  UpdateViewport();
+  FBackgroundDirty = true;
+  FUnderDirty = true;
+  // Without a size yet the view has nothing to centre in; it lays out when it gets one.
+  if (FViewWidth > 0 && FViewHeight > 0)
+    UpdateLayout();
+  else
+    UpdateViewport();
   const auto tile = std::max({PictureHeight(), FViewHeight, PictureWidth(), FViewWidth, 1});
   LineTileSize = static_cast<quint32>(tile);
   FIsLoadPicture = true;
@@ -143,6 +200,7 @@ TSketraLayer* T2DDrawPanel::Create2DLayer(TColor32 AColor) {
   SetCurPaperLayer(layer);
   SetDrawStyte(DS_Handle);
   ClearSelection();
+  FLayerMouseEvents = true;
   return layer;
 }
 
@@ -174,6 +232,7 @@ void T2DDrawPanel::SetCurPaperLayer(TSketraLayer* ALayer) {
   DetachFrame();
   FCurPaperLayer = ALayer;
   ClearSelection();
+  FLayerMouseEvents = ALayer != nullptr && ALayer->Visible();
 }
 
 int T2DDrawPanel::CurPaperIndex() const {
@@ -195,10 +254,42 @@ void T2DDrawPanel::SelectNextCurPaperLayer() {
 
 void T2DDrawPanel::SetDrawStyte(T2DDrawStyte AValue) {
   if (!FInited || AValue == FDrawStyte) return;
+  CloseToolPopups();
   FDrawStyte = AValue;
+  FOldDrawStyte = AValue;
   if (FCurPaperLayer != nullptr) FCurPaperLayer->SetDrawStyte(AValue);
-  if (FCurDrawObject != nullptr) ClearSelection();
+  SetCursor(AValue == DS_Handle ? crOpenHand : crDefault);
+  if (FCurDrawObject != nullptr && FAllowClearSelect) ClearSelection();
+  const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
+  if (AValue == DS_ColorText)
+    SetMousePicture(skin + QStringLiteral("文字框.png"));
+  else if (AValue == DS_Audio)
+    SetMousePicture(skin + QStringLiteral("语音弹框.png"));
+  HideHint();
   RepaintView();
+}
+
+void T2DDrawPanel::RestorDrawStyte() {
+  if (FCurPaperLayer != nullptr) SetDrawStyte(FCurPaperLayer->DrawStyte());
+}
+
+void T2DDrawPanel::ReturnToMove() {
+  if (FDrawStyte == DS_Handle || FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
+  FAllowClearSelect = false;
+  SetDrawStyte(DS_Move);
+  FAllowClearSelect = true;
+}
+
+void T2DDrawPanel::CloseToolPopups() {
+  FToolPopupOpen = false;
+  if (OnCloseToolPopups) OnCloseToolPopups();
+}
+
+void T2DDrawPanel::SetMousePicture(const QString& AFileName) {
+  if (!FMousePicture.LoadFromFile(AFileName)) {
+    qWarning().noquote() << "tool picture cannot be read:" << AFileName;
+    FMousePicture.SetSize(0, 0);
+  }
 }
 
 qint32 T2DDrawPanel::MyOstrelID() const {
@@ -435,6 +526,17 @@ void T2DDrawPanel::UpdateSelectionFrame() {
 }
 
 void T2DDrawPanel::RepaintView() {
+  FUnderDirty = true;
+  RepaintCurrentSheet();
+}
+
+void T2DDrawPanel::RepaintCurrentSheet() {
+  FSceneDirty = true;
+  ++FRepaintCount;
+  if (OnRepaint) OnRepaint();
+}
+
+void T2DDrawPanel::RepaintFront() {
   ++FRepaintCount;
   if (OnRepaint) OnRepaint();
 }
@@ -558,7 +660,7 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
   AttachToFrame(item);
   FCurDrawObject = item;
   sheet->SetModified(true);
-  if (FDrawStyte != DS_Handle && FDrawStyte != DS_Pen && FDrawStyte != DS_Eraser) FDrawStyte = DS_Move;
+  ReturnToMove();
   if (OnDrawObject) OnDrawObject(sheet);
   RepaintView();
   return item;
@@ -575,4 +677,409 @@ void T2DDrawPanel::DropFiles(const QStringList& AFileNames) {
     Add2DControl(CS_Picture, 0, 0);
     FDropedFile.clear();
   }
+}
+
+// ---- mouse input -------------------------------------------------------------------------------
+
+QPoint T2DDrawPanel::PicturePoint(int X, int Y) const {
+  const QPointF p = ControlToBitmap(X, Y);
+  return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+}
+
+void T2DDrawPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomLayer* hit = nullptr;
+  if (FLayerMouseEvents) {
+    FDeliveringPress = true;
+    hit = FLayers.MouseDown(Button, Shift, X, Y);
+    FDeliveringPress = false;
+  }
+  ViewMouseDown(Button, Shift, X, Y, hit);
+}
+
+void T2DDrawPanel::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FLayerMouseEvents) FLayers.MouseMove(Shift, X, Y);
+  ViewMouseMove(Shift, X, Y);
+}
+
+void T2DDrawPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FLayerMouseEvents || FLayers.MouseListener() != nullptr) FLayers.MouseUp(Button, Shift, X, Y);
+  ViewMouseUp(Button, Shift, X, Y);
+}
+
+void T2DDrawPanel::MouseWheel(int ADelta) {
+  ScrollBy(0, -ADelta / 20);
+  SyncScrollBars();
+}
+
+void T2DDrawPanel::TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpacing) {
+  if (!FIsDrawLineMode) {
+    FIsDrawLineMode = true;
+    ASheet->DrawLineObject()->Clear();
+    ASheet->DrawLineObject()->SetCurPenStyte();
+  }
+  const quint32 now = TickCount ? TickCount() : SteadyTickCount();
+  if (now - FLastTick <= ASpacing) return;
+  ASheet->SetLineDirty(true);
+  const QPointF p = ControlToBitmap(X, Y);
+  ASheet->DrawLineObject()->AddPoint(static_cast<float>(p.x()), static_cast<float>(p.y()));
+  ASheet->SetModified(true);
+  RepaintCurrentSheet();
+  FLastTick = now;
+}
+
+void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y, TCustomLayer* LayerHit) {
+  FIsMouseMove = false;
+  FIsMouseDown = true;
+  FMouseMoveX = X;
+  FMouseMoveY = Y;
+  if (Button == TMouseButton::mbLeft) {
+    CloseToolPopups();
+    if (FDrawStyte == DS_Handle) SetCursor(crClosedHand);
+  }
+  TSketraLayer* sheet = FCurPaperLayer;
+  if (sheet == nullptr) return;
+  auto* positioned = dynamic_cast<TPositionedLayer*>(LayerHit);
+  if (positioned == nullptr || !positioned->Visible()) ClearSelection();
+  if (FDrawStyte != DS_Move) FCurDrawObject = nullptr;
+  // Space turns the press into a drag of the view, and another user's sheet only scrolls.
+  if (FVKSPACEDown || !sheet->CanEdit()) return;
+  if (FDrawStyte == DS_Eraser) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    const QPoint p = PicturePoint(X, Y);
+    sheet->EraseAt(p.x(), p.y());
+  } else if (Button == TMouseButton::mbLeft) {
+    if (FDrawStyte == DS_Pen && FCurDrawObject == nullptr) {
+      TakePenPoint(sheet, X, Y, 30);
+    } else if (FCurDrawObject == nullptr) {
+      if (FDrawStyte == DS_ColorText)
+        Add2DControl(CS_ColorText, X, Y);
+      else if (FDrawStyte == DS_Audio)
+        Add2DControl(CS_Audio, X, Y);
+      else
+        sheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
+    }
+    sheet->SetModified(FCurDrawObject != nullptr || FDrawStyte == DS_Pen || sheet->Modified());
+  }
+  if (FDrawStyte == DS_Eraser || FDrawStyte == DS_Pen) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    RepaintCurrentSheet();
+  }
+}
+
+void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
+  if (!(FRBLayer->Visible() && FRBLayer->HitTest(X, Y))) HideHint();
+  TSketraLayer* sheet = FCurPaperLayer;
+  const bool leftHeld = (Shift & ssLeft) != 0;
+  const bool editable = sheet != nullptr && sheet->CanEdit();
+  if (FVKSPACEDown || FDrawStyte == DS_Handle || !editable) {
+    // Dragging the view: the only thing a sheet the user may not edit allows.
+    if ((FVKSPACEDown || FDrawStyte == DS_Handle) && FIsMouseDown) {
+      ScrollBy(FMouseMoveX - X, FMouseMoveY - Y);
+      SyncScrollBars();
+      FMouseMoveX = X;
+      FMouseMoveY = Y;
+    }
+    if (FIsMouseDown) FIsMouseMove = true;
+    return;
+  }
+  if (FDrawStyte == DS_Eraser) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    if (FIsMouseDown) {
+      const QPoint p = PicturePoint(X, Y);
+      sheet->EraseAt(p.x(), p.y());
+      RepaintCurrentSheet();
+    } else {
+      RepaintFront();
+    }
+    if (FIsMouseDown) FIsMouseMove = true;
+    return;
+  }
+  if (leftHeld && FIsMouseDown) {
+    if (FDrawStyte == DS_Pen && FCurDrawObject == nullptr)
+      TakePenPoint(sheet, X, Y, 5);
+    else if (FCurDrawObject == nullptr)
+      sheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
+    sheet->SetModified(FCurDrawObject != nullptr || FDrawStyte == DS_Pen || sheet->Modified());
+  }
+  if (FDrawStyte == DS_Pen || FDrawStyte == DS_ColorText || FDrawStyte == DS_Audio) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    RepaintFront();
+  }
+  if (FIsMouseDown) FIsMouseMove = true;
+}
+
+void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
+  FIsMouseDown = false;
+  if (FDrawStyte == DS_Handle && Button == TMouseButton::mbLeft) SetCursor(crOpenHand);
+  TSketraLayer* sheet = FCurPaperLayer;
+  if (sheet == nullptr || !sheet->CanEdit() || FVKSPACEDown) return;
+  if (Button == TMouseButton::mbRight) {
+    if (sheet->Visible()) {
+      if (FDrawStyte == DS_Eraser) {
+        FToolPopupOpen = true;
+        if (OnToolPopup) OnToolPopup(TToolPopupKind::EraserSize);
+      } else if (!IsNoteOrPicture(FCurDrawObject)) {
+        FToolPopupOpen = true;
+        if (OnToolPopup) OnToolPopup(TToolPopupKind::PenStyte);
+      }
+    }
+    FLayers.ReleaseMouseCapture();
+    return;
+  }
+  if (Button != TMouseButton::mbLeft) return;
+  if (FIsDrawLineMode) {
+    // The points taken since the last paint are burnt in before the buffer is emptied.
+    if (sheet->LineDirty()) sheet->FlushLine();
+    sheet->DrawLineObject()->Clear();
+    FIsDrawLineMode = false;
+  }
+  const QPoint p = PicturePoint(X, Y);
+  sheet->EndDrawObject(p.x(), p.y());
+  ReturnToMove();
+  if (OnDrawObject) OnDrawObject(sheet);
+}
+
+void T2DDrawPanel::ViewMouseEnter() {
+  FIsMouseEnter = true;
+  if (!FIsMouseDown) DoViewMouseEnter();
+  RepaintFront();
+}
+
+void T2DDrawPanel::ViewMouseLeave() {
+  FIsMouseEnter = false;
+  SetCursor(crDefault);
+  RepaintFront();
+}
+
+void T2DDrawPanel::DoGesture(int AGestureID) {
+  if (AGestureID == 1) {
+    if (FCurPaperLayer != nullptr && FCurPaperLayer->Visible()) FCurPaperLayer->SetVisible(false);
+  } else if (AGestureID == 2) {
+    if (OnRightGesture) OnRightGesture();
+  }
+}
+
+// ---- zoom and scrolling ------------------------------------------------------------------------
+
+void T2DDrawPanel::ApplyAffineTransformations() {
+  for (TSketraLayer* sheet : FPaperLayerList) {
+    for (T2DDrawObjectItem* item : sheet->DrawObjectList())
+      if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) affine->SetTransformation();
+  }
+}
+
+void T2DDrawPanel::ChangeScale(int AScaleIndex) {
+  if (AScaleIndex < 0 || AScaleIndex >= static_cast<int>(ScaleTable.size())) return;
+  FScaleIndex = AScaleIndex;
+  SetScale(ScaleTable[static_cast<size_t>(AScaleIndex)]);
+  ClampScroll();
+  ApplyAffineTransformations();
+  SyncScrollBars();
+  RepaintView();
+  if (OnChageScaleEvent) OnChageScaleEvent();
+}
+
+void T2DDrawPanel::ChangeScale(bool IsDown) {
+  if (!FIsLoadPicture) return;
+  if (IsDown) {
+    if (FScaleIndex > 0) ChangeScale(FScaleIndex - 1);
+  } else if (FScaleIndex < static_cast<int>(ScaleTable.size()) - 1) {
+    ChangeScale(FScaleIndex + 1);
+  }
+}
+
+void T2DDrawPanel::SetIsCenter(bool AValue) {
+  if (AValue == FIsCenter) return;
+  FIsCenter = AValue;
+  UpdateLayout();
+}
+
+TViewScrollBar T2DDrawPanel::HorzScrollBar() const {
+  TViewScrollBar bar;
+  bar.Range = static_cast<int>(std::lround(PictureWidth() * FScale));
+  bar.PageSize = FViewWidth;
+  bar.Position = static_cast<int>(std::lround(FScrollX));
+  bar.Percent = FHorzPercent;
+  bar.Visible = bar.Range > bar.PageSize;
+  return bar;
+}
+
+TViewScrollBar T2DDrawPanel::VertScrollBar() const {
+  TViewScrollBar bar;
+  bar.Range = static_cast<int>(std::lround(PictureHeight() * FScale));
+  bar.PageSize = FViewHeight;
+  bar.Position = static_cast<int>(std::lround(FScrollY));
+  bar.Percent = FVertPercent;
+  bar.Visible = bar.Range > bar.PageSize;
+  return bar;
+}
+
+void T2DDrawPanel::ClampScroll() {
+  const double maxX = std::max(0.0, PictureWidth() * FScale - FViewWidth);
+  const double maxY = std::max(0.0, PictureHeight() * FScale - FViewHeight);
+  const double x = std::clamp(FScrollX, 0.0, maxX);
+  const double y = std::clamp(FScrollY, 0.0, maxY);
+  if (x != FScrollX || y != FScrollY) SetScrollPosition(x, y);
+}
+
+void T2DDrawPanel::ScrollBy(double ADX, double ADY) {
+  const double maxX = std::max(0.0, PictureWidth() * FScale - FViewWidth);
+  const double maxY = std::max(0.0, PictureHeight() * FScale - FViewHeight);
+  const double x = std::clamp(FScrollX + ADX, 0.0, maxX);
+  const double y = std::clamp(FScrollY + ADY, 0.0, maxY);
+  if (x == FScrollX && y == FScrollY) return;
+  SetScrollPosition(x, y);
+  RepaintView();
+}
+
+void T2DDrawPanel::UpdateLayout() {
+  if (FIsCenter) {
+    SetScrollPosition(std::max(0.0, (PictureWidth() * FScale - FViewWidth) / 2),
+                      std::max(0.0, (PictureHeight() * FScale - FViewHeight) / 2));
+  } else {
+    SetScrollPosition(0, 0);
+  }
+  ApplyAffineTransformations();
+  SyncScrollBars();
+  RepaintView();
+}
+
+void T2DDrawPanel::SyncScrollBars() {
+  FObjectOffset = TFloatPoint{0, 0};
+  const TViewScrollBar h = HorzScrollBar();
+  const TViewScrollBar v = VertScrollBar();
+  FHorzPercent = h.PageSize < h.Range ? FScrollX / (h.Range - h.PageSize) * 100 : 0;
+  FVertPercent = v.PageSize < v.Range ? FScrollY / (v.Range - v.PageSize) * 100 : 0;
+  RepaintScrollBar();
+}
+
+void T2DDrawPanel::SetScrollPercent(bool AVertical, double APercent) {
+  const TViewScrollBar bar = AVertical ? VertScrollBar() : HorzScrollBar();
+  const double travel = std::max(0, bar.Range - bar.PageSize);
+  const double position = std::clamp(std::nearbyint(APercent * travel / 100), 0.0, travel);
+  if (AVertical) {
+    FVertPercent = APercent;
+    SetScrollPosition(FScrollX, position);
+  } else {
+    FHorzPercent = APercent;
+    SetScrollPosition(position, FScrollY);
+  }
+  FObjectOffset = TFloatPoint{0, 0};
+  RepaintView();
+}
+
+void T2DDrawPanel::RepaintScrollBar() {
+  if (OnScrollBarsChange) OnScrollBarsChange();
+}
+
+// ---- painting ----------------------------------------------------------------------------------
+
+void T2DDrawPanel::SetProjectString(const QString& AValue) {
+  if (AValue == FProjectString) return;
+  FProjectString = AValue;
+  RepaintFront();
+}
+
+void T2DDrawPanel::PaintBackground(TBitmap32& ABuffer) {
+  const TViewMapping& mapping = FLayers.Mapping();
+  if (FBackgroundDirty || FBackground.Width() != FViewWidth || FBackground.Height() != FViewHeight ||
+      !SameMapping(mapping, FBackgroundMapping)) {
+    FBackground.SetSize(FViewWidth, FViewHeight);
+    FBackground.Clear(0xFFFFFFFFu);
+    if (!FPicture.Empty()) {
+      const TFloatRect r = PictureViewRect();
+      const bool unscaled = mapping.ScaleX == 1.0 && mapping.ScaleY == 1.0 && r.Left == std::floor(r.Left) &&
+                            r.Top == std::floor(r.Top);
+      if (unscaled)
+        FBackground.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), FPicture);
+      else
+        FBackground.StretchDraw(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)), FPicture);
+    }
+    FBackgroundMapping = mapping;
+    FBackgroundDirty = false;
+  }
+  ABuffer.Image() = FBackground.Image();
+}
+
+void T2DDrawPanel::PaintView(TBitmap32& ABuffer) {
+  // Ink taken since the last paint is burnt into its tiles first; that changes the scene.
+  for (TSketraLayer* sheet : FPaperLayerList) {
+    if (sheet->LineDirty()) {
+      sheet->FlushLine();
+      FSceneDirty = true;
+    }
+  }
+  const TViewMapping& mapping = FLayers.Mapping();
+  if (FSceneDirty || FScene.Width() != FViewWidth || FScene.Height() != FViewHeight ||
+      !SameMapping(mapping, FSceneMapping)) {
+    // A copy: painting must not be disturbed by a layer that reorders the stack.
+    std::vector<TCustomLayer*> layers;
+    layers.reserve(static_cast<size_t>(FLayers.Count()));
+    for (int i = 0; i < FLayers.Count(); ++i) layers.push_back(FLayers.Items(i));
+    const TCustomLayer* wash = FCurPaperLayer != nullptr ? FCurPaperLayer->BGLayer() : nullptr;
+    const int split = wash != nullptr ? std::max(0, wash->Index()) : 0;
+    if (FUnderDirty || split != FUnderCount || FUnder.Width() != FViewWidth ||
+        FUnder.Height() != FViewHeight || !SameMapping(mapping, FUnderMapping) ||
+        !std::equal(FUnderLayers.begin(), FUnderLayers.end(), layers.begin(), layers.begin() + split)) {
+      PaintBackground(FUnder);
+      for (int i = 0; i < split; ++i)
+        if (layers[static_cast<size_t>(i)]->Visible()) layers[static_cast<size_t>(i)]->Paint(FUnder);
+      FUnderLayers.assign(layers.begin(), layers.begin() + split);
+      FUnderCount = split;
+      FUnderMapping = mapping;
+      FUnderDirty = false;
+      ++FUnderCompositeCount;
+    }
+    FScene.Image() = FUnder.Image();
+    for (size_t i = static_cast<size_t>(split); i < layers.size(); ++i)
+      if (layers[i]->Visible()) layers[i]->Paint(FScene);
+    FSceneMapping = mapping;
+    FSceneDirty = false;
+    ++FCompositeCount;
+  }
+  // Shares the pixels until the front drawing writes, which then copies them once.
+  ABuffer.Image() = FScene.Image();
+  PaintFront(ABuffer);
+}
+
+void T2DDrawPanel::PaintFront(TBitmap32& ABuffer) const {
+  if (FInited) {
+    const int cx = static_cast<int>(std::lround(FMouseCenter.X));
+    const int cy = static_cast<int>(std::lround(FMouseCenter.Y));
+    if (FDrawStyte == DS_Eraser) {
+      // The circle inverts what lies under it, so it shows on any colour.
+      const int r = static_cast<int>(std::lround(FEraserRadius * FScale));
+      std::vector<QPoint> ring;
+      for (int y = cy - r; y <= cy + r; ++y) {
+        for (int x = cx - r; x <= cx + r; ++x) {
+          const double d = std::hypot(x - cx, y - cy);
+          if (std::fabs(d - r) < 0.5) ring.emplace_back(x, y);
+        }
+      }
+      for (const QPoint& p : ring) {
+        if (!ABuffer.BoundsRect().contains(p)) continue;
+        const TColor32 c = ABuffer.Pixel(p.x(), p.y());
+        ABuffer.SetPixel(p.x(), p.y(), (c & 0xFF000000u) | (~c & 0x00FFFFFFu));
+      }
+    } else if ((FDrawStyte == DS_ColorText || FDrawStyte == DS_Audio) && FIsMouseEnter &&
+               !FMousePicture.Empty()) {
+      ABuffer.Draw(cx + 12, cy - 10, FMousePicture);
+    }
+  }
+  DrawProjectString(ABuffer);
+}
+
+void T2DDrawPanel::DrawProjectString(TBitmap32& ABuffer) const {
+  if (FProjectString.isEmpty() || ABuffer.Empty()) return;
+  QFont font(QStringLiteral("微软雅黑"));
+  font.setPixelSize(static_cast<int>(std::lround(9 * 96.0 / 72.0)));
+  const int right = ABuffer.Width() - 4 - (HScrollVisible() ? 11 : 0);
+  const int bottom = ABuffer.Height() - 4;
+  const QRect area(0, 0, right, bottom);
+  QPainter painter(&ABuffer.Image());
+  painter.setFont(font);
+  painter.setPen(QColor(255, 255, 255, 128));
+  painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, FProjectString);
+  painter.setPen(QColor(0, 0, 0));
+  painter.drawText(area.translated(1, 1), Qt::AlignRight | Qt::AlignBottom, FProjectString);
 }

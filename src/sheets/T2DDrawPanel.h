@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "cloud/records/SketraEnums.h"
 #include "platform/layers/TLayerCollection.h"
@@ -17,6 +20,21 @@ class TSheetItemMenu;
 class TRubberbandLayerEx;
 class TSketraLayer;
 class TTextEditorIntf;
+
+// The two tool windows a right click on the drawing opens.
+enum class TToolPopupKind { PenStyte, EraserSize };
+
+// One skinned scroll bar of the view, as values: the scrolled extent (the zoomed picture), the
+// visible part of it, the position (view pixels) and the thumb as a percentage.
+struct TViewScrollBar {
+  int Range = 0;
+  int PageSize = 0;
+  int Position = 0;
+  int Step = 30;
+  double Percent = 0;
+  // Shown only when the range exceeds the client size.
+  bool Visible = false;
+};
 
 // The model of the drawing area: the base picture, the stacked sheets and which one is current, the
 // current item and tool, the eraser size and the view geometry (zoom, scroll, size) that sheets and
@@ -38,6 +56,8 @@ class T2DDrawPanel {
 
   // View geometry: the panel's client size, the zoom and the scroll position in view pixels.
   void SetViewSize(int AWidth, int AHeight);
+  // The view widget was resized: the new size, then the layout (centred or top-left).
+  void ViewResized(int AWidth, int AHeight);
   int ViewWidth() const { return FViewWidth; }
   int ViewHeight() const { return FViewHeight; }
   void SetScale(double AScale);
@@ -94,6 +114,10 @@ class T2DDrawPanel {
   bool DoObjectPopup(T2DDrawObjectItem* Sender);
   void BeginSizeObject(int X, int Y);
   void RepaintView();
+  // Asks for a repaint of what lies over the layers only (eraser circle, tool picture).
+  void RepaintFront();
+  // Asks for a repaint after a change to the current sheet's layers only (pen, eraser).
+  void RepaintCurrentSheet();
   // The frame takes its item's location again after a command changed the item.
   void UpdateSelectionFrame();
   // The selection frame; it lives in Layers(), hidden until an item is attached.
@@ -126,6 +150,85 @@ class T2DDrawPanel {
   void DoViewMouseEnter();
   // The view's own handling of a press that the frame passes on (sheets of other users).
   std::function<void(TMouseButton Button, TShiftState Shift, int X, int Y)> OnViewMouseDown;
+
+  // ---- Mouse input from the view (view coordinates; Shift carries the held buttons) ----
+  // What the view widget calls: when the view's layer mouse events are on, the layers (items, the
+  // frame) get the event first; then the view's own handling runs, told which layer took a press.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void MouseMove(TShiftState Shift, int X, int Y);
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  // A wheel turn scrolls vertically by -ADelta / 20 view pixels.
+  void MouseWheel(int ADelta);
+  // The view's own handling: strokes, erasing, new items, dragging the view.
+  void ViewMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TCustomLayer* LayerHit);
+  void ViewMouseMove(TShiftState Shift, int X, int Y);
+  void ViewMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ViewMouseEnter();
+  void ViewMouseLeave();
+  // Whether presses reach the layers: on for a visible current sheet.
+  bool LayerMouseEvents() const { return FLayerMouseEvents; }
+  bool IsMouseDown() const { return FIsMouseDown; }
+  bool IsMouseEnter() const { return FIsMouseEnter; }
+  bool IsDrawLineMode() const { return FIsDrawLineMode; }
+  // Where the eraser circle and the tool picture are drawn (view coordinates).
+  TFloatPoint MouseCenter() const { return FMouseCenter; }
+  // Milliseconds of a steady clock; pen points are spaced by it. Replaceable (tests drive it).
+  std::function<quint32()> TickCount;
+
+  // Sets the tool back to the one the current sheet last used.
+  void RestorDrawStyte();
+  // The right-click tool windows: opened through OnToolPopup, closed on every left press on the
+  // drawing and every tool change through OnCloseToolPopups.
+  std::function<void(TToolPopupKind AKind)> OnToolPopup;
+  std::function<void()> OnCloseToolPopups;
+  void CloseToolPopups();
+  // The picture drawn beside the mouse for the text-note and voice-note tools.
+  void SetMousePicture(const QString& AFileName);
+  const TBitmap32& MousePicture() const { return FMousePicture; }
+
+  // ---- Zoom and scrolling ----
+  static constexpr std::array<double, 7> ScaleTable{0.25, 0.5, 0.75, 1.0, 2.0, 3.0, 4.0};
+  int ScaleIndex() const { return FScaleIndex; }
+  // Zooms to a step of ScaleTable; an index outside the table is ignored.
+  void ChangeScale(int AScaleIndex);
+  // One step smaller (true) or larger; nothing before a base picture is loaded.
+  void ChangeScale(bool IsDown);
+  std::function<void()> OnChageScaleEvent;
+  bool IsCenter() const { return FIsCenter; }
+  void SetIsCenter(bool AValue);
+  // Centres the picture (IsCenter) or scrolls back to the top-left, then re-applies the turned items'
+  // rotations and updates the scroll bars.
+  void UpdateLayout();
+  TViewScrollBar HorzScrollBar() const;
+  TViewScrollBar VertScrollBar() const;
+  bool HScrollVisible() const { return HorzScrollBar().Visible; }
+  bool VScrollVisible() const { return VertScrollBar().Visible; }
+  // Scrolls by view pixels within the scrollable range.
+  void ScrollBy(double ADX, double ADY);
+  // Puts the thumbs where the view is scrolled; resets the paste offset.
+  void SyncScrollBars();
+  // A scroll bar moved by the user to a percentage of its travel.
+  void SetScrollPercent(bool AVertical, double APercent);
+  // Raised when the scroll bars change (range, visibility or thumb).
+  std::function<void()> OnScrollBarsChange;
+  void RepaintScrollBar();
+
+  // ---- Painting ----
+  // Paints the whole view into ABuffer (resized to the view): white, the base picture, the sheets'
+  // layers, then the eraser circle or the tool picture and the project text.
+  void PaintView(TBitmap32& ABuffer);
+  void DrawProjectString(TBitmap32& ABuffer) const;
+  const QString& ProjectString() const { return FProjectString; }
+  void SetProjectString(const QString& AValue);
+  // Counts composites of the picture and the layers (not of the front drawing), and of the part under
+  // the current sheet, for the view and tests.
+  int CompositeCount() const { return FCompositeCount; }
+  int UnderCompositeCount() const { return FUnderCompositeCount; }
+
+  // ---- Touch ----
+  // Gesture 1 hides the current sheet; gesture 2 raises OnRightGesture.
+  void DoGesture(int AGestureID);
+  std::function<void()> OnRightGesture;
 
   // Places a new item of the given kind on the current sheet: text and voice notes at (X, Y), pictures
   // from the dropped file, the open-picture dialog or the clipboard. A voice note is placed only when a
@@ -162,6 +265,16 @@ class T2DDrawPanel {
 
  private:
   void UpdateViewport();
+  // Scroll position kept inside the scrollable range.
+  void ClampScroll();
+  // After a gesture: back to the move tool without deselecting, except for the hand, pen and eraser.
+  void ReturnToMove();
+  // A pen point at the view point when at least ASpacing ms passed since the last one.
+  void TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpacing);
+  QPoint PicturePoint(int X, int Y) const;
+  void ApplyAffineTransformations();
+  void PaintFront(TBitmap32& ABuffer) const;
+  void PaintBackground(TBitmap32& ABuffer);
   T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
   // Writes the open text editor box back into its item and closes it.
   void CloseTextEditor();
@@ -193,4 +306,39 @@ class T2DDrawPanel {
   int FCursor = 0;
   QString FHint;
   qint32 FWaveInDeviceID = 0;
+  quint32 FLastTick = 0;
+  bool FIsDrawLineMode = false;
+  bool FIsCenter = true;
+  T2DDrawStyte FOldDrawStyte = DS_Move;
+  bool FAllowClearSelect = true;
+  bool FLayerMouseEvents = false;
+  bool FDeliveringPress = false;
+  QString FProjectString;
+  TBitmap32 FMousePicture;
+  int FScaleIndex = 3;
+  bool FIsMouseDown = false;
+  bool FIsMouseMove = false;
+  bool FIsMouseEnter = false;
+  int FMouseMoveX = 0;
+  int FMouseMoveY = 0;
+  TFloatPoint FMouseCenter{0, 0};
+  double FHorzPercent = 0;
+  double FVertPercent = 0;
+  // The last composite of picture and layers, reused while only the front drawing changes.
+  TBitmap32 FScene;
+  bool FSceneDirty = true;
+  TViewMapping FSceneMapping;
+  int FCompositeCount = 0;
+  // The picture and every layer below the current sheet's wash, reused while only the current sheet
+  // (its ink, its items, the frame above it) changes: the layers it was made of, in order.
+  TBitmap32 FUnder;
+  bool FUnderDirty = true;
+  int FUnderCount = 0;
+  std::vector<TCustomLayer*> FUnderLayers;
+  TViewMapping FUnderMapping;
+  int FUnderCompositeCount = 0;
+  // The white view with the base picture drawn in, for the mapping it was made for.
+  TBitmap32 FBackground;
+  bool FBackgroundDirty = true;
+  TViewMapping FBackgroundMapping;
 };

@@ -50,6 +50,7 @@ bool TCustomLayer::HitTest(int, int) const {
 void TCustomLayer::Paint(TBitmap32&) const {}
 
 void TCustomLayer::Changed() {
+  if (FLayerCollection && FLayerCollection->OnLayerChange) FLayerCollection->OnLayerChange(this);
   if (FLayerCollection && FLayerCollection->OnChange) FLayerCollection->OnChange();
 }
 

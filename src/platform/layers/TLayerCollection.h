@@ -59,7 +59,8 @@ class TLayerCollection {
   // button is down yields to the layer under the next press when the listener does not take that point.
   void SetMouseListener(TCustomLayer* ALayer) { FMouseListener = ALayer; }
 
-  // Raised when a layer asks for a repaint.
+  // Raised when a layer asks for a repaint: first naming the layer, then without.
+  std::function<void(TCustomLayer* ALayer)> OnLayerChange;
   std::function<void()> OnChange;
 
  private:

@@ -68,13 +68,18 @@ void TBitmap32::FillRectTS(const TRect& r, TColor32 AColor) {
   // Blended here rather than through a painter: Qt hands large fills to its thread pool, and the
   // hand-over costs more than the fill of a note-sized box.
   const QRgb s = qPremultiply(AColor);
-  const int ia = 255 - qAlpha(s);
+  const quint32 ia = 255 - qAlpha(s);
+  // Two channels per multiply; each channel is d * ia / 255 rounded, exactly as a per-channel
+  // division would give. No channel carries into the next: the source is premultiplied.
   for (int y = clip.top(); y <= clip.bottom(); ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
     for (int x = clip.left(); x <= clip.right(); ++x) {
-      const QRgb d = line[x];
-      line[x] = qRgba(qRed(s) + (qRed(d) * ia + 127) / 255, qGreen(s) + (qGreen(d) * ia + 127) / 255,
-                      qBlue(s) + (qBlue(d) * ia + 127) / 255, qAlpha(s) + (qAlpha(d) * ia + 127) / 255);
+      const quint32 d = line[x];
+      quint32 rb = (d & 0x00FF00FFu) * ia + 0x00800080u;
+      rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      quint32 ag = ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+      ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+      line[x] = s + (rb | ag);
     }
   }
 }

@@ -37,6 +37,37 @@ TEST(TBitmap32, FrameWritesWithoutBlendingAndFillBlends) {
   EXPECT_EQ(BlueComponent(mid), 255);
 }
 
+TEST(TBitmap32, FillBlendsEveryChannelRoundedOverTranslucentPixels) {
+  // Every premultiplied destination channel value under sources of several alphas: the packed blend
+  // must give exactly source + round(destination * (255 - alpha) / 255) in each channel.
+  TBitmap32 b(256, 4);
+  QImage& image = b.Image();
+  for (const TColor32 source : {0x01FFFFFFu, 0x40FF8000u, 0x80123456u, 0xC000FF00u, 0xFEFFFFFFu}) {
+    for (int y = 0; y < 4; ++y) {
+      QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int v = 0; v < 256; ++v) {
+        // Premultiplied: colour channels never above alpha.
+        const int a = y == 0 ? v : 255 - y * 40;
+        line[v] = qRgba(std::min(v, a), std::min(255 - v, a), std::min(v / 2, a), a);
+      }
+    }
+    const QImage before = image.copy();
+    b.FillRectTS({0, 0, 256, 4}, source);
+    const QRgb s = qPremultiply(source);
+    const int ia = 255 - qAlpha(s);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        const QRgb d = before.pixel(x, y);
+        const QRgb expected =
+            qRgba(qRed(s) + (qRed(d) * ia + 127) / 255, qGreen(s) + (qGreen(d) * ia + 127) / 255,
+                  qBlue(s) + (qBlue(d) * ia + 127) / 255, qAlpha(s) + (qAlpha(d) * ia + 127) / 255);
+        ASSERT_EQ(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x], expected)
+            << std::hex << source << " over " << d;
+      }
+    }
+  }
+}
+
 TEST(Gamma, TableFollowsThePowerLaw) {
   SetGamma(0.625);
   const auto& t = GammaTable();
