@@ -4,12 +4,10 @@
 // only redraws the front over the cached composite. Build in Release for numbers that mean anything.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <memory>
 
-#include "drawing/DrawObjectModule.h"
 #include "drawing/T2DLineItem.h"
 #include "sheets/T2DDrawPanel.h"
 #include "sheets/TSketraLayer.h"
@@ -98,13 +96,3 @@ void BM_PaintViewEraserHover(benchmark::State& state) {
 BENCHMARK(BM_PaintViewEraserHover)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  InitializeDrawObjects();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,7 +2,6 @@
 // stroke into 64 x 64 tiles. Build in Release for numbers that mean anything.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -85,13 +84,3 @@ void BM_PixelStrokeFlush500Points(benchmark::State& state) {
 BENCHMARK(BM_PixelStrokeFlush500Points)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  InitializeDrawObjects();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

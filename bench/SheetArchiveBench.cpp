@@ -10,12 +10,10 @@
 #include <sys/resource.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <memory>
 
-#include "drawing/DrawObjectModule.h"
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DTextItem.h"
 #include "platform/layers/TBitmapLayer.h"
@@ -102,13 +100,3 @@ void BM_LoadSheet(benchmark::State& state) {
 BENCHMARK(BM_LoadSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  InitializeDrawObjects();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
