@@ -229,6 +229,9 @@ void TPaintBox32Ex::paintEvent(QPaintEvent* e) {
   FPanel->PaintView(FBuffer);
   p.fillRect(e->rect(), Qt::white);
   p.drawImage(e->rect().topLeft(), FBuffer.Image(), e->rect());
+  // The square where the two bars meet belongs to neither.
+  if (!FVertScrollBar->isHidden() && !FHorzScrollBar->isHidden())
+    p.fillRect(width() - ScrollBarSize, height() - ScrollBarSize, ScrollBarSize, ScrollBarSize, Qt::white);
 }
 
 void TPaintBox32Ex::resizeEvent(QResizeEvent* e) {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "sheets/TSketraLayer.h"
 #include "sheets/view/TPaintBox32Ex.h"
 #include "sheets/view/TViewTextEditor.h"
+#include "uikit/THintControl.h"
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGScrollBar.h"
 
@@ -73,7 +75,7 @@ class PaintBoxViewTest : public SheetFixture {
     QTest::mouseRelease(FView.get(), Qt::LeftButton, Qt::NoModifier, last);
   }
 
-  QImage Grab() {
+  QImage Grab(const QString& ASuffix = QString()) {
     QImage image = FView->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     // Set SKETRA_VIEW_SHOT to a folder to look at what the view shows.
     const QString dir = qEnvironmentVariable("SKETRA_VIEW_SHOT");
@@ -81,7 +83,7 @@ class PaintBoxViewTest : public SheetFixture {
       QDir().mkpath(dir);
       image.save(dir + QLatin1Char('/') +
                      QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                     QStringLiteral(".png"),
+                     ASuffix + QStringLiteral(".png"),
                  "PNG");
     }
     return image;
@@ -152,6 +154,57 @@ TEST_F(PaintBoxViewTest, RectangleDragMakesAFramedRectangle) {
   const TFloatRect r2 = FPanel->RBLayer()->Location();
   EXPECT_FLOAT_EQ(r2.Left, r1.Left);
   EXPECT_FLOAT_EQ(r2.Right, r1.Right + 1);
+}
+
+TEST_F(PaintBoxViewTest, ShowsPictureWashInkFrameAndProjectTextTogether) {
+  FPanel->SetProjectString(QStringLiteral("项目 42"));
+  FPanel->SetDrawStyte(DS_Pen);
+  Drag({{40, 240}, {120, 240}, {200, 240}, {280, 240}});
+  FPanel->SetDrawStyte(DS_Rectangle);
+  Drag({{100, 60}, {200, 120}, {300, 180}});
+  const QImage shot = Grab();
+  FSheet->SetVisible(false);
+  QCoreApplication::processEvents();
+  const QImage bare = Grab(QStringLiteral("-hidden"));
+  // The bare picture where the sheet is hidden; the wash over it where it shows.
+  EXPECT_TRUE(Near(bare.pixel(20, 20), kPictureColor, 3));
+  EXPECT_GT(qRed(shot.pixel(20, 20)), qRed(kPictureColor) + 20);
+  // Ink: the stroke in the sheet's pen colour, strongly different from the washed picture.
+  EXPECT_FALSE(Near(shot.pixel(160, 240), shot.pixel(160, 200), 40));
+  EXPECT_TRUE(Near(bare.pixel(160, 240), kPictureColor, 3)) << "the ink belongs to the sheet";
+  // The frame around the new rectangle, drawn just outside it.
+  int frame = 0;
+  for (int x = 150; x < 250; ++x)
+    for (int y = 54; y <= 66; ++y)
+      if (!Near(shot.pixel(x, y), shot.pixel(x, 30), 30)) ++frame;
+  EXPECT_GT(frame, 100) << "the dashed frame and the rectangle's top edge";
+  // The project text at the bottom-right corner, black over the picture.
+  int dark = 0;
+  for (int y = 270; y < 298; ++y)
+    for (int x = 300; x < 398; ++x)
+      if (qGray(shot.pixel(x, y)) < 60) ++dark;
+  EXPECT_GT(dark, 10);
+}
+
+TEST_F(PaintBoxViewTest, HintFollowsThePanel) {
+  FPanel->ShowHint(QStringLiteral("拖动可移动"));
+  EXPECT_TRUE(FView->HintControl()->IsVisible());
+  EXPECT_EQ(FView->HintControl()->Text(), QStringLiteral("拖动可移动"));
+  FPanel->HideHint();
+  EXPECT_FALSE(FView->HintControl()->IsVisible());
+}
+
+TEST_F(PaintBoxViewTest, CancelledPictureDialogPlacesNothing) {
+  bool sawDialog = false;
+  QTimer::singleShot(0, [&sawDialog] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      sawDialog = true;
+      dialog->close();
+    }
+  });
+  EXPECT_EQ(FPanel->Add2DControl(CS_Picture, 0, 0), nullptr);
+  EXPECT_TRUE(sawDialog);
+  EXPECT_EQ(FSheet->DrawObjectList().Count(), 0);
 }
 
 TEST_F(PaintBoxViewTest, ItemMenuRunsTheChosenEntry) {
