@@ -226,6 +226,36 @@ TEST_F(PaintBoxViewTest, ItemMenuRunsTheChosenEntry) {
   EXPECT_EQ(FSheet->DrawObjectList().Count(), 0);
 }
 
+TEST_F(PaintBoxViewTest, RightClickOnAnItemOpensItsMenu) {
+  FPanel->SetDrawStyte(DS_Rectangle);
+  Drag({{60, 60}, {140, 120}, {220, 180}});
+  ASSERT_EQ(FSheet->DrawObjectList().Count(), 1);
+  // On the rectangle's outline: the inside of an unfilled rectangle is not the item.
+  const TFloatRect r = FSheet->DrawObjectList()[0]->Location();
+  const QPoint edge = FPanel->Layers().BitmapToView(QPointF(r.Left, (r.Top + r.Bottom) / 2)).toPoint();
+  QTest::mouseClick(FView.get(), Qt::RightButton, Qt::NoModifier, edge);
+  ASSERT_TRUE(FView->ItemMenu()->IsPopup());
+  EXPECT_EQ(FView->ItemMenu()->Items().Item(0)->Caption, QStringLiteral("删除"));
+  FView->ItemMenu()->Hide();
+}
+
+TEST_F(PaintBoxViewTest, DoubleClickOnATextNoteOpensTheEditorBox) {
+  auto* note = dynamic_cast<T2DTextItem*>(FPanel->Add2DControl(CS_Text, 100, 100));
+  ASSERT_NE(note, nullptr);
+  note->SetText(QStringLiteral("旧的文字"));
+  const QPoint inside =
+      FPanel->Layers().BitmapToView(QPointF(note->Location().Left + 40, note->Location().Top + 30)).toPoint();
+  QTest::mouseDClick(FView.get(), Qt::LeftButton, Qt::NoModifier, inside);
+  EXPECT_EQ(FView->Editor()->OwnerItem(), note);
+  EXPECT_TRUE(FView->Editor()->isVisible());
+  EXPECT_EQ(FView->Editor()->toPlainText(), QStringLiteral("旧的文字"));
+  // Typing goes into the box, and deselecting writes it into the note.
+  QTest::keyClicks(FView->Editor(), QStringLiteral(" new"));
+  FPanel->ClearSelection();
+  EXPECT_EQ(note->Text(), QStringLiteral("旧的文字 new"));
+  EXPECT_TRUE(FView->Editor()->isHidden());
+}
+
 TEST_F(PaintBoxViewTest, ScrollBarsAppearWhenZoomedInAndScrollTheView) {
   EXPECT_FALSE(FView->VertScrollBar()->isVisible());
   EXPECT_FALSE(FView->HorzScrollBar()->isVisible());
