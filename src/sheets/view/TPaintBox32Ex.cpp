@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGScrollBar.h"
 #include "uikit/XGCursorFile.h"
+#include "uikit/XGShape.h"
 
 namespace {
 TMouseButton ButtonOf(Qt::MouseButton AButton) {
@@ -78,7 +80,14 @@ TPaintBox32Ex::~TPaintBox32Ex() {
     editor->setParent(nullptr);
     panel->OnDestroy = [editor] { delete editor; };
   }
-  for (TXGScrollBar* bar : {FVertScrollBar, FHorzScrollBar}) bar->SetListControl(nullptr);
+  if (FHorzBarParent != nullptr) {
+    // The bar lives in another control: it must not outlive the view it scrolls.
+    FHorzBarParent->removeEventFilter(this);
+    delete FHorzScrollBar;
+    FHorzScrollBar = nullptr;
+  }
+  FVertScrollBar->SetListControl(nullptr);
+  if (FHorzScrollBar != nullptr) FHorzScrollBar->SetListControl(nullptr);
 }
 
 void TPaintBox32Ex::Detach() {
@@ -198,10 +207,55 @@ void TPaintBox32Ex::SetScrollPercent(QObject* ASender, double APercent) {
 
 void TPaintBox32Ex::LayoutScrollBars() {
   const bool v = !FVertScrollBar->isHidden();
-  const bool h = !FHorzScrollBar->isHidden();
+  const bool h = !FHorzScrollBar->isHidden() && FHorzBarParent == nullptr;
   const int w = width(), ht = height();
   FVertScrollBar->setGeometry(w - ScrollBarSize, 0, ScrollBarSize, ht - (h ? ScrollBarSize : 0));
-  FHorzScrollBar->setGeometry(0, ht - ScrollBarSize, w - (v ? ScrollBarSize : 0), ScrollBarSize);
+  if (FHorzBarParent != nullptr)
+    FHorzScrollBar->setGeometry(0, FHorzBarParent->height() - ScrollBarSize, FHorzBarParent->width(),
+                                ScrollBarSize);
+  else
+    FHorzScrollBar->setGeometry(0, ht - ScrollBarSize, w - (v ? ScrollBarSize : 0), ScrollBarSize);
+}
+
+void TPaintBox32Ex::SetHorzScrollBarParent(QWidget* AParent) {
+  if (AParent == this) AParent = nullptr;
+  if (AParent == FHorzBarParent) return;
+  if (FHorzBarParent != nullptr) FHorzBarParent->removeEventFilter(this);
+  FHorzBarParent = AParent;
+  const bool shown = !FHorzScrollBar->isHidden();
+  FHorzScrollBar->setParent(AParent != nullptr ? AParent : this);
+  FHorzScrollBar->SetColor(AParent != nullptr ? XGColor(15986666) : QColor(Qt::white));
+  if (AParent != nullptr) {
+    AParent->installEventFilter(this);
+    // The panel may go first: the bar then comes home rather than die with it.
+    QObject::connect(AParent, &QObject::destroyed, this,
+                     [this, bar = QPointer<TXGScrollBar>(FHorzScrollBar)](QObject* gone) {
+                       if (gone != FHorzBarParent) return;
+                       FHorzBarParent = nullptr;
+                       if (bar != nullptr) {
+                         FHorzScrollBar->setParent(this);
+                       } else {
+                         // Gone with its panel's children: the view makes itself a new one.
+                         FHorzScrollBar = new TXGScrollBar(this);
+                         FHorzScrollBar->SetStyle(XGHorz);
+                         FHorzScrollBar->SetListControl(this);
+                       }
+                       FHorzScrollBar->hide();
+                       UpdateScrollBars();
+                       LayoutScrollBars();
+                     });
+  }
+  FHorzScrollBar->setVisible(shown);
+  LayoutScrollBars();
+  FHorzScrollBar->Update();
+}
+
+bool TPaintBox32Ex::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == FHorzBarParent && e->type() == QEvent::Resize) {
+    LayoutScrollBars();
+    FHorzScrollBar->Update();
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void TPaintBox32Ex::UpdateScrollBars() {
@@ -230,7 +284,7 @@ void TPaintBox32Ex::paintEvent(QPaintEvent* e) {
   p.fillRect(e->rect(), Qt::white);
   p.drawImage(e->rect().topLeft(), FBuffer.Image(), e->rect());
   // The square where the two bars meet belongs to neither.
-  if (!FVertScrollBar->isHidden() && !FHorzScrollBar->isHidden())
+  if (!FVertScrollBar->isHidden() && !FHorzScrollBar->isHidden() && FHorzBarParent == nullptr)
     p.fillRect(width() - ScrollBarSize, height() - ScrollBarSize, ScrollBarSize, ScrollBarSize, Qt::white);
 }
 

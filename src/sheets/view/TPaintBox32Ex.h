@@ -56,6 +56,10 @@ class TPaintBox32Ex : public QWidget, public IScrollIntf {
   void GetScrollRange(int& ATotal, int& AStep, TXGScrollBarStyle AStyle) override;
   void SetScrollPercent(QObject* ASender, double APercent) override;
 
+  // Moves the horizontal bar into another control (the editor's bottom panel), along its bottom edge,
+  // in that panel's colour; null brings it back into the view.
+  void SetHorzScrollBarParent(QWidget* AParent);
+
   // Puts the scroll bars where the panel says (shown, thumb, position); the panel raises this itself.
   void UpdateScrollBars();
 
@@ -75,6 +79,7 @@ class TPaintBox32Ex : public QWidget, public IScrollIntf {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void Detach();
@@ -91,4 +96,5 @@ class TPaintBox32Ex : public QWidget, public IScrollIntf {
   std::unique_ptr<TXGPopupMenu> FItemMenu;
   std::unique_ptr<THintControl> FHint;
   QString FDropedFile;
+  QWidget* FHorzBarParent = nullptr;
 };

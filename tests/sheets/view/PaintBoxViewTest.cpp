@@ -292,6 +292,28 @@ TEST_F(PaintBoxViewTest, ScrollBarsAppearWhenZoomedInAndScrollTheView) {
   EXPECT_FALSE(hbar->isVisible());
 }
 
+TEST_F(PaintBoxViewTest, HorizontalBarCanLiveInAnotherPanel) {
+  auto bottom = std::make_unique<QWidget>();
+  bottom->resize(500, 30);
+  bottom->show();
+  FView->SetHorzScrollBarParent(bottom.get());
+  FPanel->ChangeScale(5);
+  TXGScrollBar* hbar = FView->HorzScrollBar();
+  EXPECT_EQ(hbar->parentWidget(), bottom.get());
+  EXPECT_EQ(hbar->geometry(), QRect(0, 19, 500, 11));
+  EXPECT_EQ(hbar->Color(), QColor(0xEA, 0xEF, 0xF3));
+  EXPECT_FALSE(hbar->isHidden());
+  EXPECT_EQ(FView->VertScrollBar()->geometry(), QRect(389, 0, 11, 300)) << "the view's bottom is free";
+  bottom->resize(600, 30);
+  EXPECT_EQ(hbar->geometry(), QRect(0, 19, 600, 11));
+  // The other panel going first leaves the view a working bar of its own.
+  bottom.reset();
+  ASSERT_NE(FView->HorzScrollBar(), nullptr);
+  EXPECT_EQ(FView->HorzScrollBar()->parentWidget(), FView.get());
+  EXPECT_FALSE(FView->HorzScrollBar()->isHidden());
+  EXPECT_EQ(FView->HorzScrollBar()->geometry(), QRect(0, 289, 389, 11));
+}
+
 TEST_F(PaintBoxViewTest, DroppedPictureFilesArePlaced) {
   QImage small(60, 40, QImage::Format_ARGB32);
   small.fill(0xFF20C040u);
