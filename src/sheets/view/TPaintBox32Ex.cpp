@@ -1,5 +1,6 @@
 #include "sheets/view/TPaintBox32Ex.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -283,6 +284,12 @@ void TPaintBox32Ex::paintEvent(QPaintEvent* e) {
   FPanel->PaintView(FBuffer);
   p.fillRect(e->rect(), Qt::white);
   p.drawImage(e->rect().topLeft(), FBuffer.Image(), e->rect());
+  // Until the project's picture arrives the view shows the skin's loading picture in its middle.
+  if (FPanel->Picture().Empty()) {
+    static const QImage loading(TOstrelSkinMgr::Instance().EditorImgPath() + QStringLiteral("loading.png"));
+    if (!loading.isNull())
+      p.drawImage(QPoint((width() - loading.width()) / 2, (height() - loading.height()) / 2), loading);
+  }
   // The square where the two bars meet belongs to neither.
   if (!FVertScrollBar->isHidden() && !FHorzScrollBar->isHidden() && FHorzBarParent == nullptr)
     p.fillRect(width() - ScrollBarSize, height() - ScrollBarSize, ScrollBarSize, ScrollBarSize, Qt::white);
@@ -422,7 +429,7 @@ void TPaintBox32Ex::focusOutEvent(QFocusEvent* e) {
   QWidget::focusOutEvent(e);
   // A space released while another window had the keys would leave the view dragging for good;
   // the editor box taking the focus is not such a case.
-  if (FPanel != nullptr && FPanel->VKSPACEDown() && QWidget::focusWidget() != FEditor)
+  if (FPanel != nullptr && FPanel->VKSPACEDown() && QApplication::focusWidget() != FEditor)
     FPanel->SetVKSPACEDown(false);
 }
 

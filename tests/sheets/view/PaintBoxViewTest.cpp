@@ -396,6 +396,26 @@ TEST_F(PaintBoxViewTest, TextNoteBeingEditedSurvivesTheViewGoingFirst) {
   FPanel.reset();  // the orphaned box goes with the panel, the note's destructor still reaching it
 }
 
+TEST_F(PaintBoxViewTest, LoadingPictureShowsUntilTheProjectPictureArrives) {
+  T2DDrawPanel empty;
+  TPaintBox32Ex view;
+  view.resize(400, 300);
+  view.SetDrawPanel(&empty);
+  const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  int drawn = 0;
+  for (int y = 0; y < 300; y += 2)
+    for (int x = 0; x < 400; x += 2)
+      if (shot.pixel(x, y) != 0xFFFFFFFFu) ++drawn;
+  EXPECT_GT(drawn, 20);
+  EXPECT_EQ(shot.pixel(2, 2), 0xFFFFFFFFu);
+  const QString file = FTemp.filePath(QStringLiteral("late.png"));
+  QImage picture(400, 300, QImage::Format_ARGB32);
+  picture.fill(kPictureColor);
+  ASSERT_TRUE(picture.save(file, "PNG"));
+  ASSERT_TRUE(empty.LoadPicture(file));
+  EXPECT_TRUE(Near(view.grab().toImage().pixel(200, 150), kPictureColor, 2));
+}
+
 TEST_F(PaintBoxViewTest, ViewOutlivesItsPanel) {
   FPanel->Add2DControl(CS_Text, 100, 100);
   FPanel.reset();
