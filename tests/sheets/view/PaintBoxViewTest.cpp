@@ -354,6 +354,19 @@ TEST_F(PaintBoxViewTest, CursorFollowsTheTool) {
   EXPECT_EQ(TPaintBox32Ex::CursorFor(-9).shape(), Qt::SizeHorCursor);
 }
 
+TEST_F(PaintBoxViewTest, EraserCircleFollowsTheMouseWithoutAButton) {
+  FPanel->SetDrawStyte(DS_Eraser);
+  QEnterEvent enter(QPointF(150, 150), QPointF(150, 150), FView->mapToGlobal(QPointF(150, 150)));
+  QApplication::sendEvent(FView.get(), &enter);
+  Move(QPoint(150, 150), Qt::NoButton);
+  EXPECT_EQ(FPanel->MouseCenter().X, 150);
+  EXPECT_EQ(FPanel->MouseCenter().Y, 150);
+  const QImage shot = Grab();
+  // Radius 10 at 100 %: the ring inverts the washed picture, the centre keeps it.
+  EXPECT_FALSE(Near(shot.pixel(160, 150), shot.pixel(150, 150), 40));
+  EXPECT_TRUE(Near(shot.pixel(150, 150), shot.pixel(20, 20), 2));
+}
+
 TEST_F(PaintBoxViewTest, SpaceHeldDragsTheViewInsteadOfDrawing) {
   FPanel->ChangeScale(5);
   FPanel->SetDrawStyte(DS_Pen);
