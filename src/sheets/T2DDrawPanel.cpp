@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "cloud/records/TSketraConfigItem.h"
@@ -94,6 +95,7 @@ T2DDrawPanel::~T2DDrawPanel() {
   // The sheets' layers live in FLayers: they go first.
   for (TSketraLayer* layer : FPaperLayerList) delete layer;
   FPaperLayerList.Clear();
+  if (OnDestroy) std::exchange(OnDestroy, nullptr)();
 }
 
 void T2DDrawPanel::UpdateViewport() {

@@ -260,6 +260,9 @@ class T2DDrawPanel {
   std::function<void(TSheetItemMenu* AMenu, int X, int Y)> OnShowItemMenu;
   // Raised on every repaint request; the view widget connects its update here.
   std::function<void()> OnRepaint;
+  // Raised last while the panel is destroyed (its sheets and items are gone by then), so that a view
+  // that outlives it lets go of it.
+  std::function<void()> OnDestroy;
   // Counts repaint requests, for the view and for tests.
   int RepaintCount() const { return FRepaintCount; }
 
