@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "MicDialogProbes.h"
 #include "common/PrivatePulseServer.h"
 #include "common/SoundDeviceWaits.h"
 #include "platform/audio/AudioDevices.h"
@@ -47,24 +48,6 @@ int Streams(const char* AKind) {
 bool MixerClientConnected() {
   return Pactl({QStringLiteral("list"), QStringLiteral("clients")})
       .contains(QStringLiteral("Sketra microphone volume"));
-}
-
-TFrmMicSetting* OpenDialog() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = dynamic_cast<TFrmMicSetting*>(w); d != nullptr && d->isVisible()) return d;
-  return nullptr;
-}
-
-int LitCells(TFrmMicSetting& ADialog) {
-  const QImage shot = ADialog.PaintBox()->grab().toImage();
-  const QRgb lit = ADialog.IntensityImage().pixel(2, 9);
-  int cells = 0;
-  for (int i = 0; i < sketra::voice::kMeterCells; ++i) {
-    const QRgb p = shot.pixel(i * sketra::voice::kMeterCellWidth + 2, 9);
-    if (qAbs(qRed(p) - qRed(lit)) < 8 && qAbs(qGreen(p) - qGreen(lit)) < 8 && qAbs(qBlue(p) - qBlue(lit)) < 8)
-      ++cells;
-  }
-  return cells;
 }
 
 }  // namespace

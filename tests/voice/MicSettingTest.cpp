@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "MicDialogProbes.h"
 #include "uikit/TXGBitBtn.h"
 #include "voice/MicLevel.h"
 #include "voice/TFastVoice.h"
@@ -21,28 +22,7 @@ static const bool kNoServer = [] {
   return true;
 }();
 
-namespace {
-
-// How many meter cells show the lit half of the picture, sampled in the middle of each cell.
-int LitCells(TFrmMicSetting& ADialog) {
-  const QImage shot = ADialog.PaintBox()->grab().toImage();
-  const QRgb lit = ADialog.IntensityImage().pixel(2, 9);
-  int cells = 0;
-  for (int i = 0; i < sketra::voice::kMeterCells; ++i) {
-    const QRgb p = shot.pixel(i * sketra::voice::kMeterCellWidth + 2, 9);
-    if (qAbs(qRed(p) - qRed(lit)) < 8 && qAbs(qGreen(p) - qGreen(lit)) < 8 && qAbs(qBlue(p) - qBlue(lit)) < 8)
-      ++cells;
-  }
-  return cells;
-}
-
-TFrmMicSetting* OpenDialog() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = dynamic_cast<TFrmMicSetting*>(w); d != nullptr && d->isVisible()) return d;
-  return nullptr;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(MicSetting, TheDialogIsLaidOutAsASmallSkinnedDialog) {
   ASSERT_TRUE(kNoServer);
