@@ -896,24 +896,25 @@ void T2DDrawPanel::SetIsCenter(bool AValue) {
   UpdateLayout();
 }
 
-TViewScrollBar T2DDrawPanel::HorzScrollBar() const {
+namespace {
+// A bar over a picture extent (in view pixels) shown through a page of the view.
+TViewScrollBar MakeScrollBar(double AExtent, int APageSize, double APosition, double APercent) {
   TViewScrollBar bar;
-  bar.Range = static_cast<int>(std::lround(PictureWidth() * FScale));
-  bar.PageSize = FViewWidth;
-  bar.Position = static_cast<int>(std::lround(FScrollX));
-  bar.Percent = FHorzPercent;
+  bar.Range = static_cast<int>(std::lround(AExtent));
+  bar.PageSize = APageSize;
+  bar.Position = static_cast<int>(std::lround(APosition));
+  bar.Percent = APercent;
   bar.Visible = bar.Range > bar.PageSize;
   return bar;
 }
+}  // namespace
+
+TViewScrollBar T2DDrawPanel::HorzScrollBar() const {
+  return MakeScrollBar(PictureWidth() * FScale, FViewWidth, FScrollX, FHorzPercent);
+}
 
 TViewScrollBar T2DDrawPanel::VertScrollBar() const {
-  TViewScrollBar bar;
-  bar.Range = static_cast<int>(std::lround(PictureHeight() * FScale));
-  bar.PageSize = FViewHeight;
-  bar.Position = static_cast<int>(std::lround(FScrollY));
-  bar.Percent = FVertPercent;
-  bar.Visible = bar.Range > bar.PageSize;
-  return bar;
+  return MakeScrollBar(PictureHeight() * FScale, FViewHeight, FScrollY, FVertPercent);
 }
 
 void T2DDrawPanel::ClampScroll() {
