@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "drawing/T2DLineItem.h"
-#include "sheets/T2DDrawPanel.h"
+#include "canvas/T2DDrawPanel.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {

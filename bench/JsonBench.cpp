@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "cloud/records/RecordClasses.h"
-#include "cloud/records/SketraEnums.h"
-#include "cloud/records/TSketraConfigList.h"
+#include "records/RecordClasses.h"
+#include "records/SketraEnums.h"
+#include "records/TSketraConfigList.h"
 #include "persistence/ObjectMapper.h"
 
 namespace {

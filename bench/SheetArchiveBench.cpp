@@ -17,7 +17,7 @@
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DTextItem.h"
 #include "platform/layers/TBitmapLayer.h"
-#include "sheets/T2DDrawPanel.h"
+#include "canvas/T2DDrawPanel.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "cloud/TRspUpdateSketraProperty.h"
 #include "cloud/TRspUploadPaperConfig.h"
 #include "cloud/TRspUploadPaperConfigfinished.h"
-#include "cloud/records/RecordClasses.h"
+#include "records/RecordClasses.h"
 #include "persistence/TClassRegistry.h"
 
 void RegisterCloudClasses() {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "cloud/THttpRspProtocolBase.h"
-#include "cloud/records/TSketraConfigItem.h"
+#include "records/TSketraConfigItem.h"
 
 // The new sheet's record.
 class TRspCreateNewSketra : public THttpRspProtocolBase {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "cloud/THttpRspProtocolBase.h"
-#include "cloud/records/TSketraConfigList.h"
+#include "records/TSketraConfigList.h"
 
 // The project: its base file and its sheets.
 class TRspDownPaperProject : public THttpRspProtocolBase {

@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <cstring>
 
-#include "cloud/records/TSketraPenStyte.h"
+#include "records/TSketraPenStyte.h"
 #include "drawing/T2DAffineLineItem.h"
 #include "drawing/T2DArrowItem.h"
 #include "drawing/T2DAudioItem.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "cloud/records/SketraEnums.h"
+#include "records/SketraEnums.h"
 
 class QClipboard;
 class T2DAudioItem;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "cloud/records/SketraEnums.h"
+#include "records/SketraEnums.h"
 #include "platform/raster/TColor32.h"
 
 // Item pen colours are stored as the decimal text of a 32-bit ARGB value.

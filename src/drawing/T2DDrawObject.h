@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "cloud/records/SketraEnums.h"
+#include "records/SketraEnums.h"
 #include "persistence/MappedProperty.h"
 #include "persistence/TBaseObject.h"
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "cloud/records/SketraEnums.h"
+#include "records/SketraEnums.h"
 #include "persistence/MappedProperty.h"
 #include "persistence/TBaseObject.h"
 #include "platform/layers/TPositionedLayer.h"

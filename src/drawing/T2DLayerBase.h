@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cloud/records/TSketraPenStyte.h"
+#include "records/TSketraPenStyte.h"
 #include "platform/raster/TColor32.h"
 
 class T2DDrawObjectItem;

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <exception>
 
-#include "cloud/records/TSketraConfigItem.h"
+#include "records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
@@ -30,14 +30,14 @@
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonWriter.h"
 #include "platform/layers/TCustomPaintLayer.h"
-#include "sheets/Bmp32File.h"
-#include "sheets/SheetArchiveNames.h"
-#include "sheets/T2DDrawPanel.h"
+#include "sheets/archive/Bmp32File.h"
+#include "sheets/archive/SheetArchiveNames.h"
+#include "canvas/T2DDrawPanel.h"
 #include "sheets/TCommand.h"
 #include "sheets/TInkLayer.h"
-#include "sheets/TRubberbandLayerEx.h"
+#include "canvas/TRubberbandLayerEx.h"
 #include "sheets/TSheetCloudIntf.h"
-#include "sheets/TZipArchive.h"
+#include "sheets/archive/TZipArchive.h"
 
 quint32 LineTileSize = 128;
 

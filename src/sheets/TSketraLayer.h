@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "cloud/records/SketraEnums.h"
+#include "records/SketraEnums.h"
 #include "drawing/T2DDrawObjectList.h"
 #include "drawing/T2DLayerBase.h"
 #include "platform/raster/TFloatRect.h"
-#include "sheets/TSheetItemMenu.h"
+#include "canvas/TSheetItemMenu.h"
 
 class T2DAudioItem;
 class T2DDrawPanel;

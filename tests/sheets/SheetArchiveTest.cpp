@@ -10,16 +10,16 @@
 #include <cstring>
 
 #include "SheetTestSupport.h"
-#include "cloud/records/TSketraConfigItem.h"
+#include "records/TSketraConfigItem.h"
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DRectangleItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TAudioArchiveIntf.h"
-#include "sheets/Bmp32File.h"
+#include "sheets/archive/Bmp32File.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
-#include "sheets/TZipArchive.h"
+#include "sheets/archive/TZipArchive.h"
 
 namespace {
 

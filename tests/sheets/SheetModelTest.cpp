@@ -4,7 +4,7 @@
 #include <QMimeData>
 
 #include "SheetTestSupport.h"
-#include "cloud/records/TSketraConfigItem.h"
+#include "records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DRectangleItem.h"

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cloud/records/TSketraConfigItem.h"
+#include "records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "sheets/TSketraLayer.h"
-#include "sheets/TZipArchive.h"
+#include "sheets/archive/TZipArchive.h"
 
 bool TFakeSheetCloud::UploadPaperConfig(qint32 AProjectID, qint32 APaperID, const QString& AFileName,
                                         bool IsNew) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "sheets/T2DDrawPanel.h"
+#include "canvas/T2DDrawPanel.h"
 #include "sheets/TSheetCloudIntf.h"
 
 class TSketraLayer;

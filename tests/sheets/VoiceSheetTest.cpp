@@ -8,7 +8,7 @@
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DRectangleItem.h"
 #include "platform/json/JsonReader.h"
-#include "sheets/TSheetItemMenu.h"
+#include "canvas/TSheetItemMenu.h"
 #include "sheets/TSketraLayer.h"
 #include "voice/TAmrEncoder.h"
 #include "voice/VoiceData.h"

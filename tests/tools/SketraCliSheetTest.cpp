@@ -5,10 +5,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "cloud/records/TSketraConfigItem.h"
+#include "records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DLineItem.h"
-#include "sheets/T2DDrawPanel.h"
+#include "canvas/T2DDrawPanel.h"
 #include "sheets/TSketraLayer.h"
 #include "CliRun.h"
 

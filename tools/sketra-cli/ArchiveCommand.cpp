@@ -13,8 +13,8 @@
 #include "platform/core/SystemText.h"
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonWriter.h"
-#include "sheets/Bmp32File.h"
-#include "sheets/TZipArchive.h"
+#include "sheets/archive/Bmp32File.h"
+#include "sheets/archive/TZipArchive.h"
 #include "tools/sketra-cli/CliIo.h"
 
 namespace sketra::cli {

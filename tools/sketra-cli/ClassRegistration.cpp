@@ -1,7 +1,7 @@
 #include "tools/sketra-cli/ClassRegistration.h"
 
 #include "cloud/CloudClasses.h"
-#include "cloud/records/RecordClasses.h"
+#include "records/RecordClasses.h"
 #include "drawing/DrawObjectModule.h"
 
 namespace sketra::cli {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cloud/records/TSketraConfigItem.h"
+#include "records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
@@ -21,7 +21,7 @@
 #include "platform/layers/TBitmapLayer.h"
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/TBitmap32.h"
-#include "sheets/T2DDrawPanel.h"
+#include "canvas/T2DDrawPanel.h"
 #include "sheets/TSketraLayer.h"
 #include "tools/sketra-cli/CliIo.h"
 

@@ -1,0 +1,1088 @@
+#include "canvas/T2DDrawPanel.h"
+
+#include <qnamespace.h>
+#include <QClipboard>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "records/TSketraConfigItem.h"
+#include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAffineItem.h"
+#include "drawing/T2DAudioItem.h"
+#include "drawing/T2DColorTextItem.h"
+#include "drawing/T2DLineItem.h"
+#include "drawing/T2DPictureItem.h"
+#include "drawing/T2DTextItem.h"
+#include "drawing/TTextEditorIntf.h"
+#include "host/TConfigPath.h"
+#include "host/TOstrelSkinMgr.h"
+#include "platform/audio/AudioDevices.h"
+#include "platform/layers/TCustomPaintLayer.h"
+#include "canvas/TRubberbandLayerEx.h"
+#include "sheets/TSheetCloudIntf.h"
+#include "sheets/TSketraLayer.h"
+#include "canvas/ViewCursors.h"
+
+namespace {
+// Names the clipboard pictures of this run; shared by every panel.
+int TmpPictureCounter = 0;
+
+quint32 SteadyTickCount() {
+  using namespace std::chrono;
+  return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool SameMapping(const TViewMapping& A, const TViewMapping& B) {
+  return A.ScaleX == B.ScaleX && A.ScaleY == B.ScaleY && A.OffsetX == B.OffsetX && A.OffsetY == B.OffsetY;
+}
+
+// Items whose own click the pen-style window must not hide behind.
+bool IsNoteOrPicture(const T2DDrawObjectItem* AItem) {
+  if (AItem == nullptr) return false;
+  switch (AItem->DrawStyte) {
+    case DS_Text:
+    case DS_ColorText:
+    case DS_TextRoundRect:
+    case DS_TextEllipse:
+    case DS_Audio:
+    case DS_Picture:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+T2DDrawPanel::T2DDrawPanel() {
+  TickCount = SteadyTickCount;
+  // A layer under the current sheet's wash that changes spoils the cached part under it.
+  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) {
+    const int index = ALayer->Index();
+    if (index < 0 || index < FUnderCount) FUnderDirty = true;
+  };
+  FLayers.OnChange = [this] { RepaintCurrentSheet(); };
+  // The frame hands a press on another user's sheet to the view's own handling; a press that came
+  // through MouseDown reaches that handling right after the layers anyway.
+  OnViewMouseDown = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (!FDeliveringPress) ViewMouseDown(Button, Shift, X, Y, nullptr);
+  };
+  FRBLayer = std::make_unique<TRubberbandLayerEx>(&FLayers, this);
+  FRBLayer->SetVisible(false);
+  FRBLayer->MinWidth = 20;
+  FRBLayer->MinHeight = 20;
+  // Moving, sizing or turning an item is a change of its sheet.
+  FRBLayer->OnUserChange = [this](TRubberbandLayerEx* Sender) { DoObjectChange(Sender->ChildLayer()); };
+}
+
+T2DDrawPanel::~T2DDrawPanel() {
+  FLayers.OnChange = nullptr;
+  FLayers.OnLayerChange = nullptr;
+  FRBLayer->SetChildLayer(nullptr);
+  FCurDrawObject = nullptr;
+  FCurPaperLayer = nullptr;
+  // The sheets' layers live in FLayers: they go first.
+  for (TSketraLayer* layer : FPaperLayerList) delete layer;
+  FPaperLayerList.Clear();
+  if (OnDestroy) std::exchange(OnDestroy, nullptr)();
+}
+
+void T2DDrawPanel::UpdateViewport() {
+  FLayers.SetViewport(FViewWidth, FViewHeight, PictureWidth(), PictureHeight(), FScale, FScrollX, FScrollY);
+}
+
+void T2DDrawPanel::SetViewSize(int AWidth, int AHeight) {
+  FViewWidth = std::max(0, AWidth);
+  FViewHeight = std::max(0, AHeight);
+  UpdateViewport();
+  // A larger view cannot stay scrolled past the end of the picture.
+  ClampScroll();
+}
+
+void T2DDrawPanel::ViewResized(int AWidth, int AHeight) {
+  SetViewSize(AWidth, AHeight);
+  UpdateLayout();
+}
+
+void T2DDrawPanel::SetScale(double AScale) {
+  if (!(AScale > 0)) return;
+  FScale = AScale;
+  CurrentScale = static_cast<float>(AScale);
+  UpdateViewport();
+}
+
+void T2DDrawPanel::SetScrollPosition(double AX, double AY) {
+  // Placed pictures start again from the newly visible part.
+  if (AX != FScrollX || AY != FScrollY) FObjectOffset = TFloatPoint{0, 0};
+  FScrollX = AX;
+  FScrollY = AY;
+  UpdateViewport();
+}
+
+TFloatRect T2DDrawPanel::PictureViewRect() const {
+  return FLayers.BitmapToView(
+      TFloatRect{0, 0, static_cast<TFloat>(PictureWidth()), static_cast<TFloat>(PictureHeight())});
+}
+
+QPointF T2DDrawPanel::ControlToBitmap(int X, int Y) const {
+  return FLayers.ViewToBitmap(QPointF(X, Y));
+}
+
+bool T2DDrawPanel::LoadPicture(const QString& AFileName) {
+  FIsLoadPicture = false;
+  QByteArray head;
+  {
+    QFile file(AFileName);
+    if (file.open(QIODevice::ReadOnly)) head = file.read(2);
+  }
+  const QString ownSuffix = QLatin1Char('.') + QFileInfo(AFileName).suffix();
+  QString type;
+  if (head.size() == 2) {
+    const auto b0 = static_cast<unsigned char>(head[0]);
+    const auto b1 = static_cast<unsigned char>(head[1]);
+    if (head == "GI")
+      type = QStringLiteral(".gif");
+    else if (head == "BM")
+      type = QStringLiteral(".bmp");
+    else if (b0 == 0x89 && b1 == 0x50)
+      type = QStringLiteral(".png");
+    else if (b0 == 0xFF && b1 == 0xD8)
+      type = (ownSuffix.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0 ||
+              ownSuffix.compare(QLatin1String(".jpeg"), Qt::CaseInsensitive) == 0)
+                 ? ownSuffix
+                 : QStringLiteral(".jpg");
+  }
+  if (type.isEmpty()) {
+    if (OnLoadErrorEvent) OnLoadErrorEvent(AFileName);
+    return false;
+  }
+  QString fileName = AFileName;
+  if (QFileInfo(AFileName).suffix().isEmpty() || ownSuffix.compare(type, Qt::CaseInsensitive) != 0) {
+    const QFileInfo info(AFileName);
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    const QString renamed = info.absolutePath() + QLatin1Char('/') + base + type;
+    QFile::remove(renamed);
+    if (QFile::rename(AFileName, renamed)) fileName = renamed;
+  }
+  if (!FPicture.LoadFromFile(fileName)) {
+    if (OnLoadErrorEvent) OnLoadErrorEvent(fileName);
+    return false;
+  }
+  FBackgroundDirty = true;
+  FUnderDirty = true;
+  // Without a size yet the view has nothing to centre in; it lays out when it gets one.
+  if (FViewWidth > 0 && FViewHeight > 0)
+    UpdateLayout();
+  else
+    UpdateViewport();
+  const auto tile = std::max({PictureHeight(), FViewHeight, PictureWidth(), FViewWidth, 1});
+  LineTileSize = static_cast<quint32>(tile);
+  FIsLoadPicture = true;
+  RepaintView();
+  return true;
+}
+
+TSketraLayer* T2DDrawPanel::Create2DLayer(TColor32 AColor) {
+  DetachFrame();
+  auto* layer = new TSketraLayer();
+  layer->Config()->SetColor(QString::number(static_cast<quint32>(AColor)));
+  layer->BindDrawPanel(this);
+  FPaperLayerList.Add(layer);
+  SetCurPaperLayer(layer);
+  SetDrawStyte(DS_Handle);
+  ClearSelection();
+  FLayerMouseEvents = true;
+  return layer;
+}
+
+void T2DDrawPanel::Remove2DLayer(TSketraLayer* ALayer) {
+  const int index = FPaperLayerList.IndexOf(ALayer);
+  if (index < 0) return;
+  ClearSelection();
+  FPaperLayerList.Delete(index);
+  if (FCurPaperLayer == ALayer) {
+    FCurPaperLayer = nullptr;
+    FCurDrawObject = nullptr;
+  }
+  if (OnRemoveLayer) OnRemoveLayer(ALayer);
+  delete ALayer;
+  RepaintView();
+}
+
+void T2DDrawPanel::Remove2DLayer(qint32 APaperID) {
+  if (TSketraLayer* layer = GetLayer(APaperID)) Remove2DLayer(layer);
+}
+
+TSketraLayer* T2DDrawPanel::GetLayer(qint32 APaperID) const {
+  for (TSketraLayer* layer : FPaperLayerList)
+    if (layer->Config()->PaperID() == APaperID) return layer;
+  return nullptr;
+}
+
+void T2DDrawPanel::SetCurPaperLayer(TSketraLayer* ALayer) {
+  DetachFrame();
+  FCurPaperLayer = ALayer;
+  ClearSelection();
+  FLayerMouseEvents = ALayer != nullptr && ALayer->Visible();
+}
+
+int T2DDrawPanel::CurPaperIndex() const {
+  return FCurPaperLayer != nullptr ? FPaperLayerList.IndexOf(FCurPaperLayer) + 1 : 0;
+}
+
+void T2DDrawPanel::SelectNextCurPaperLayer() {
+  FCurPaperLayer = nullptr;
+  for (int i = FPaperLayerList.Count() - 1; i >= 0; --i) {
+    TSketraLayer* layer = FPaperLayerList[i];
+    if (layer->Visible()) {
+      SetCurPaperLayer(layer);
+      layer->BringToFront();
+      DetachFrame();
+      break;
+    }
+  }
+}
+
+void T2DDrawPanel::SetDrawStyte(T2DDrawStyte AValue) {
+  if (!FInited || AValue == FDrawStyte) return;
+  CloseToolPopups();
+  FDrawStyte = AValue;
+  FOldDrawStyte = AValue;
+  if (FCurPaperLayer != nullptr) FCurPaperLayer->SetDrawStyte(AValue);
+  SetCursor(AValue == DS_Handle ? crOpenHand : crDefault);
+  if (FCurDrawObject != nullptr && FAllowClearSelect) ClearSelection();
+  const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
+  if (AValue == DS_ColorText)
+    SetMousePicture(skin + QStringLiteral("文字框.png"));
+  else if (AValue == DS_Audio)
+    SetMousePicture(skin + QStringLiteral("语音弹框.png"));
+  HideHint();
+  RepaintView();
+}
+
+void T2DDrawPanel::RestorDrawStyte() {
+  if (FCurPaperLayer != nullptr) SetDrawStyte(FCurPaperLayer->DrawStyte());
+}
+
+void T2DDrawPanel::ReturnToMove() {
+  if (FDrawStyte == DS_Handle || FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
+  FAllowClearSelect = false;
+  SetDrawStyte(DS_Move);
+  FAllowClearSelect = true;
+}
+
+void T2DDrawPanel::CloseToolPopups() {
+  FToolPopupOpen = false;
+  if (OnCloseToolPopups) OnCloseToolPopups();
+}
+
+void T2DDrawPanel::SetMousePicture(const QString& AFileName) {
+  if (!FMousePicture.LoadFromFile(AFileName)) {
+    qWarning().noquote() << "tool picture cannot be read:" << AFileName;
+    FMousePicture.SetSize(0, 0);
+  }
+}
+
+qint32 T2DDrawPanel::MyOstrelID() const {
+  return FCloud != nullptr ? FCloud->MyOstrelID() : 0;
+}
+
+QString T2DDrawPanel::ProjectPath() const {
+  return TConfigPath::Instance().ProjectPath(MyOstrelID(), FProjectID);
+}
+
+void T2DDrawPanel::ClearSelection() {
+  FCurDrawObject = nullptr;
+  if (FRBLayer->ChildLayer() != nullptr) DetachFrame();
+  CloseTextEditor();
+}
+
+void T2DDrawPanel::CloseTextEditor() {
+  if (FEditor != nullptr && FEditor->OwnerItem() != nullptr) {
+    T2DTextItem* item = FEditor->OwnerItem();
+    item->SetText(FEditor->Text());
+    item->SetIsEditMode(false);
+    FEditor->SetText(QString());
+    FEditor->Hide();
+    FEditor->SetOwnerItem(nullptr);
+  }
+}
+
+void T2DDrawPanel::AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const {
+  const TFloat left = ARect.Left;
+  const TFloat top = ARect.Top;
+  ARect.Left += AOffset.X;
+  ARect.Right += AOffset.X;
+  ARect.Top += AOffset.Y;
+  ARect.Bottom += AOffset.Y;
+  const double s = FScale;
+  const double visibleW = std::min<double>(FViewWidth, PictureWidth() * s);
+  if (s * ARect.Right - FScrollX > visibleW) {
+    const TFloat width = ARect.Width();
+    AOffset.X = static_cast<TFloat>(FScrollX / s - left);
+    ARect.Left = static_cast<TFloat>(FScrollX / s);
+    ARect.Right = ARect.Left + width;
+  }
+  const double visibleH = std::min<double>(FViewHeight, PictureHeight() * s);
+  if (s * ARect.Bottom - FScrollY > visibleH) {
+    const TFloat height = ARect.Height();
+    AOffset.Y = static_cast<TFloat>(FScrollY / s - top);
+    ARect.Top = static_cast<TFloat>(FScrollY / s);
+    ARect.Bottom = ARect.Top + height;
+  }
+  AOffset.X += 30;
+  AOffset.Y += 30;
+}
+
+void T2DDrawPanel::DoObjectChange(T2DDrawObjectItem*) {
+  if (FCurPaperLayer == nullptr) return;
+  FCurPaperLayer->SetModified(true);
+  if (OnDrawObject) OnDrawObject(FCurPaperLayer);
+}
+
+void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                     int Y) {
+  auto* item = dynamic_cast<T2DDrawObjectItem*>(Sender);
+  if (item == nullptr || FCurPaperLayer == nullptr) return;
+  const bool sheetShown = FCurPaperLayer->Visible() && item->Visible();
+  if (FDrawStyte == DS_Handle) {
+    if (!sheetShown) return;
+    FCurDrawObject = item;
+    // The hand still opens notes and pictures with a click.
+    if (auto* note = dynamic_cast<T2DColorTextItem*>(item))
+      note->ExecMouseClick(X, Y);
+    else if (auto* voice = dynamic_cast<T2DAudioItem*>(item))
+      voice->ExecMouseClick(X, Y);
+    else if (auto* picture = dynamic_cast<T2DPictureItem*>(item))
+      picture->ExecMouseClick(X, Y);
+    return;
+  }
+  if (FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
+  if (Button != TMouseButton::mbLeft && FToolPopupOpen) return;
+  if (FCurPaperLayer->CanEdit()) {
+    if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
+      CloseTextEditor();
+    if (!sheetShown) return;
+    item->BringToFront();
+    AttachToFrame(item);
+    FCurDrawObject = item;
+    FRBLayer->MouseDown(Button, Shift, X, Y);
+  } else {
+    // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed.
+    FRBLayer->SetChildLayer(item);
+    FRBLayer->SetVisible(false);
+    item->BringToFront();
+    FLayers.SetMouseListener(item);
+    if (item->OnMouseDownEx) item->OnMouseDownEx(item, Button, Shift, X, Y);
+  }
+}
+
+bool T2DDrawPanel::DoObjectPopup(T2DDrawObjectItem*) {
+  // Drawing and dragging tools keep right-clicks for themselves (pen style, eraser size).
+  if (FDrawStyte == DS_Handle || FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) {
+    FLayers.ReleaseMouseCapture();
+    return false;
+  }
+  return true;
+}
+
+void T2DDrawPanel::BeginSizeObject(int X, int Y) {
+  if (FCurDrawObject == nullptr) return;
+  AttachToFrame(FCurDrawObject);
+  FRBLayer->BeginSizeDrag(X, Y);
+}
+
+void T2DDrawPanel::AttachToFrame(T2DDrawObjectItem* AItem) {
+  if (AItem == nullptr) return;
+  FRBLayer->SetChildLayer(AItem);
+  FRBLayer->OnMouseMove = AItem->OnMouseMove;
+  FRBLayer->OnMouseDown = AItem->OnMouseDownEx;
+  FRBLayer->OnMouseUp = AItem->OnMouseUp;
+  FRBLayer->OnDblClick = AItem->OnDblClick;
+  FRBLayer->SetVisible(true);
+  FRBLayer->BringToFront();
+  FLayers.SetMouseListener(FRBLayer.get());
+  FRBLayer->UpdateChildLayer();
+}
+
+void T2DDrawPanel::DetachFrame() {
+  FRBLayer->SetChildLayer(nullptr);
+  FRBLayer->OnMouseMove = nullptr;
+  FRBLayer->OnMouseDown = nullptr;
+  FRBLayer->OnMouseUp = nullptr;
+  FRBLayer->OnDblClick = nullptr;
+  FRBLayer->SetVisible(false);
+  if (FLayers.MouseListener() == FRBLayer.get()) FLayers.SetMouseListener(nullptr);
+}
+
+void T2DDrawPanel::SetDrawObjectLocation(int Key) {
+  if (!FRBLayer->Visible() || FRBLayer->ChildLayer() == nullptr) return;
+  TFloatRect r = FRBLayer->Location();
+  TFloat dx = 0, dy = 0;
+  switch (Key) {
+    case Qt::Key_Left:
+      dx = -1;
+      break;
+    case Qt::Key_Up:
+      dy = -1;
+      break;
+    case Qt::Key_Right:
+      dx = 1;
+      break;
+    case Qt::Key_Down:
+      dy = 1;
+      break;
+    default:
+      return;
+  }
+  r.Left += dx;
+  r.Right += dx;
+  r.Top += dy;
+  r.Bottom += dy;
+  FRBLayer->SetLocation(r);
+  if (FRBLayer->OnUserChange) FRBLayer->OnUserChange(FRBLayer.get());
+}
+
+void T2DDrawPanel::SetDrawObjectSize(int Key) {
+  if (!FRBLayer->Visible() || FRBLayer->ChildLayer() == nullptr) return;
+  TFloatRect r = FRBLayer->Location();
+  switch (Key) {
+    // Shrinking stops 10 pixels from the opposite edge; an item already narrower keeps its size.
+    case Qt::Key_Left:
+      r.Right = std::max(r.Right - 1, std::min(r.Right, r.Left + 10));
+      break;
+    case Qt::Key_Up:
+      r.Bottom = std::max(r.Bottom - 1, std::min(r.Bottom, r.Top + 10));
+      break;
+    case Qt::Key_Right:
+      r.Right += 1;
+      break;
+    case Qt::Key_Down:
+      r.Bottom += 1;
+      break;
+    default:
+      return;
+  }
+  if (r == FRBLayer->Location()) return;
+  FRBLayer->SetLocation(r);
+  if (FRBLayer->OnUserChange) FRBLayer->OnUserChange(FRBLayer.get());
+}
+
+void T2DDrawPanel::SetCursor(int ACursor) {
+  if (ACursor == FCursor) return;
+  FCursor = ACursor;
+  if (OnCursorChange) OnCursorChange(ACursor);
+}
+
+void T2DDrawPanel::ShowHint(const QString& AText) {
+  if (AText == FHint) return;
+  FHint = AText;
+  if (OnHint) OnHint(AText);
+}
+
+void T2DDrawPanel::DoViewMouseEnter() {
+  if (!FInited || FLayers.MouseListener() != nullptr) return;
+  switch (FDrawStyte) {
+    case DS_Move:
+      SetCursor(crDefault);
+      break;
+    case DS_Handle:
+      SetCursor(crOpenHand);
+      break;
+    case DS_Pen:
+      SetCursor(crPenCursor);
+      break;
+    case DS_Eraser:
+      SetCursor(crNone);
+      break;
+    case DS_Straight:
+    case DS_Arrow:
+    case DS_Rectangle:
+    case DS_RoundRect:
+    case DS_CloudRect:
+    case DS_Ellipse:
+    case DS_Text:
+    case DS_ColorText:
+    case DS_Audio:
+      SetCursor(crPreciseSelect);
+      break;
+    default:
+      break;
+  }
+}
+
+void T2DDrawPanel::UpdateSelectionFrame() {
+  if (FRBLayer->ChildLayer() != nullptr) FRBLayer->UpdateChildLayer();
+  RepaintView();
+}
+
+void T2DDrawPanel::RepaintView() {
+  FUnderDirty = true;
+  RepaintCurrentSheet();
+}
+
+void T2DDrawPanel::RepaintCurrentSheet() {
+  FSceneDirty = true;
+  ++FRepaintCount;
+  if (OnRepaint) OnRepaint();
+}
+
+void T2DDrawPanel::RepaintFront() {
+  ++FRepaintCount;
+  if (OnRepaint) OnRepaint();
+}
+
+T2DDrawObjectItem* T2DDrawPanel::PlacePicture(TSketraLayer* ASheet, const QString& AFileName) {
+  // Decode first, so an unreadable file leaves no empty item (or undo step) behind.
+  T2DPictureItem probe;
+  try {
+    probe.SetFileName(AFileName);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << e.what();
+    return nullptr;
+  }
+  if (probe.DefaultWidth() <= 0 || probe.DefaultHeight() <= 0) {
+    qWarning().noquote() << "picture file not found:" << AFileName;
+    return nullptr;
+  }
+  auto* picture = static_cast<T2DPictureItem*>(ASheet->CreateDrawObject(DS_Picture));
+  if (picture == nullptr) return nullptr;
+  picture->SetFileName(AFileName);
+  const int w = picture->DefaultWidth();
+  const int h = picture->DefaultHeight();
+  double x = std::nearbyint((PictureWidth() - w) / 2.0);
+  double y = std::nearbyint((PictureHeight() - h) / 2.0);
+  if (FViewWidth < PictureWidth()) x = x - (PictureWidth() - FViewWidth) / 2.0 + FScrollX;
+  if (FViewHeight < PictureHeight()) y = y - (PictureHeight() - FViewHeight) / 2.0 + FScrollY;
+  TFloatRect r{static_cast<TFloat>(x), static_cast<TFloat>(y),
+               static_cast<TFloat>(x + std::min(FViewWidth - 10, w)),
+               static_cast<TFloat>(y + std::min(FViewHeight - 10, h))};
+  AdjustPastePosition(r, FObjectOffset);
+  picture->SetLocation(r);
+  picture->SetWidth(static_cast<float>(w));
+  picture->SetHeight(static_cast<float>(h));
+  const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
+  picture->MinPicFile = skin + QStringLiteral("Pic-Icon.png");
+  picture->MinBtnFile = skin + QStringLiteral("Pic-Icon.png");
+  picture->SetDefSizePicFile(skin + QStringLiteral("DefSize-Icon.png"));
+  try {
+    picture->UpdateState();
+  } catch (const std::exception& e) {
+    qWarning().noquote() << e.what();
+  }
+  return picture;
+}
+
+T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int X, int Y) {
+  TSketraLayer* sheet = FCurPaperLayer;
+  if (sheet == nullptr) return nullptr;
+  T2DDrawObjectItem* item = nullptr;
+  switch (AControlStyte) {
+    case CS_Text:
+    case CS_ColorText:
+    case CS_TextRoundRect:
+    case CS_TextEllipse: {
+      const T2DDrawStyte kind = AControlStyte == CS_Text            ? DS_Text
+                                : AControlStyte == CS_ColorText     ? DS_ColorText
+                                : AControlStyte == CS_TextRoundRect ? DS_TextRoundRect
+                                                                    : DS_TextEllipse;
+      item = sheet->CreateDrawObject(kind);
+      if (item == nullptr) return nullptr;
+      const QPointF p = ControlToBitmap(X, Y);
+      const auto x = static_cast<TFloat>(p.x());
+      const auto y = static_cast<TFloat>(p.y());
+      item->SetLocation(TFloatRect{x, y, x + 180, y + 80});
+      item->SetPenColor(PenColorToColorText(sheet->PenStyte()->PenColor()));
+      if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
+        const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
+        text->SetEditor(FEditor);
+        text->MinPicFile = skin + QStringLiteral("Font-Icon.png");
+        text->MinBtnFile = skin + QStringLiteral("Font-Icon.png");
+      }
+      break;
+    }
+    case CS_Picture: {
+      QString file;
+      if (!FDropedFile.isEmpty()) {
+        file = FDropedFile;
+        FDropedFile.clear();
+      } else if (OnChoosePicture) {
+        file = OnChoosePicture();
+      }
+      if (file.isEmpty()) return nullptr;
+      item = PlacePicture(sheet, file);
+      if (item == nullptr) return nullptr;
+      break;
+    }
+    case CS_ClipBoardPicture: {
+      const QImage image = QGuiApplication::clipboard()->image();
+      if (image.isNull()) return nullptr;
+      const QString file = ProjectPath() + QStringLiteral("_tmp_") + QString::number(++TmpPictureCounter) +
+                           QStringLiteral(".bmp");
+      if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !image.save(file, "BMP")) {
+        qWarning().noquote() << "clipboard picture cannot be written to" << file;
+        return nullptr;
+      }
+      item = PlacePicture(sheet, file);
+      if (item == nullptr) return nullptr;
+      break;
+    }
+    case CS_Audio: {
+      // The same check as before recording: device 0 opened with the voice format, then closed.
+      if (!sketra::audio::CanOpenWaveIn(0, TWaveFormat{})) {
+        if (OnShowMessage) OnShowMessage(QStringLiteral("未检测到音频输入设备，请检查设置！"));
+        return nullptr;
+      }
+      auto* voice = dynamic_cast<T2DAudioItem*>(sheet->CreateDrawObject(DS_Audio));
+      if (voice == nullptr) return nullptr;
+      item = voice;
+      const QPointF p = ControlToBitmap(X, Y);
+      const auto x = static_cast<TFloat>(p.x());
+      const auto y = static_cast<TFloat>(p.y());
+      voice->SetLocation(TFloatRect{x, y, x + 86, y + 34});
+      voice->DeviceID = FWaveInDeviceID;
+      sheet->DressVoiceItem(voice);
+      voice->UpdateState();
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  AttachToFrame(item);
+  FCurDrawObject = item;
+  sheet->SetModified(true);
+  ReturnToMove();
+  if (OnDrawObject) OnDrawObject(sheet);
+  RepaintView();
+  return item;
+}
+
+void T2DDrawPanel::DropFiles(const QStringList& AFileNames) {
+  static const QStringList kPictureSuffixes{QStringLiteral("bmp"), QStringLiteral("jpg"),
+                                            QStringLiteral("jpeg"), QStringLiteral("png"),
+                                            QStringLiteral("gif")};
+  for (const QString& name : AFileNames) {
+    if (!kPictureSuffixes.contains(QFileInfo(name).suffix().toLower())) continue;
+    FDropedFile = name;
+    if (OnDropFile) OnDropFile(name);
+    Add2DControl(CS_Picture, 0, 0);
+    FDropedFile.clear();
+  }
+}
+
+// ---- mouse input -------------------------------------------------------------------------------
+
+QPoint T2DDrawPanel::PicturePoint(int X, int Y) const {
+  const QPointF p = ControlToBitmap(X, Y);
+  return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+}
+
+void T2DDrawPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomLayer* hit = nullptr;
+  if (FLayerMouseEvents) {
+    FDeliveringPress = true;
+    hit = FLayers.MouseDown(Button, Shift, X, Y);
+    FDeliveringPress = false;
+  }
+  ViewMouseDown(Button, Shift, X, Y, hit);
+}
+
+void T2DDrawPanel::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FLayerMouseEvents) FLayers.MouseMove(Shift, X, Y);
+  ViewMouseMove(Shift, X, Y);
+}
+
+void T2DDrawPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FLayerMouseEvents || FLayers.MouseListener() != nullptr) FLayers.MouseUp(Button, Shift, X, Y);
+  ViewMouseUp(Button, Shift, X, Y);
+}
+
+void T2DDrawPanel::MouseWheel(int ADelta) {
+  ScrollBy(0, -ADelta / 20);
+  SyncScrollBars();
+}
+
+void T2DDrawPanel::TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpacing) {
+  if (!FIsDrawLineMode) {
+    FIsDrawLineMode = true;
+    ASheet->DrawLineObject()->Clear();
+    ASheet->DrawLineObject()->SetCurPenStyte();
+  }
+  const quint32 now = TickCount ? TickCount() : SteadyTickCount();
+  if (now - FLastTick <= ASpacing) return;
+  ASheet->SetLineDirty(true);
+  const QPointF p = ControlToBitmap(X, Y);
+  ASheet->DrawLineObject()->AddPoint(static_cast<float>(p.x()), static_cast<float>(p.y()));
+  ASheet->SetModified(true);
+  RepaintCurrentSheet();
+  FLastTick = now;
+}
+
+void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y, TCustomLayer* LayerHit) {
+  FIsMouseMove = false;
+  FIsMouseDown = true;
+  FMouseMoveX = X;
+  FMouseMoveY = Y;
+  if (Button == TMouseButton::mbLeft) {
+    CloseToolPopups();
+    if (FDrawStyte == DS_Handle) SetCursor(crClosedHand);
+  }
+  TSketraLayer* sheet = FCurPaperLayer;
+  if (sheet == nullptr) return;
+  auto* positioned = dynamic_cast<TPositionedLayer*>(LayerHit);
+  if (positioned == nullptr || !positioned->Visible()) ClearSelection();
+  if (FDrawStyte != DS_Move) FCurDrawObject = nullptr;
+  // Space turns the press into a drag of the view, and another user's sheet only scrolls.
+  if (FVKSPACEDown || !sheet->CanEdit()) return;
+  if (FDrawStyte == DS_Eraser) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    const QPoint p = PicturePoint(X, Y);
+    sheet->EraseAt(p.x(), p.y());
+  } else if (Button == TMouseButton::mbLeft) {
+    if (FDrawStyte == DS_Pen && FCurDrawObject == nullptr) {
+      TakePenPoint(sheet, X, Y, 30);
+    } else if (FCurDrawObject == nullptr) {
+      if (FDrawStyte == DS_ColorText)
+        Add2DControl(CS_ColorText, X, Y);
+      else if (FDrawStyte == DS_Audio)
+        Add2DControl(CS_Audio, X, Y);
+      else
+        sheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
+    }
+    sheet->SetModified(FCurDrawObject != nullptr || FDrawStyte == DS_Pen || sheet->Modified());
+  }
+  if (FDrawStyte == DS_Eraser || FDrawStyte == DS_Pen) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    RepaintCurrentSheet();
+  }
+}
+
+void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
+  if (!(FRBLayer->Visible() && FRBLayer->HitTest(X, Y))) HideHint();
+  TSketraLayer* sheet = FCurPaperLayer;
+  const bool leftHeld = (Shift & ssLeft) != 0;
+  const bool editable = sheet != nullptr && sheet->CanEdit();
+  if (FVKSPACEDown || FDrawStyte == DS_Handle || !editable) {
+    // Dragging the view: the only thing a sheet the user may not edit allows.
+    if ((FVKSPACEDown || FDrawStyte == DS_Handle) && FIsMouseDown) {
+      ScrollBy(FMouseMoveX - X, FMouseMoveY - Y);
+      SyncScrollBars();
+      FMouseMoveX = X;
+      FMouseMoveY = Y;
+    }
+    if (FIsMouseDown) FIsMouseMove = true;
+    return;
+  }
+  if (FDrawStyte == DS_Eraser) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    if (FIsMouseDown) {
+      const QPoint p = PicturePoint(X, Y);
+      sheet->EraseAt(p.x(), p.y());
+      RepaintCurrentSheet();
+    } else {
+      RepaintFront();
+    }
+    if (FIsMouseDown) FIsMouseMove = true;
+    return;
+  }
+  if (leftHeld && FIsMouseDown) {
+    if (FDrawStyte == DS_Pen && FCurDrawObject == nullptr)
+      TakePenPoint(sheet, X, Y, 5);
+    else if (FCurDrawObject == nullptr)
+      sheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
+    sheet->SetModified(FCurDrawObject != nullptr || FDrawStyte == DS_Pen || sheet->Modified());
+  }
+  if (FDrawStyte == DS_Pen || FDrawStyte == DS_ColorText || FDrawStyte == DS_Audio) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    RepaintFront();
+  }
+  if (FIsMouseDown) FIsMouseMove = true;
+}
+
+void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
+  FIsMouseDown = false;
+  if (FDrawStyte == DS_Handle && Button == TMouseButton::mbLeft) SetCursor(crOpenHand);
+  TSketraLayer* sheet = FCurPaperLayer;
+  if (sheet == nullptr || !sheet->CanEdit() || FVKSPACEDown) return;
+  if (Button == TMouseButton::mbRight) {
+    if (sheet->Visible()) {
+      if (FDrawStyte == DS_Eraser) {
+        FToolPopupOpen = true;
+        if (OnToolPopup) OnToolPopup(TToolPopupKind::EraserSize);
+      } else if (!IsNoteOrPicture(FCurDrawObject)) {
+        FToolPopupOpen = true;
+        if (OnToolPopup) OnToolPopup(TToolPopupKind::PenStyte);
+      }
+    }
+    FLayers.ReleaseMouseCapture();
+    return;
+  }
+  if (Button != TMouseButton::mbLeft) return;
+  if (FIsDrawLineMode) {
+    // The points taken since the last paint are burnt in before the buffer is emptied.
+    if (sheet->LineDirty()) sheet->FlushLine();
+    sheet->DrawLineObject()->Clear();
+    FIsDrawLineMode = false;
+  }
+  const QPoint p = PicturePoint(X, Y);
+  sheet->EndDrawObject(p.x(), p.y());
+  ReturnToMove();
+  if (OnDrawObject) OnDrawObject(sheet);
+}
+
+void T2DDrawPanel::ViewMouseEnter() {
+  FIsMouseEnter = true;
+  if (!FIsMouseDown) DoViewMouseEnter();
+  RepaintFront();
+}
+
+void T2DDrawPanel::ViewMouseLeave() {
+  FIsMouseEnter = false;
+  SetCursor(crDefault);
+  RepaintFront();
+}
+
+void T2DDrawPanel::DoGesture(int AGestureID) {
+  if (AGestureID == 1) {
+    if (FCurPaperLayer != nullptr && FCurPaperLayer->Visible()) FCurPaperLayer->SetVisible(false);
+  } else if (AGestureID == 2) {
+    if (OnRightGesture) OnRightGesture();
+  }
+}
+
+// ---- zoom and scrolling ------------------------------------------------------------------------
+
+void T2DDrawPanel::ApplyAffineTransformations() {
+  for (TSketraLayer* sheet : FPaperLayerList) {
+    for (T2DDrawObjectItem* item : sheet->DrawObjectList())
+      if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) affine->SetTransformation();
+  }
+}
+
+void T2DDrawPanel::ChangeScale(int AScaleIndex) {
+  if (AScaleIndex < 0 || AScaleIndex >= static_cast<int>(ScaleTable.size())) return;
+  FScaleIndex = AScaleIndex;
+  SetScale(ScaleTable[static_cast<size_t>(AScaleIndex)]);
+  ClampScroll();
+  ApplyAffineTransformations();
+  SyncScrollBars();
+  RepaintView();
+  if (OnChageScaleEvent) OnChageScaleEvent();
+}
+
+void T2DDrawPanel::ChangeScale(bool IsDown) {
+  if (!FIsLoadPicture) return;
+  if (IsDown) {
+    if (FScaleIndex > 0) ChangeScale(FScaleIndex - 1);
+  } else if (FScaleIndex < static_cast<int>(ScaleTable.size()) - 1) {
+    ChangeScale(FScaleIndex + 1);
+  }
+}
+
+void T2DDrawPanel::SetIsCenter(bool AValue) {
+  if (AValue == FIsCenter) return;
+  FIsCenter = AValue;
+  UpdateLayout();
+}
+
+namespace {
+// A bar over a picture extent (in view pixels) shown through a page of the view.
+TViewScrollBar MakeScrollBar(double AExtent, int APageSize, double APosition, double APercent) {
+  TViewScrollBar bar;
+  bar.Range = static_cast<int>(std::lround(AExtent));
+  bar.PageSize = APageSize;
+  bar.Position = static_cast<int>(std::lround(APosition));
+  bar.Percent = APercent;
+  bar.Visible = bar.Range > bar.PageSize;
+  return bar;
+}
+}  // namespace
+
+TViewScrollBar T2DDrawPanel::HorzScrollBar() const {
+  return MakeScrollBar(PictureWidth() * FScale, FViewWidth, FScrollX, FHorzPercent);
+}
+
+TViewScrollBar T2DDrawPanel::VertScrollBar() const {
+  return MakeScrollBar(PictureHeight() * FScale, FViewHeight, FScrollY, FVertPercent);
+}
+
+void T2DDrawPanel::ClampScroll() {
+  const double maxX = std::max(0.0, PictureWidth() * FScale - FViewWidth);
+  const double maxY = std::max(0.0, PictureHeight() * FScale - FViewHeight);
+  const double x = std::clamp(FScrollX, 0.0, maxX);
+  const double y = std::clamp(FScrollY, 0.0, maxY);
+  if (x != FScrollX || y != FScrollY) SetScrollPosition(x, y);
+}
+
+void T2DDrawPanel::ScrollBy(double ADX, double ADY) {
+  const double maxX = std::max(0.0, PictureWidth() * FScale - FViewWidth);
+  const double maxY = std::max(0.0, PictureHeight() * FScale - FViewHeight);
+  const double x = std::clamp(FScrollX + ADX, 0.0, maxX);
+  const double y = std::clamp(FScrollY + ADY, 0.0, maxY);
+  if (x == FScrollX && y == FScrollY) return;
+  SetScrollPosition(x, y);
+  RepaintView();
+}
+
+void T2DDrawPanel::UpdateLayout() {
+  if (FIsCenter) {
+    SetScrollPosition(std::max(0.0, (PictureWidth() * FScale - FViewWidth) / 2),
+                      std::max(0.0, (PictureHeight() * FScale - FViewHeight) / 2));
+  } else {
+    SetScrollPosition(0, 0);
+  }
+  ApplyAffineTransformations();
+  SyncScrollBars();
+  RepaintView();
+}
+
+void T2DDrawPanel::SyncScrollBars() {
+  FObjectOffset = TFloatPoint{0, 0};
+  const TViewScrollBar h = HorzScrollBar();
+  const TViewScrollBar v = VertScrollBar();
+  FHorzPercent = h.PageSize < h.Range ? FScrollX / (h.Range - h.PageSize) * 100 : 0;
+  FVertPercent = v.PageSize < v.Range ? FScrollY / (v.Range - v.PageSize) * 100 : 0;
+  RepaintScrollBar();
+}
+
+void T2DDrawPanel::SetScrollPercent(bool AVertical, double APercent) {
+  const TViewScrollBar bar = AVertical ? VertScrollBar() : HorzScrollBar();
+  const double travel = std::max(0, bar.Range - bar.PageSize);
+  const double position = std::clamp(std::nearbyint(APercent * travel / 100), 0.0, travel);
+  if (AVertical) {
+    FVertPercent = APercent;
+    SetScrollPosition(FScrollX, position);
+  } else {
+    FHorzPercent = APercent;
+    SetScrollPosition(position, FScrollY);
+  }
+  FObjectOffset = TFloatPoint{0, 0};
+  RepaintView();
+}
+
+void T2DDrawPanel::RepaintScrollBar() {
+  if (OnScrollBarsChange) OnScrollBarsChange();
+}
+
+// ---- painting ----------------------------------------------------------------------------------
+
+void T2DDrawPanel::SetProjectString(const QString& AValue) {
+  if (AValue == FProjectString) return;
+  FProjectString = AValue;
+  RepaintFront();
+}
+
+void T2DDrawPanel::PaintBackground(TBitmap32& ABuffer) {
+  const TViewMapping& mapping = FLayers.Mapping();
+  if (FBackgroundDirty || FBackground.Width() != FViewWidth || FBackground.Height() != FViewHeight ||
+      !SameMapping(mapping, FBackgroundMapping)) {
+    FBackground.SetSize(FViewWidth, FViewHeight);
+    FBackground.Clear(0xFFFFFFFFu);
+    if (!FPicture.Empty()) {
+      const TFloatRect r = PictureViewRect();
+      const bool unscaled = mapping.ScaleX == 1.0 && mapping.ScaleY == 1.0 && r.Left == std::floor(r.Left) &&
+                            r.Top == std::floor(r.Top);
+      if (unscaled)
+        FBackground.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), FPicture);
+      else
+        FBackground.StretchDraw(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)), FPicture);
+    }
+    FBackgroundMapping = mapping;
+    FBackgroundDirty = false;
+  }
+  ABuffer.Image() = FBackground.Image();
+}
+
+void T2DDrawPanel::PaintView(TBitmap32& ABuffer) {
+  // Ink taken since the last paint is burnt into its tiles first; that changes the scene.
+  for (TSketraLayer* sheet : FPaperLayerList) {
+    if (sheet->LineDirty()) {
+      sheet->FlushLine();
+      FSceneDirty = true;
+    }
+  }
+  const TViewMapping& mapping = FLayers.Mapping();
+  if (FSceneDirty || FScene.Width() != FViewWidth || FScene.Height() != FViewHeight ||
+      !SameMapping(mapping, FSceneMapping)) {
+    // A copy: painting must not be disturbed by a layer that reorders the stack.
+    std::vector<TCustomLayer*> layers;
+    layers.reserve(static_cast<size_t>(FLayers.Count()));
+    for (int i = 0; i < FLayers.Count(); ++i) layers.push_back(FLayers.Items(i));
+    const TCustomLayer* wash = FCurPaperLayer != nullptr ? FCurPaperLayer->BGLayer() : nullptr;
+    const int split = wash != nullptr ? std::max(0, wash->Index()) : 0;
+    if (FUnderDirty || split != FUnderCount || FUnder.Width() != FViewWidth ||
+        FUnder.Height() != FViewHeight || !SameMapping(mapping, FUnderMapping) ||
+        !std::equal(FUnderLayers.begin(), FUnderLayers.end(), layers.begin(), layers.begin() + split)) {
+      PaintBackground(FUnder);
+      for (int i = 0; i < split; ++i)
+        if (layers[static_cast<size_t>(i)]->Visible()) layers[static_cast<size_t>(i)]->Paint(FUnder);
+      FUnderLayers.assign(layers.begin(), layers.begin() + split);
+      FUnderCount = split;
+      FUnderMapping = mapping;
+      FUnderDirty = false;
+      ++FUnderCompositeCount;
+    }
+    FScene.Image() = FUnder.Image();
+    for (size_t i = static_cast<size_t>(split); i < layers.size(); ++i)
+      if (layers[i]->Visible()) layers[i]->Paint(FScene);
+    FSceneMapping = mapping;
+    FSceneDirty = false;
+    ++FCompositeCount;
+  }
+  // Shares the pixels until the front drawing writes, which then copies them once.
+  ABuffer.Image() = FScene.Image();
+  PaintFront(ABuffer);
+}
+
+void T2DDrawPanel::PaintFront(TBitmap32& ABuffer) const {
+  if (FInited) {
+    const int cx = static_cast<int>(std::lround(FMouseCenter.X));
+    const int cy = static_cast<int>(std::lround(FMouseCenter.Y));
+    if (FDrawStyte == DS_Eraser) {
+      // The circle inverts what lies under it, so it shows on any colour.
+      const int r = static_cast<int>(std::lround(FEraserRadius * FScale));
+      std::vector<QPoint> ring;
+      for (int y = cy - r; y <= cy + r; ++y) {
+        for (int x = cx - r; x <= cx + r; ++x) {
+          const double d = std::hypot(x - cx, y - cy);
+          if (std::fabs(d - r) < 0.5) ring.emplace_back(x, y);
+        }
+      }
+      for (const QPoint& p : ring) {
+        if (!ABuffer.BoundsRect().contains(p)) continue;
+        const TColor32 c = ABuffer.Pixel(p.x(), p.y());
+        ABuffer.SetPixel(p.x(), p.y(), (c & 0xFF000000u) | (~c & 0x00FFFFFFu));
+      }
+    } else if ((FDrawStyte == DS_ColorText || FDrawStyte == DS_Audio) && FIsMouseEnter &&
+               !FMousePicture.Empty()) {
+      ABuffer.Draw(cx + 12, cy - 10, FMousePicture);
+    }
+  }
+  DrawProjectString(ABuffer);
+}
+
+void T2DDrawPanel::DrawProjectString(TBitmap32& ABuffer) const {
+  if (FProjectString.isEmpty() || ABuffer.Empty()) return;
+  QFont font(QStringLiteral("微软雅黑"));
+  font.setPixelSize(static_cast<int>(std::lround(9 * 96.0 / 72.0)));
+  const int right = ABuffer.Width() - 4 - (HScrollVisible() ? 11 : 0);
+  const int bottom = ABuffer.Height() - 4;
+  const QRect area(0, 0, right, bottom);
+  QPainter painter(&ABuffer.Image());
+  painter.setFont(font);
+  painter.setPen(QColor(255, 255, 255, 128));
+  painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, FProjectString);
+  painter.setPen(QColor(0, 0, 0));
+  painter.drawText(area.translated(1, 1), Qt::AlignRight | Qt::AlignBottom, FProjectString);
+}

@@ -1,0 +1,347 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "records/SketraEnums.h"
+#include "platform/layers/TLayerCollection.h"
+#include "platform/raster/TBitmap32.h"
+#include "platform/raster/TFloatRect.h"
+#include "canvas/TPaperLayerList.h"
+
+class T2DDrawObjectItem;
+class TSheetCloudIntf;
+class TSheetItemMenu;
+class TRubberbandLayerEx;
+class TSketraLayer;
+class TTextEditorIntf;
+
+// The two tool windows a right click on the drawing opens.
+enum class TToolPopupKind { PenStyte, EraserSize };
+
+// One skinned scroll bar of the view, as values: the scrolled extent (the zoomed picture), the
+// visible part of it, the position (view pixels) and the thumb as a percentage.
+struct TViewScrollBar {
+  int Range = 0;
+  int PageSize = 0;
+  int Position = 0;
+  int Step = 30;
+  double Percent = 0;
+  // Shown only when the range exceeds the client size.
+  bool Visible = false;
+};
+
+// The model of the drawing area: the base picture, the stacked sheets and which one is current, the
+// current item and tool, the eraser size and the view geometry (zoom, scroll, size) that sheets and
+// items map through. The view widget paints Layers() and feeds input in plain values; it is not part
+// of this class, so everything here runs without a display.
+class T2DDrawPanel {
+ public:
+  T2DDrawPanel();
+  ~T2DDrawPanel();
+  T2DDrawPanel(const T2DDrawPanel&) = delete;
+  T2DDrawPanel& operator=(const T2DDrawPanel&) = delete;
+
+  // The view's layer collection (sheet washes, ink tiles, items) and the base picture under it.
+  TLayerCollection& Layers() { return FLayers; }
+  const TLayerCollection& Layers() const { return FLayers; }
+  const TBitmap32& Picture() const { return FPicture; }
+  int PictureWidth() const { return FPicture.Width(); }
+  int PictureHeight() const { return FPicture.Height(); }
+
+  // View geometry: the panel's client size, the zoom and the scroll position in view pixels.
+  void SetViewSize(int AWidth, int AHeight);
+  // The view widget was resized: the new size, then the layout (centred or top-left).
+  void ViewResized(int AWidth, int AHeight);
+  int ViewWidth() const { return FViewWidth; }
+  int ViewHeight() const { return FViewHeight; }
+  void SetScale(double AScale);
+  double Scale() const { return FScale; }
+  void SetScrollPosition(double AX, double AY);
+  double ScrollX() const { return FScrollX; }
+  double ScrollY() const { return FScrollY; }
+  // The picture rectangle in view coordinates.
+  TFloatRect PictureViewRect() const;
+  QPointF ControlToBitmap(int X, int Y) const;
+
+  // Loads the base picture, renaming the file to the extension its content shows; false (and
+  // OnLoadErrorEvent) when the content is no known picture type.
+  bool LoadPicture(const QString& AFileName);
+  bool IsLoadPicture() const { return FIsLoadPicture; }
+
+  TSketraLayer* Create2DLayer(TColor32 AColor);
+  void Remove2DLayer(TSketraLayer* ALayer);
+  void Remove2DLayer(qint32 APaperID);
+  TSketraLayer* GetLayer(qint32 APaperID) const;
+  const TPaperLayerList& PaperLayerList() const { return FPaperLayerList; }
+  TSketraLayer* CurPaperLayer() const { return FCurPaperLayer; }
+  void SetCurPaperLayer(TSketraLayer* ALayer);
+  // 1-based position of the current sheet, 0 when none.
+  int CurPaperIndex() const;
+  void SelectNextCurPaperLayer();
+
+  T2DDrawObjectItem* CurDrawObject() const { return FCurDrawObject; }
+  void SetCurDrawObject(T2DDrawObjectItem* AItem) { FCurDrawObject = AItem; }
+  T2DDrawStyte DrawStyte() const { return FDrawStyte; }
+  void SetDrawStyte(T2DDrawStyte AValue);
+  int EraserRadius() const { return FEraserRadius; }
+  void SetEraserRadius(int AValue) { FEraserRadius = AValue; }
+  qint32 ProjectID() const { return FProjectID; }
+  void SetProjectID(qint32 AValue) { FProjectID = AValue; }
+  bool Inited() const { return FInited; }
+  void SetInited(bool AValue = true) { FInited = AValue; }
+  TTextEditorIntf* Editor() const { return FEditor; }
+  void SetEditor(TTextEditorIntf* AEditor) { FEditor = AEditor; }
+  // Who is signed in and where saved sheets go; not owned, may be null (nobody signed in).
+  TSheetCloudIntf* Cloud() const { return FCloud; }
+  void SetCloud(TSheetCloudIntf* ACloud) { FCloud = ACloud; }
+  qint32 MyOstrelID() const;
+  // The project folder of the signed-in user and the open project, ending with a separator.
+  QString ProjectPath() const;
+
+  // Operations the sheets call.
+  void ClearSelection();
+  // Moves the rectangle by the offset, restarting at the visible left or top edge when the moved
+  // rectangle would pass the visible part of the view; then advances the offset by 30 each way.
+  void AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const;
+  void DoObjectChange(T2DDrawObjectItem* Sender);
+  void DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  bool DoObjectPopup(T2DDrawObjectItem* Sender);
+  void BeginSizeObject(int X, int Y);
+  void RepaintView();
+  // Asks for a repaint of what lies over the layers only (eraser circle, tool picture).
+  void RepaintFront();
+  // Asks for a repaint after a change to the current sheet's layers only (pen, eraser).
+  void RepaintCurrentSheet();
+  // The frame takes its item's location again after a command changed the item.
+  void UpdateSelectionFrame();
+  // The selection frame; it lives in Layers(), hidden until an item is attached.
+  TRubberbandLayerEx* RBLayer() const { return FRBLayer.get(); }
+  // Puts a placed or pasted item into the selection frame: the frame shows in front, takes the view's
+  // mouse and forwards it to the item's own handlers, and takes the item's location.
+  void AttachToFrame(T2DDrawObjectItem* AItem);
+  // The frame lets go of its item and hides.
+  void DetachFrame();
+  // Arrow-key nudging of the framed item (Qt::Key_Left, Key_Up, Key_Right, Key_Down), one picture pixel.
+  void SetDrawObjectLocation(int Key);
+  void SetDrawObjectSize(int Key);
+
+  // Editor state the frame reads: the space bar held (temporary hand) and an open pen-style or
+  // eraser-size pop-up.
+  bool VKSPACEDown() const { return FVKSPACEDown; }
+  void SetVKSPACEDown(bool AValue) { FVKSPACEDown = AValue; }
+  bool ToolPopupOpen() const { return FToolPopupOpen; }
+  void SetToolPopupOpen(bool AValue) { FToolPopupOpen = AValue; }
+  // The cursor the view should show (numbers of sheets/ViewCursors.h) and the hint text (empty: no
+  // hint). The view widget connects the two events.
+  int Cursor() const { return FCursor; }
+  void SetCursor(int ACursor);
+  std::function<void(int ACursor)> OnCursorChange;
+  const QString& Hint() const { return FHint; }
+  void ShowHint(const QString& AText);
+  void HideHint() { ShowHint(QString()); }
+  std::function<void(const QString& AText)> OnHint;
+  // The tool's cursor as on entering the view.
+  void DoViewMouseEnter();
+  // The view's own handling of a press that the frame passes on (sheets of other users).
+  std::function<void(TMouseButton Button, TShiftState Shift, int X, int Y)> OnViewMouseDown;
+
+  // ---- Mouse input from the view (view coordinates; Shift carries the held buttons) ----
+  // What the view widget calls: when the view's layer mouse events are on, the layers (items, the
+  // frame) get the event first; then the view's own handling runs, told which layer took a press.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void MouseMove(TShiftState Shift, int X, int Y);
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  // A wheel turn scrolls vertically by -ADelta / 20 view pixels.
+  void MouseWheel(int ADelta);
+  // The view's own handling: strokes, erasing, new items, dragging the view.
+  void ViewMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TCustomLayer* LayerHit);
+  void ViewMouseMove(TShiftState Shift, int X, int Y);
+  void ViewMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ViewMouseEnter();
+  void ViewMouseLeave();
+  // Whether presses reach the layers: on for a visible current sheet.
+  bool LayerMouseEvents() const { return FLayerMouseEvents; }
+  bool IsMouseDown() const { return FIsMouseDown; }
+  bool IsMouseEnter() const { return FIsMouseEnter; }
+  bool IsDrawLineMode() const { return FIsDrawLineMode; }
+  // Where the eraser circle and the tool picture are drawn (view coordinates).
+  TFloatPoint MouseCenter() const { return FMouseCenter; }
+  // Milliseconds of a steady clock; pen points are spaced by it. Replaceable (tests drive it).
+  std::function<quint32()> TickCount;
+
+  // Sets the tool back to the one the current sheet last used.
+  void RestorDrawStyte();
+  // The right-click tool windows: opened through OnToolPopup, closed on every left press on the
+  // drawing and every tool change through OnCloseToolPopups.
+  std::function<void(TToolPopupKind AKind)> OnToolPopup;
+  std::function<void()> OnCloseToolPopups;
+  void CloseToolPopups();
+  // The picture drawn beside the mouse for the text-note and voice-note tools.
+  void SetMousePicture(const QString& AFileName);
+  const TBitmap32& MousePicture() const { return FMousePicture; }
+
+  // ---- Zoom and scrolling ----
+  static constexpr std::array<double, 7> ScaleTable{0.25, 0.5, 0.75, 1.0, 2.0, 3.0, 4.0};
+  int ScaleIndex() const { return FScaleIndex; }
+  // Zooms to a step of ScaleTable; an index outside the table is ignored.
+  void ChangeScale(int AScaleIndex);
+  // One step smaller (true) or larger; nothing before a base picture is loaded.
+  void ChangeScale(bool IsDown);
+  std::function<void()> OnChageScaleEvent;
+  bool IsCenter() const { return FIsCenter; }
+  void SetIsCenter(bool AValue);
+  // Centres the picture (IsCenter) or scrolls back to the top-left, then re-applies the turned items'
+  // rotations and updates the scroll bars.
+  void UpdateLayout();
+  TViewScrollBar HorzScrollBar() const;
+  TViewScrollBar VertScrollBar() const;
+  bool HScrollVisible() const { return HorzScrollBar().Visible; }
+  bool VScrollVisible() const { return VertScrollBar().Visible; }
+  // Scrolls by view pixels within the scrollable range.
+  void ScrollBy(double ADX, double ADY);
+  // Puts the thumbs where the view is scrolled; resets the paste offset.
+  void SyncScrollBars();
+  // A scroll bar moved by the user to a percentage of its travel.
+  void SetScrollPercent(bool AVertical, double APercent);
+  // Raised when the scroll bars change (range, visibility or thumb).
+  std::function<void()> OnScrollBarsChange;
+  void RepaintScrollBar();
+
+  // ---- Painting ----
+  // Paints the whole view into ABuffer (resized to the view): white, the base picture, the sheets'
+  // layers, then the eraser circle or the tool picture and the project text.
+  void PaintView(TBitmap32& ABuffer);
+  void DrawProjectString(TBitmap32& ABuffer) const;
+  const QString& ProjectString() const { return FProjectString; }
+  void SetProjectString(const QString& AValue);
+  // Counts composites of the picture and the layers (not of the front drawing), and of the part under
+  // the current sheet, for the view and tests.
+  int CompositeCount() const { return FCompositeCount; }
+  int UnderCompositeCount() const { return FUnderCompositeCount; }
+
+  // ---- Touch ----
+  // Gesture 1 hides the current sheet; gesture 2 raises OnRightGesture.
+  void DoGesture(int AGestureID);
+  std::function<void()> OnRightGesture;
+
+  // Places a new item of the given kind on the current sheet: text and voice notes at (X, Y), pictures
+  // from the dropped file, the open-picture dialog or the clipboard. A voice note is placed only when a
+  // recording device opens; otherwise OnShowMessage gets "未检测到音频输入设备，请检查设置！".
+  T2DDrawObjectItem* Add2DControl(T2DControlStyte AControlStyte, int X, int Y);
+  // Files dropped on the view: each picture file (.bmp, .jpg, .jpeg, .png, .gif) in turn becomes the
+  // dropped file and is placed on the current sheet.
+  void DropFiles(const QStringList& AFileNames);
+  QString DropedFile() const { return FDropedFile; }
+  // Offset of the next placed picture; scrolling resets it.
+  TFloatPoint ObjectOffset() const { return FObjectOffset; }
+  void SetObjectOffset(const TFloatPoint& AValue) { FObjectOffset = AValue; }
+
+  // Capture device number given to new voice notes (a position in the list of capture devices).
+  qint32 WaveInDeviceID() const { return FWaveInDeviceID; }
+  void SetWaveInDeviceID(qint32 AValue) { FWaveInDeviceID = AValue; }
+
+  // A message for the user (the editor window shows it in its message box).
+  std::function<void(const QString& AText)> OnShowMessage;
+  // Fired after a drawing or item change; the sender is the sheet or null.
+  std::function<void(void* Sender)> OnDrawObject;
+  std::function<void(TSketraLayer* ALayer)> OnRemoveLayer;
+  std::function<void(const QString& AFileName)> OnLoadErrorEvent;
+  // Fired for each dropped picture file before it is placed.
+  std::function<void(const QString& AFileName)> OnDropFile;
+  // The open-picture dialog: returns the chosen file, or an empty text when cancelled.
+  std::function<QString()> OnChoosePicture;
+  // Shows an item's context menu at a view point; the view runs the chosen entry (Execute).
+  std::function<void(TSheetItemMenu* AMenu, int X, int Y)> OnShowItemMenu;
+  // Raised on every repaint request; the view widget connects its update here.
+  std::function<void()> OnRepaint;
+  // Raised last while the panel is destroyed (its sheets and items are gone by then), so that a view
+  // that outlives it lets go of it.
+  std::function<void()> OnDestroy;
+  // Counts repaint requests, for the view and for tests.
+  int RepaintCount() const { return FRepaintCount; }
+
+ private:
+  void UpdateViewport();
+  // Scroll position kept inside the scrollable range.
+  void ClampScroll();
+  // After a gesture: back to the move tool without deselecting, except for the hand, pen and eraser.
+  void ReturnToMove();
+  // A pen point at the view point when at least ASpacing ms passed since the last one.
+  void TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpacing);
+  QPoint PicturePoint(int X, int Y) const;
+  void ApplyAffineTransformations();
+  void PaintFront(TBitmap32& ABuffer) const;
+  void PaintBackground(TBitmap32& ABuffer);
+  T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
+  // Writes the open text editor box back into its item and closes it.
+  void CloseTextEditor();
+
+  TLayerCollection FLayers;
+  // Declared after FLayers: it leaves the collection before the collection goes.
+  std::unique_ptr<TRubberbandLayerEx> FRBLayer;
+  TBitmap32 FPicture;
+  TPaperLayerList FPaperLayerList;
+  TSketraLayer* FCurPaperLayer = nullptr;
+  T2DDrawObjectItem* FCurDrawObject = nullptr;
+  T2DDrawStyte FDrawStyte = DS_Move;
+  int FEraserRadius = 10;
+  qint32 FProjectID = 0;
+  bool FInited = false;
+  bool FIsLoadPicture = false;
+  TTextEditorIntf* FEditor = nullptr;
+  TSheetCloudIntf* FCloud = nullptr;
+  int FViewWidth = 0;
+  int FViewHeight = 0;
+  double FScale = 1.0;
+  double FScrollX = 0;
+  double FScrollY = 0;
+  int FRepaintCount = 0;
+  TFloatPoint FObjectOffset{0, 0};
+  QString FDropedFile;
+  bool FVKSPACEDown = false;
+  bool FToolPopupOpen = false;
+  int FCursor = 0;
+  QString FHint;
+  qint32 FWaveInDeviceID = 0;
+  quint32 FLastTick = 0;
+  bool FIsDrawLineMode = false;
+  bool FIsCenter = true;
+  T2DDrawStyte FOldDrawStyte = DS_Move;
+  bool FAllowClearSelect = true;
+  bool FLayerMouseEvents = false;
+  bool FDeliveringPress = false;
+  QString FProjectString;
+  TBitmap32 FMousePicture;
+  int FScaleIndex = 3;
+  bool FIsMouseDown = false;
+  bool FIsMouseMove = false;
+  bool FIsMouseEnter = false;
+  int FMouseMoveX = 0;
+  int FMouseMoveY = 0;
+  TFloatPoint FMouseCenter{0, 0};
+  double FHorzPercent = 0;
+  double FVertPercent = 0;
+  // The last composite of picture and layers, reused while only the front drawing changes.
+  TBitmap32 FScene;
+  bool FSceneDirty = true;
+  TViewMapping FSceneMapping;
+  int FCompositeCount = 0;
+  // The picture and every layer below the current sheet's wash, reused while only the current sheet
+  // (its ink, its items, the frame above it) changes: the layers it was made of, in order.
+  TBitmap32 FUnder;
+  bool FUnderDirty = true;
+  int FUnderCount = 0;
+  std::vector<TCustomLayer*> FUnderLayers;
+  TViewMapping FUnderMapping;
+  int FUnderCompositeCount = 0;
+  // The white view with the base picture drawn in, for the mapping it was made for.
+  TBitmap32 FBackground;
+  bool FBackgroundDirty = true;
+  TViewMapping FBackgroundMapping;
+};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "cloud/records/TSketraConfigItem.h"
-#include "persistence/TXdColleObjectList.h"
-
-// The sheets of a project: {"collearray":[...]}.
-class TSketraConfigList : public TXdColleObjectList<TSketraConfigItem> {
-  SKETRA_MAPPED_CLASS(TSketraConfigList)
-};

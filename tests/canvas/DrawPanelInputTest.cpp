@@ -1,0 +1,420 @@
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <cmath>
+
+#include "SheetTestSupport.h"
+#include "records/TSketraConfigItem.h"
+#include "drawing/DrawObjectModule.h"
+#include "drawing/T2DLineItem.h"
+#include "sheets/TInkLayer.h"
+#include "canvas/TRubberbandLayerEx.h"
+#include "sheets/TSketraLayer.h"
+#include "canvas/ViewCursors.h"
+
+namespace {
+
+// The user's hand on the view: presses, moves and releases through the panel's entry points, with a
+// clock that advances 10 ms per move.
+class DrawPanelInputTest : public SheetFixture {
+ protected:
+  void SetUp() override {
+    SheetFixture::SetUp();
+    Prepare(*FPanel);
+    FSheet = NewSheet(11);
+  }
+
+  void Prepare(T2DDrawPanel& APanel) {
+    APanel.TickCount = [this] { return FTick; };
+    APanel.OnDrawObject = [this](void*) { ++FDrawEvents; };
+    APanel.OnToolPopup = [this](TToolPopupKind AKind) { FPopups.push_back(AKind); };
+    APanel.SetInited();
+  }
+
+  void Drag(std::initializer_list<QPoint> APath, TShiftState AShift = 0,
+            TMouseButton AButton = TMouseButton::mbLeft, T2DDrawPanel* APanel = nullptr) {
+    T2DDrawPanel& panel = APanel ? *APanel : *FPanel;
+    const TShiftState held = AButton == TMouseButton::mbLeft ? ssLeft : ssRight;
+    auto it = APath.begin();
+    panel.MouseDown(AButton, AShift | held, it->x(), it->y());
+    QPoint last = *it;
+    for (++it; it != APath.end(); ++it) {
+      FTick += 10;
+      panel.MouseMove(AShift | held, it->x(), it->y());
+      last = *it;
+    }
+    panel.MouseUp(AButton, AShift, last.x(), last.y());
+  }
+
+  // Ink alpha at a picture point of a sheet (its tile grid is 128 pixels).
+  static int InkAlpha(const TSketraLayer* ASheet, int X, int Y) {
+    const int index = X / 128 + ASheet->TileColumns() * (Y / 128);
+    if (index >= ASheet->LineLayerCount() || ASheet->LineLayer(index) == nullptr) return 0;
+    return AlphaComponent(ASheet->LineLayer(index)->Pixel(X % 128, Y % 128));
+  }
+
+  quint32 FTick = 1000;
+  int FDrawEvents = 0;
+  std::vector<TToolPopupKind> FPopups;
+  TSketraLayer* FSheet = nullptr;
+};
+
+TEST_F(DrawPanelInputTest, PenStrokeBecomesInkKeepsThePenAndTheEraserClearsIt) {
+  FPanel->SetDrawStyte(DS_Pen);
+  FSheet->SetModified(false);
+  Drag({{20, 30}, {40, 30}, {60, 30}, {80, 30}, {100, 30}, {120, 30}});
+  EXPECT_EQ(FPanel->DrawStyte(), DS_Pen);
+  EXPECT_FALSE(FPanel->IsDrawLineMode());
+  EXPECT_EQ(FSheet->DrawLineObject()->Count(), 0);
+  EXPECT_TRUE(FSheet->Modified());
+  EXPECT_EQ(FDrawEvents, 1);
+  for (int x : {25, 70, 118}) EXPECT_GT(InkAlpha(FSheet, x, 30), 0) << x;
+  EXPECT_EQ(InkAlpha(FSheet, 70, 60), 0);
+  EXPECT_TRUE(FSheet->DrawObjectList().Count() == 0);
+
+  // The eraser takes out what it passes over, nothing more.
+  FPanel->SetDrawStyte(DS_Eraser);
+  FSheet->SetModified(false);
+  Drag({{50, 30}, {60, 30}, {70, 30}, {80, 30}, {90, 30}});
+  EXPECT_TRUE(FSheet->Modified());
+  for (int x : {45, 70, 95}) EXPECT_EQ(InkAlpha(FSheet, x, 30), 0) << x;
+  EXPECT_GT(InkAlpha(FSheet, 25, 30), 0);
+  EXPECT_GT(InkAlpha(FSheet, 115, 30), 0);
+  EXPECT_EQ(FPanel->DrawStyte(), DS_Eraser);
+}
+
+TEST_F(DrawPanelInputTest, PenPointsAreSpacedByTheClock) {
+  FPanel->SetDrawStyte(DS_Pen);
+  T2DLineItem* line = FSheet->DrawLineObject();
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 10, 10);
+  EXPECT_EQ(line->Count(), 1);
+  FTick += 3;
+  FPanel->MouseMove(ssLeft, 20, 10);
+  EXPECT_EQ(line->Count(), 1) << "a move within 5 ms adds no point";
+  FTick += 3;
+  FPanel->MouseMove(ssLeft, 30, 10);
+  EXPECT_EQ(line->Count(), 2);
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, 30, 10);
+  // A new stroke's first point needs 30 ms since the last point taken.
+  FTick += 20;
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 50, 50);
+  EXPECT_EQ(line->Count(), 0);
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, 50, 50);
+  FTick += 31;
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 50, 50);
+  EXPECT_EQ(line->Count(), 1);
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, 50, 50);
+}
+
+TEST_F(DrawPanelInputTest, DraggingARectangleMakesAFramedItemAndReturnsToMove) {
+  FPanel->SetDrawStyte(DS_Rectangle);
+  FSheet->SetModified(false);
+  Drag({{50, 40}, {80, 60}, {120, 100}, {150, 120}});
+  ASSERT_EQ(FSheet->DrawObjectList().Count(), 1);
+  T2DDrawObjectItem* item = FSheet->DrawObjectList()[0];
+  EXPECT_EQ(item->DrawStyte, DS_Rectangle);
+  const TFloatRect r = item->Location();
+  EXPECT_NEAR(r.Left, 50, 1);
+  EXPECT_NEAR(r.Top, 40, 1);
+  EXPECT_NEAR(r.Right, 150, 1);
+  EXPECT_NEAR(r.Bottom, 120, 1);
+  EXPECT_EQ(FPanel->RBLayer()->ChildLayer(), item);
+  EXPECT_TRUE(FPanel->RBLayer()->Visible());
+  // The automatic return keeps the new item selected.
+  EXPECT_EQ(FPanel->DrawStyte(), DS_Move);
+  EXPECT_EQ(FPanel->CurDrawObject(), item);
+  EXPECT_TRUE(FSheet->Modified());
+  // Every size step of the drag is an item change; the release is one more.
+  EXPECT_GE(FDrawEvents, 2);
+
+  // A press beside it deselects; a right release opens the pen-style window.
+  Drag({{250, 180}}, 0, TMouseButton::mbRight);
+  EXPECT_EQ(FPanel->CurDrawObject(), nullptr);
+  EXPECT_FALSE(FPanel->RBLayer()->Visible());
+  ASSERT_EQ(FPopups.size(), 1u);
+  EXPECT_EQ(FPopups[0], TToolPopupKind::PenStyte);
+  FPanel->SetDrawStyte(DS_Eraser);
+  Drag({{250, 180}}, 0, TMouseButton::mbRight);
+  ASSERT_EQ(FPopups.size(), 2u);
+  EXPECT_EQ(FPopups[1], TToolPopupKind::EraserSize);
+  EXPECT_TRUE(FPanel->ToolPopupOpen());
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 250, 180);
+  EXPECT_FALSE(FPanel->ToolPopupOpen()) << "a left press closes the tool windows";
+}
+
+TEST_F(DrawPanelInputTest, HoldingSpaceWithThePenDragsTheView) {
+  FPanel->SetViewSize(150, 100);
+  FPanel->SetIsCenter(false);
+  ASSERT_EQ(FPanel->ScrollX(), 0);
+  FPanel->SetDrawStyte(DS_Pen);
+  FSheet->SetModified(false);
+  FPanel->SetVKSPACEDown(true);
+  Drag({{100, 80}, {80, 60}, {60, 50}});
+  EXPECT_EQ(FPanel->ScrollX(), 40);
+  EXPECT_EQ(FPanel->ScrollY(), 30);
+  EXPECT_DOUBLE_EQ(FPanel->HorzScrollBar().Percent, 40.0 / 150 * 100);
+  EXPECT_DOUBLE_EQ(FPanel->VertScrollBar().Percent, 30.0);
+  EXPECT_FALSE(FSheet->Modified());
+  EXPECT_EQ(FSheet->LineLayerCount(), 0);
+  EXPECT_EQ(FSheet->DrawLineObject()->Count(), 0);
+  EXPECT_EQ(FPanel->DrawStyte(), DS_Pen);
+  // The drag stops at the end of the picture.
+  Drag({{10, 10}, {-400, -300}});
+  EXPECT_EQ(FPanel->ScrollX(), 150);
+  EXPECT_EQ(FPanel->ScrollY(), 100);
+}
+
+TEST_F(DrawPanelInputTest, AnotherUsersSheetOnlyScrolls) {
+  TSketraLayer* theirs = NewSheet(12, 99);
+  FPanel->SetViewSize(150, 100);
+  FPanel->SetIsCenter(false);
+  for (T2DDrawStyte tool : {DS_Pen, DS_Rectangle, DS_Ellipse, DS_ColorText, DS_Eraser}) {
+    FPanel->SetDrawStyte(tool);
+    Drag({{20, 20}, {60, 50}, {90, 70}});
+    Drag({{20, 20}}, 0, TMouseButton::mbRight);
+  }
+  EXPECT_EQ(theirs->LineLayerCount(), 0);
+  EXPECT_EQ(theirs->DrawLineObject()->Count(), 0);
+  EXPECT_FALSE(theirs->LineDirty());
+  EXPECT_EQ(theirs->DrawObjectList().Count(), 0);
+  EXPECT_FALSE(theirs->Modified());
+  EXPECT_TRUE(FPopups.empty());
+  FPanel->SetDrawStyte(DS_Handle);
+  Drag({{100, 80}, {70, 60}});
+  EXPECT_EQ(FPanel->ScrollX(), 30);
+  EXPECT_EQ(FPanel->ScrollY(), 20);
+  EXPECT_EQ(FPanel->Cursor(), crOpenHand);
+}
+
+TEST_F(DrawPanelInputTest, ToolChangeSetsCursorPictureAndDeselects) {
+  auto fresh = MakePanel();
+  fresh->SetDrawStyte(DS_Pen);
+  EXPECT_EQ(fresh->DrawStyte(), DS_Move) << "no tool change before the editor is ready";
+
+  FPanel->SetDrawStyte(DS_Rectangle);
+  Drag({{50, 40}, {150, 120}});
+  ASSERT_NE(FPanel->CurDrawObject(), nullptr);
+  FPanel->SetDrawStyte(DS_Handle);
+  EXPECT_EQ(FPanel->Cursor(), crOpenHand);
+  EXPECT_EQ(FPanel->CurDrawObject(), nullptr);
+  EXPECT_FALSE(FPanel->RBLayer()->Visible());
+  EXPECT_EQ(FSheet->DrawStyte(), DS_Handle);
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 10, 10);
+  EXPECT_EQ(FPanel->Cursor(), crClosedHand);
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, 10, 10);
+  EXPECT_EQ(FPanel->Cursor(), crOpenHand);
+
+  FPanel->SetDrawStyte(DS_ColorText);
+  EXPECT_EQ(FPanel->Cursor(), crDefault);
+  EXPECT_FALSE(FPanel->MousePicture().Empty());
+  const struct {
+    T2DDrawStyte Tool;
+    int Cursor;
+  } entering[] = {{DS_Move, crDefault}, {DS_Handle, crOpenHand},         {DS_Pen, crPenCursor},
+                  {DS_Eraser, crNone},  {DS_Rectangle, crPreciseSelect}, {DS_Audio, crPreciseSelect}};
+  for (const auto& c : entering) {
+    FPanel->SetDrawStyte(c.Tool);
+    FPanel->ViewMouseEnter();
+    EXPECT_EQ(FPanel->Cursor(), c.Cursor) << c.Tool;
+    FPanel->ViewMouseLeave();
+    EXPECT_EQ(FPanel->Cursor(), crDefault);
+  }
+  FSheet->SetDrawStyte(DS_Pen);
+  FPanel->RestorDrawStyte();
+  EXPECT_EQ(FPanel->DrawStyte(), DS_Pen);
+
+  // A press with the coloured-text tool places a note and returns to the move tool.
+  FPanel->SetDrawStyte(DS_ColorText);
+  Drag({{40, 40}});
+  ASSERT_NE(FPanel->CurDrawObject(), nullptr);
+  EXPECT_EQ(FPanel->CurDrawObject()->DrawStyte, DS_ColorText);
+  EXPECT_EQ(FPanel->DrawStyte(), DS_Move);
+}
+
+TEST_F(DrawPanelInputTest, ZoomStepsStayInTheTableAndNeedAPicture) {
+  int events = 0;
+  FPanel->OnChageScaleEvent = [&] { ++events; };
+  EXPECT_EQ(FPanel->ScaleIndex(), 3);
+  FPanel->ChangeScale(0);
+  FPanel->ChangeScale(true);
+  EXPECT_EQ(FPanel->ScaleIndex(), 0);
+  EXPECT_DOUBLE_EQ(FPanel->Scale(), 0.25);
+  EXPECT_FLOAT_EQ(CurrentScale, 0.25f);
+  EXPECT_EQ(events, 1);
+  EXPECT_FALSE(FPanel->HScrollVisible());
+  FPanel->ChangeScale(6);
+  FPanel->ChangeScale(false);
+  FPanel->ChangeScale(7);
+  EXPECT_EQ(FPanel->ScaleIndex(), 6);
+  EXPECT_DOUBLE_EQ(FPanel->Scale(), 4.0);
+  EXPECT_EQ(events, 2);
+  EXPECT_TRUE(FPanel->HScrollVisible());
+  EXPECT_TRUE(FPanel->VScrollVisible());
+  EXPECT_EQ(FPanel->HorzScrollBar().Range, 1200);
+  // The centred view sits in the middle of the zoomed picture; a bar moved to 100 % shows its end.
+  FPanel->UpdateLayout();
+  EXPECT_EQ(FPanel->ScrollX(), 450);
+  FPanel->SetObjectOffset({30, 30});
+  FPanel->SetScrollPercent(false, 100);
+  EXPECT_EQ(FPanel->ScrollX(), 900);
+  EXPECT_EQ(FPanel->ObjectOffset(), (TFloatPoint{0, 0}));
+  FPanel->SetScrollPercent(false, 150);
+  EXPECT_EQ(FPanel->ScrollX(), 900) << "a thumb cannot take the view past the picture";
+  FPanel->ChangeScale(true);
+  EXPECT_EQ(FPanel->ScaleIndex(), 5);
+  EXPECT_EQ(FPanel->ScrollX(), 600) << "the position stays inside the smaller range";
+  FPanel->ChangeScale(3);
+  CurrentScale = 1.0f;
+
+  T2DDrawPanel empty;
+  empty.SetViewSize(300, 200);
+  empty.ChangeScale(true);
+  empty.ChangeScale(false);
+  EXPECT_EQ(empty.ScaleIndex(), 3);
+  EXPECT_DOUBLE_EQ(empty.Scale(), 1.0);
+}
+
+TEST_F(DrawPanelInputTest, APictureSmallerThanThePanelTakesThePanelSizeForTiles) {
+  T2DDrawPanel panel;
+  panel.SetViewSize(1000, 700);
+  QImage image(600, 400, QImage::Format_ARGB32);
+  image.fill(0xFF336699u);
+  const QString file = FTemp.filePath(QStringLiteral("small.png"));
+  ASSERT_TRUE(image.save(file, "PNG"));
+  ASSERT_TRUE(panel.LoadPicture(file));
+  EXPECT_EQ(LineTileSize, 1000u);
+  EXPECT_FALSE(panel.HScrollVisible());
+  EXPECT_EQ(panel.PictureViewRect(), (TFloatRect{200, 150, 800, 550}));
+}
+
+TEST_F(DrawPanelInputTest, StrokesRepaintOnlyTheCurrentSheetButChangesBelowItShow) {
+  T2DDrawObjectItem* low = FSheet->CreateDrawObject(DS_Rectangle);
+  low->SetLocation({20, 20, 80, 80});
+  TSketraLayer* top = NewSheet(12);
+  TBitmap32 view;
+  FPanel->SetDrawStyte(DS_Pen);
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 150, 150);
+  FPanel->PaintView(view);
+  const int under = FPanel->UnderCompositeCount();
+  const int composites = FPanel->CompositeCount();
+  for (int x = 160; x <= 250; x += 10) {
+    FTick += 10;
+    FPanel->MouseMove(ssLeft, x, 150);
+    FPanel->PaintView(view);
+  }
+  EXPECT_GT(FPanel->CompositeCount(), composites + 5);
+  EXPECT_EQ(FPanel->UnderCompositeCount(), under) << "the sheets below the stroke are not composited again";
+  EXPECT_GT(InkAlpha(top, 200, 150), 0);
+  EXPECT_LT(GreenComponent(view.Pixel(200, 150)), 60);
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, 250, 150);
+
+  // An item of the lower sheet that moves is painted where it went.
+  auto leftEdge = [&] {
+    FPanel->PaintView(view);
+    for (int x = 0; x < 150; ++x)
+      if (view.Pixel(x, 50) != view.Pixel(0, 50)) return x;
+    return -1;
+  };
+  const int before = leftEdge();
+  ASSERT_GT(before, 0);
+  low->SetLocation({40, 20, 100, 80});
+  EXPECT_EQ(leftEdge(), before + 20);
+  // A scroll wheel turn moves the view by a sixth of the wheel step.
+  FPanel->SetViewSize(150, 100);
+  FPanel->SetIsCenter(false);
+  FPanel->MouseWheel(-120);
+  EXPECT_EQ(FPanel->ScrollY(), 6);
+  FPanel->MouseWheel(120);
+  EXPECT_EQ(FPanel->ScrollY(), 0);
+}
+
+TEST_F(DrawPanelInputTest, GesturesHideTheSheetOrAskForANewOne) {
+  int right = 0;
+  FPanel->OnRightGesture = [&] { ++right; };
+  FPanel->DoGesture(1);
+  EXPECT_FALSE(FSheet->Visible());
+  FPanel->DoGesture(2);
+  EXPECT_EQ(right, 1);
+}
+
+TEST_F(DrawPanelInputTest, PaintedViewShowsPictureWashInkItemsFrameAndProjectText) {
+  // A picture with a blue left half, shown at 100 % in a larger view (centred, 50 px margins).
+  T2DDrawPanel panel;
+  Prepare(panel);
+  panel.SetCloud(&FCloud);
+  panel.SetViewSize(400, 300);
+  QImage image(300, 200, QImage::Format_ARGB32);
+  image.fill(0xFFFFFFFFu);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 150; ++x) image.setPixel(x, y, 0xFF2040C0u);
+  const QString file = FTemp.filePath(QStringLiteral("half.png"));
+  ASSERT_TRUE(image.save(file, "PNG"));
+  ASSERT_TRUE(panel.LoadPicture(file));
+  LineTileSize = 128;
+  TSketraLayer* sheet = NewSheetOn(panel, 21);
+  panel.SetProjectString(QStringLiteral("项目 Harbour 12"));
+
+  panel.SetDrawStyte(DS_Pen);
+  Drag({{80, 100}, {120, 110}, {160, 120}, {200, 130}}, 0, TMouseButton::mbLeft, &panel);
+  panel.SetDrawStyte(DS_Rectangle);
+  Drag({{230, 80}, {300, 150}, {320, 180}}, 0, TMouseButton::mbLeft, &panel);
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 1);
+
+  TBitmap32 view;
+  panel.PaintView(view);
+  ASSERT_EQ(view.Width(), 400);
+  ASSERT_EQ(view.Height(), 300);
+  view.SaveToFile(QDir::temp().filePath(QStringLiteral("sketra-draw-panel-view.png")));
+  // Outside the picture: white; blue picture and white picture under the red wash.
+  EXPECT_EQ(view.Pixel(10, 10), 0xFFFFFFFFu);
+  const TColor32 blue = view.Pixel(70, 200);
+  EXPECT_GT(BlueComponent(blue), 100);
+  EXPECT_GT(RedComponent(blue), 0x20) << "the wash tints the picture";
+  const TColor32 white = view.Pixel(300, 230);
+  EXPECT_EQ(RedComponent(white), 255);
+  EXPECT_LT(GreenComponent(white), 255);
+  // Ink along the stroke; the rectangle's outline and its frame.
+  const TColor32 ink = view.Pixel(140, 115);
+  EXPECT_NE(ink, view.Pixel(140, 160));
+  EXPECT_LT(GreenComponent(ink), 60);
+  EXPECT_NE(view.Pixel(230, 130), view.Pixel(260, 130)) << "the rectangle's left edge";
+  // Project text: dark pixels in the bottom-right corner, none in the bottom-left.
+  auto darkIn = [&](int x0, int x1) {
+    int dark = 0;
+    for (int y = 280; y < 297; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (GreenComponent(view.Pixel(x, y)) < 80) ++dark;
+    return dark;
+  };
+  EXPECT_GT(darkIn(280, 397), 10);
+  EXPECT_EQ(darkIn(0, 100), 0);
+  EXPECT_EQ(darkIn(397, 400), 0) << "4 px clear of the right edge";
+
+  // The eraser circle inverts the view around the mouse; hovering repaints no layers.
+  panel.SetDrawStyte(DS_Eraser);
+  panel.PaintView(view);
+  const int composites = panel.CompositeCount();
+  const TColor32 before = view.Pixel(310, 60);
+  panel.MouseMove(0, 300, 60);
+  panel.PaintView(view);
+  EXPECT_EQ(view.Pixel(310, 60) & 0xFFFFFFu, ~before & 0xFFFFFFu);
+  EXPECT_EQ(view.Pixel(300, 60), before) << "the circle is not filled";
+  EXPECT_EQ(panel.CompositeCount(), composites);
+
+  // The coloured-text tool shows its picture beside the mouse while the mouse is in the view.
+  panel.SetDrawStyte(DS_ColorText);
+  panel.MouseMove(0, 300, 60);
+  panel.PaintView(view);
+  const TColor32 plain = view.Pixel(324, 62);
+  panel.ViewMouseEnter();
+  panel.MouseMove(0, 300, 60);
+  panel.PaintView(view);
+  view.SaveToFile(QDir::temp().filePath(QStringLiteral("sketra-draw-panel-tool.png")));
+  bool changed = false;
+  for (int y = 50; y < 74 && !changed; ++y)
+    for (int x = 312; x < 336 && !changed; ++x) changed = view.Pixel(x, y) != plain;
+  EXPECT_TRUE(changed);
+  LineTileSize = 128;
+}
+
+}  // namespace

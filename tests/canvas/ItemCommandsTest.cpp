@@ -1,0 +1,281 @@
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include "SheetTestSupport.h"
+#include "drawing/T2DPictureItem.h"
+#include "drawing/T2DRectangleItem.h"
+#include "drawing/T2DTextItem.h"
+#include "drawing/TTextEditorIntf.h"
+#include "platform/layers/TCustomPaintLayer.h"
+#include "canvas/TSheetItemMenu.h"
+#include "sheets/TSketraLayer.h"
+
+namespace {
+
+class TPlainEditor : public TTextEditorIntf {
+ public:
+  T2DTextItem* OwnerItem() const override { return FOwner; }
+  void SetOwnerItem(T2DTextItem* AItem) override { FOwner = AItem; }
+  QString Text() const override { return FText; }
+  void SetText(const QString& AText) override { FText = AText; }
+  QRect Bounds() const override { return {}; }
+  void SetBounds(const QRect&) override {}
+  void Show() override { Visible = true; }
+  void Hide() override { Visible = false; }
+  void SetFocus() override {}
+  void MoveCaretToEnd() override {}
+  bool Visible = false;
+
+ private:
+  T2DTextItem* FOwner = nullptr;
+  QString FText;
+};
+
+class ItemCommandsTest : public SheetFixture {
+ protected:
+  T2DDrawObjectItem* Rect(TSketraLayer* ASheet, TFloatRect ALocation = {20, 20, 80, 60}) {
+    T2DDrawObjectItem* item = ASheet->CreateDrawObject(DS_Rectangle);
+    item->SetLocation(ALocation);
+    return item;
+  }
+  QString SavedImage(const QString& AName, int AWidth, int AHeight, const char* AFormat) {
+    QImage image(AWidth, AHeight, QImage::Format_ARGB32);
+    image.fill(0xFF2040C0u);
+    const QString file = FTemp.filePath(AName);
+    EXPECT_TRUE(image.save(file, AFormat));
+    return file;
+  }
+  static QStringList Captions(const TItemPopupMenu* AMenu) {
+    QStringList out;
+    for (int i = 0; AMenu != nullptr && i < AMenu->Count(); ++i) out << AMenu->Caption(i);
+    return out;
+  }
+  // Outlives the panel, which the fixture frees in TearDown.
+  TPlainEditor FEditor;
+};
+
+TEST_F(ItemCommandsTest, EveryKindGetsItsMenuSharedPerSheet) {
+  TSketraLayer* sheet = NewSheet();
+  const QStringList base{QStringLiteral("删除")};
+  const QStringList rotate{QStringLiteral("删除"), QStringLiteral("默认角度")};
+  const QStringList edit{QStringLiteral("删除"), QStringLiteral("编辑")};
+  const QStringList picture{QStringLiteral("删除"), QStringLiteral("编辑"), QStringLiteral("默认大小"),
+                            QStringLiteral("默认角度")};
+  const std::vector<std::pair<T2DDrawStyte, QStringList>> table{
+      {DS_Straight, base},    {DS_Arrow, base},         {DS_Rectangle, rotate},  {DS_RoundRect, rotate},
+      {DS_CloudRect, rotate}, {DS_Ellipse, rotate},     {DS_AffineLine, rotate}, {DS_Text, edit},
+      {DS_ColorText, edit},   {DS_TextRoundRect, edit}, {DS_TextEllipse, edit},  {DS_Picture, picture},
+  };
+  for (const auto& [kind, captions] : table) {
+    T2DDrawObjectItem* first = sheet->CreateDrawObject(kind);
+    T2DDrawObjectItem* second = sheet->CreateDrawObject(kind);
+    ASSERT_NE(first, nullptr) << kind;
+    EXPECT_EQ(Captions(first->PopupMenu), captions) << kind;
+    EXPECT_EQ(first->PopupMenu, second->PopupMenu) << kind;
+  }
+  TSketraLayer* other = NewSheet(12);
+  EXPECT_NE(other->CreateDrawObject(DS_Rectangle)->PopupMenu, sheet->ItemMenu(TItemMenuKind::Rotate));
+}
+
+TEST_F(ItemCommandsTest, RightClickOpensTheMenuThroughThePanelUnlessADrawingToolIsActive) {
+  TSketraLayer* sheet = NewSheet();
+  FPanel->SetInited();
+  T2DDrawObjectItem* item = Rect(sheet);
+  TSheetItemMenu* shown = nullptr;
+  QPoint at;
+  FPanel->OnShowItemMenu = [&](TSheetItemMenu* AMenu, int X, int Y) {
+    shown = AMenu;
+    at = QPoint(X, Y);
+  };
+  auto rightClick = [&] {
+    FPanel->Layers().MouseDown(TMouseButton::mbRight, {}, 50, 40);
+    FPanel->Layers().MouseUp(TMouseButton::mbRight, {}, 50, 40);
+  };
+  rightClick();
+  ASSERT_EQ(shown, sheet->ItemMenu(TItemMenuKind::Rotate));
+  EXPECT_EQ(shown->Tag(), item);
+  EXPECT_EQ(at, QPoint(50, 40));
+
+  for (T2DDrawStyte tool : {DS_Pen, DS_Eraser, DS_Handle}) {
+    shown = nullptr;
+    FPanel->SetDrawStyte(tool);
+    rightClick();
+    EXPECT_EQ(shown, nullptr) << tool;
+    EXPECT_EQ(FPanel->Layers().MouseListener(), nullptr) << tool;
+  }
+}
+
+TEST_F(ItemCommandsTest, DeleteRemovesTheCurrentItemAndCanBeUndone) {
+  TSketraLayer* sheet = NewSheet();
+  FPanel->SetInited();
+  T2DDrawObjectItem* item = Rect(sheet);
+  std::vector<void*> senders;
+  FPanel->OnDrawObject = [&](void* Sender) { senders.push_back(Sender); };
+  FPanel->SetCurDrawObject(item);
+  TSheetItemMenu* menu = sheet->ItemMenu(TItemMenuKind::Rotate);
+  menu->SetItemTags(item);
+  menu->Execute(0);
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 0);
+  EXPECT_EQ(FPanel->CurDrawObject(), nullptr);
+  ASSERT_FALSE(senders.empty());
+  EXPECT_EQ(senders.back(), nullptr);
+  // The tag still names the deleted item: the other commands leave it alone.
+  static_cast<T2DRectangleItem*>(item)->SetAngle(30);
+  menu->Execute(1);
+  EXPECT_EQ(static_cast<T2DRectangleItem*>(item)->Angle(), 30);
+  sheet->Undo();
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
+}
+
+TEST_F(ItemCommandsTest, CommandsChangeItemsOnlyOnTheCreatorsSheet) {
+  const QString png = SavedImage(QStringLiteral("p.png"), 100, 80, "PNG");
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "own sheet" : "another user's sheet");
+    TSketraLayer* sheet = NewSheet(own ? 21 : 22, own ? FCloud.Me : FCloud.Me + 1);
+    auto* rect = static_cast<T2DRectangleItem*>(Rect(sheet));
+    rect->SetAngle(45);
+    auto* picture = static_cast<T2DPictureItem*>(sheet->CreateDrawObject(DS_Picture));
+    picture->SetFileName(png);
+    picture->SetLocation(TFloatRect{10, 10, 60, 50});
+    picture->SetAngle(20);
+    sheet->SetModified(false);
+
+    TSheetItemMenu* rotate = sheet->ItemMenu(TItemMenuKind::Rotate);
+    rotate->SetItemTags(rect);
+    rotate->Execute(1);
+    TSheetItemMenu* pictures = sheet->ItemMenu(TItemMenuKind::Picture);
+    pictures->SetItemTags(picture);
+    pictures->Execute(2);
+    pictures->Execute(3);
+
+    EXPECT_EQ(rect->Angle(), own ? 0 : 45);
+    EXPECT_EQ(picture->Angle(), own ? 0 : 20);
+    // Its own pixel size, not the bitmap's with the PNG margin.
+    EXPECT_EQ(picture->Location(), own ? (TFloatRect{10, 10, 110, 90}) : (TFloatRect{10, 10, 60, 50}));
+    EXPECT_EQ(sheet->Modified(), own);
+  }
+}
+
+TEST_F(ItemCommandsTest, EditOpensTheEditorOnTextAndRaisesThePicturesEditEvent) {
+  TPlainEditor& editor = FEditor;
+  FPanel->SetEditor(&editor);
+  TSketraLayer* sheet = NewSheet();
+  auto* text = static_cast<T2DTextItem*>(FPanel->Add2DControl(CS_ColorText, 30, 30));
+  ASSERT_NE(text, nullptr);
+  text->SetText(QStringLiteral("注释"));
+  TSheetItemMenu* menu = sheet->ItemMenu(TItemMenuKind::Edit);
+  menu->SetItemTags(text);
+  menu->Execute(1);
+  EXPECT_TRUE(text->IsEditMode());
+  EXPECT_TRUE(editor.Visible);
+  EXPECT_EQ(editor.OwnerItem(), text);
+  EXPECT_EQ(editor.Text(), QStringLiteral("注释"));
+
+  auto* picture = static_cast<T2DPictureItem*>(sheet->CreateDrawObject(DS_Picture));
+  T2DDrawObjectItem* edited = nullptr;
+  picture->OnEditEvent = [&](T2DDrawObjectItem* Sender) { edited = Sender; };
+  TSheetItemMenu* pictures = sheet->ItemMenu(TItemMenuKind::Picture);
+  pictures->SetItemTags(picture);
+  pictures->Execute(1);
+  EXPECT_EQ(edited, picture);
+  pictures->Execute(99);  // no such entry: nothing
+}
+
+TEST_F(ItemCommandsTest, UndoneDeletionComesBackOnTopOfItsSheetButBelowLaterSheets) {
+  TSketraLayer* sheet = NewSheet();
+  FPanel->SetInited();
+  T2DDrawObjectItem* a = Rect(sheet);
+  T2DDrawObjectItem* b = Rect(sheet, {40, 40, 90, 90});
+  TSketraLayer* upper = NewSheet(12);
+  FPanel->SetCurPaperLayer(sheet);
+  FPanel->SetCurDrawObject(a);
+  sheet->DeleteSelectObject();
+  sheet->Undo();
+  ASSERT_EQ(sheet->DrawObjectList().IndexOf(a), 1);
+  EXPECT_GT(a->Index(), b->Index());
+  EXPECT_LT(a->Index(), upper->BGLayer()->Index());
+  // Redo and undo again: still right above b.
+  sheet->Redo();
+  sheet->Undo();
+  EXPECT_EQ(a->Index(), b->Index() + 1);
+}
+
+class PicturePlacementTest : public ItemCommandsTest {};
+
+TEST_F(PicturePlacementTest, ClipboardPicturesStepBy30AndRestartAtTheVisibleEdge) {
+  NewSheet();
+  QImage image(40, 30, QImage::Format_ARGB32);
+  image.fill(0xFF00A000u);
+  QGuiApplication::clipboard()->setImage(image);
+  std::vector<TFloatRect> placed;
+  for (int i = 0; i < 4; ++i) {
+    auto* item = static_cast<T2DPictureItem*>(FPanel->Add2DControl(CS_ClipBoardPicture, 0, 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(QFile::exists(item->FileName()));
+    EXPECT_TRUE(item->FileName().startsWith(FPanel->ProjectPath() + QStringLiteral("_tmp_")));
+    EXPECT_EQ(item->Width(), 40);
+    placed.push_back(item->Location());
+  }
+  // Centred on the 300 x 200 picture, then 30 further each time.
+  EXPECT_EQ(placed[0], (TFloatRect{130, 85, 170, 115}));
+  EXPECT_EQ(placed[1], (TFloatRect{160, 115, 200, 145}));
+  EXPECT_EQ(placed[2], (TFloatRect{190, 145, 230, 175}));
+  // The next would pass the bottom: it starts again at the top of the visible part.
+  EXPECT_EQ(placed[3], (TFloatRect{220, 0, 260, 30}));
+  EXPECT_NE(placed[0], placed[1]);
+  // Scrolling starts over.
+  FPanel->SetScrollPosition(1, 0);
+  EXPECT_EQ(FPanel->ObjectOffset(), (TFloatPoint{0, 0}));
+}
+
+TEST_F(PicturePlacementTest, DroppedFilesPlaceOnlyPictures) {
+  TSketraLayer* sheet = NewSheet();
+  FPanel->SetInited();
+  const QString txt = FTemp.filePath(QStringLiteral("notes.txt"));
+  QFile(txt).open(QIODevice::WriteOnly);
+  const QString png = SavedImage(QStringLiteral("Photo.PNG"), 50, 40, "PNG");
+  QStringList fired;
+  FPanel->OnDropFile = [&](const QString& AName) { fired << AName; };
+  FPanel->DropFiles({txt, png});
+  EXPECT_EQ(fired, QStringList{png});
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 1);
+  auto* item = static_cast<T2DPictureItem*>(sheet->DrawObjectList()[0]);
+  EXPECT_EQ(item->FileName(), png);
+  EXPECT_EQ(item->DefaultWidth(), 54);  // PNG margin of 2 on each side
+  EXPECT_EQ(FPanel->CurDrawObject(), item);
+  EXPECT_TRUE(sheet->Modified());
+  EXPECT_TRUE(FPanel->DropedFile().isEmpty());
+}
+
+TEST_F(PicturePlacementTest, ChosenPictureOrNothing) {
+  TSketraLayer* sheet = NewSheet();
+  FPanel->SetInited();
+  const QString bmp = SavedImage(QStringLiteral("plan.bmp"), 60, 20, "BMP");
+  const QString broken = FTemp.filePath(QStringLiteral("broken.png"));
+  {
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG not really");
+  }
+  QString choice;
+  FPanel->OnChoosePicture = [&] { return choice; };
+  struct TCase {
+    QString File;
+    bool Placed;
+  };
+  // Cancelled, missing, undecodable, then a real picture.
+  for (const TCase& c : {TCase{QString(), false}, TCase{FTemp.filePath(QStringLiteral("gone.png")), false},
+                         TCase{broken, false}, TCase{bmp, true}}) {
+    choice = c.File;
+    const int before = sheet->DrawObjectList().Count();
+    T2DDrawObjectItem* item = FPanel->Add2DControl(CS_Picture, 0, 0);
+    EXPECT_EQ(item != nullptr, c.Placed) << c.File.toStdString();
+    EXPECT_EQ(sheet->DrawObjectList().Count(), before + (c.Placed ? 1 : 0));
+    EXPECT_EQ(sheet->CanUndo(), c.Placed);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,440 @@
+#include <QDir>
+#include <QDropEvent>
+#include <QEnterEvent>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+#include "SheetTestSupport.h"
+#include "drawing/T2DDrawObjectItem.h"
+#include "drawing/T2DTextItem.h"
+#include "canvas/TRubberbandLayerEx.h"
+#include "canvas/TSheetItemMenu.h"
+#include "sheets/TSketraLayer.h"
+#include "canvas/view/TPaintBox32Ex.h"
+#include "canvas/view/TViewTextEditor.h"
+#include "uikit/THintControl.h"
+#include "uikit/TXGPopupMenu.h"
+#include "uikit/TXGScrollBar.h"
+
+namespace {
+
+constexpr QRgb kPictureColor = 0xFF60A0E0u;  // light blue base picture
+
+// A view widget over a panel with a 400 x 300 light blue picture and one sheet of the signed-in user
+// (a translucent red wash), the view exactly the picture's size.
+class PaintBoxViewTest : public SheetFixture {
+ protected:
+  void SetUp() override {
+    SheetFixture::SetUp();
+    FPanel = std::make_unique<T2DDrawPanel>();
+    FPanel->SetCloud(&FCloud);
+    FPanel->SetProjectID(42);
+    FPanel->SetViewSize(400, 300);
+    QImage picture(400, 300, QImage::Format_ARGB32);
+    picture.fill(kPictureColor);
+    const QString file = FTemp.filePath(QStringLiteral("base.png"));
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    ASSERT_TRUE(FPanel->LoadPicture(file));
+    FPanel->TickCount = [this] { return FTick; };
+    FSheet = NewSheet(11);
+    FPanel->SetInited();
+    FView = std::make_unique<TPaintBox32Ex>();
+    FView->resize(400, 300);
+    FView->SetDrawPanel(FPanel.get());
+    FView->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FView.get()));
+  }
+
+  void TearDown() override {
+    FView.reset();
+    SheetFixture::TearDown();
+  }
+
+  void Move(const QPoint& APos, Qt::MouseButtons AButtons) {
+    QMouseEvent e(QEvent::MouseMove, APos, FView->mapToGlobal(APos), Qt::NoButton, AButtons, Qt::NoModifier);
+    QApplication::sendEvent(FView.get(), &e);
+  }
+
+  // A left-button drag through the points, 10 ms apart.
+  void Drag(std::initializer_list<QPoint> APath) {
+    auto it = APath.begin();
+    QTest::mousePress(FView.get(), Qt::LeftButton, Qt::NoModifier, *it);
+    QPoint last = *it;
+    for (++it; it != APath.end(); ++it) {
+      FTick += 10;
+      Move(*it, Qt::LeftButton);
+      last = *it;
+    }
+    QTest::mouseRelease(FView.get(), Qt::LeftButton, Qt::NoModifier, last);
+  }
+
+  QImage Grab(const QString& ASuffix = QString()) {
+    QImage image = FView->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Set SKETRA_VIEW_SHOT to a folder to look at what the view shows.
+    const QString dir = qEnvironmentVariable("SKETRA_VIEW_SHOT");
+    if (!dir.isEmpty()) {
+      QDir().mkpath(dir);
+      image.save(dir + QLatin1Char('/') +
+                     QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     ASuffix + QStringLiteral(".png"),
+                 "PNG");
+    }
+    return image;
+  }
+
+  static bool Near(QRgb a, QRgb b, int tol = 12) {
+    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol &&
+           std::abs(qBlue(a) - qBlue(b)) <= tol;
+  }
+
+  TSketraLayer* FSheet = nullptr;
+  std::unique_ptr<TPaintBox32Ex> FView;
+  quint32 FTick = 1000;
+};
+
+TEST_F(PaintBoxViewTest, ShowsThePictureUnderTheSheetsWash) {
+  const QImage shot = Grab();
+  ASSERT_EQ(shot.size(), QSize(400, 300));
+  const QRgb washed = shot.pixel(200, 150);
+  // The red wash over the blue picture: more red, less blue than the picture alone, never white.
+  EXPECT_GT(qRed(washed), qRed(kPictureColor) + 20);
+  EXPECT_LT(qBlue(washed), qBlue(kPictureColor) - 20);
+  EXPECT_TRUE(Near(shot.pixel(20, 20), washed, 2));
+  FSheet->SetVisible(false);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Near(Grab().pixel(200, 150), kPictureColor, 3)) << "a hidden sheet shows the bare picture";
+}
+
+TEST_F(PaintBoxViewTest, PenDragPutsInkOnTheSheetAndOnScreen) {
+  FPanel->SetDrawStyte(DS_Pen);
+  const QRgb before = Grab().pixel(120, 80);
+  Drag({{40, 80}, {80, 80}, {120, 80}, {160, 80}, {200, 80}});
+  EXPECT_EQ(FPanel->DrawStyte(), DS_Pen);
+  EXPECT_TRUE(FSheet->Modified());
+  EXPECT_FALSE(FPanel->IsDrawLineMode());
+  const QImage shot = Grab();
+  EXPECT_FALSE(Near(shot.pixel(120, 80), before, 30)) << "ink along the stroke";
+  EXPECT_TRUE(Near(shot.pixel(120, 140), before, 2)) << "no ink away from it";
+}
+
+TEST_F(PaintBoxViewTest, RectangleDragMakesAFramedRectangle) {
+  FPanel->SetDrawStyte(DS_Rectangle);
+  const QImage before = Grab();
+  Drag({{60, 60}, {100, 90}, {160, 130}, {220, 180}});
+  ASSERT_EQ(FSheet->DrawObjectList().Count(), 1);
+  T2DDrawObjectItem* item = FSheet->DrawObjectList()[0];
+  EXPECT_EQ(item->DrawStyte, DS_Rectangle);
+  EXPECT_EQ(FPanel->DrawStyte(), DS_Move);
+  ASSERT_TRUE(FPanel->RBLayer()->Visible());
+  EXPECT_EQ(FPanel->RBLayer()->ChildLayer(), item);
+  const QImage shot = Grab();
+  // Something is drawn along the left edge of the rectangle (its line and the frame), nothing far inside.
+  int changed = 0;
+  for (int x = 56; x <= 64; ++x)
+    if (!Near(shot.pixel(x, 120), before.pixel(x, 120), 20)) ++changed;
+  EXPECT_GT(changed, 0);
+  EXPECT_TRUE(Near(shot.pixel(140, 120), before.pixel(140, 120), 2));
+
+  // Arrow keys nudge the framed item one picture pixel; Shift sizes it.
+  FView->setFocus();
+  const TFloatRect r0 = FPanel->RBLayer()->Location();
+  QTest::keyClick(FView.get(), Qt::Key_Right);
+  QTest::keyClick(FView.get(), Qt::Key_Down);
+  TFloatRect r1 = FPanel->RBLayer()->Location();
+  EXPECT_FLOAT_EQ(r1.Left, r0.Left + 1);
+  EXPECT_FLOAT_EQ(r1.Top, r0.Top + 1);
+  QTest::keyClick(FView.get(), Qt::Key_Right, Qt::ShiftModifier);
+  const TFloatRect r2 = FPanel->RBLayer()->Location();
+  EXPECT_FLOAT_EQ(r2.Left, r1.Left);
+  EXPECT_FLOAT_EQ(r2.Right, r1.Right + 1);
+}
+
+TEST_F(PaintBoxViewTest, ShowsPictureWashInkFrameAndProjectTextTogether) {
+  FPanel->SetProjectString(QStringLiteral("项目 42"));
+  FPanel->SetDrawStyte(DS_Pen);
+  Drag({{40, 240}, {120, 240}, {200, 240}, {280, 240}});
+  FPanel->SetDrawStyte(DS_Rectangle);
+  Drag({{100, 60}, {200, 120}, {300, 180}});
+  const QImage shot = Grab();
+  FSheet->SetVisible(false);
+  QCoreApplication::processEvents();
+  const QImage bare = Grab(QStringLiteral("-hidden"));
+  // The bare picture where the sheet is hidden; the wash over it where it shows.
+  EXPECT_TRUE(Near(bare.pixel(20, 20), kPictureColor, 3));
+  EXPECT_GT(qRed(shot.pixel(20, 20)), qRed(kPictureColor) + 20);
+  // Ink: the stroke in the sheet's pen colour, strongly different from the washed picture.
+  EXPECT_FALSE(Near(shot.pixel(160, 240), shot.pixel(160, 200), 40));
+  EXPECT_TRUE(Near(bare.pixel(160, 240), kPictureColor, 3)) << "the ink belongs to the sheet";
+  // The frame around the new rectangle, drawn just outside it.
+  int frame = 0;
+  for (int x = 150; x < 250; ++x)
+    for (int y = 54; y <= 66; ++y)
+      if (!Near(shot.pixel(x, y), shot.pixel(x, 30), 30)) ++frame;
+  EXPECT_GT(frame, 100) << "the dashed frame and the rectangle's top edge";
+  // The project text at the bottom-right corner, black over the picture.
+  int dark = 0;
+  for (int y = 270; y < 298; ++y)
+    for (int x = 300; x < 398; ++x)
+      if (qGray(shot.pixel(x, y)) < 60) ++dark;
+  EXPECT_GT(dark, 10);
+}
+
+TEST_F(PaintBoxViewTest, HintFollowsThePanel) {
+  FPanel->ShowHint(QStringLiteral("拖动可移动"));
+  EXPECT_TRUE(FView->HintControl()->IsVisible());
+  EXPECT_EQ(FView->HintControl()->Text(), QStringLiteral("拖动可移动"));
+  FPanel->HideHint();
+  EXPECT_FALSE(FView->HintControl()->IsVisible());
+}
+
+TEST_F(PaintBoxViewTest, CancelledPictureDialogPlacesNothing) {
+  bool sawDialog = false;
+  QTimer::singleShot(0, [&sawDialog] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      sawDialog = true;
+      dialog->close();
+    }
+  });
+  EXPECT_EQ(FPanel->Add2DControl(CS_Picture, 0, 0), nullptr);
+  EXPECT_TRUE(sawDialog);
+  EXPECT_EQ(FSheet->DrawObjectList().Count(), 0);
+}
+
+TEST_F(PaintBoxViewTest, ItemMenuRunsTheChosenEntry) {
+  FPanel->SetDrawStyte(DS_Rectangle);
+  Drag({{60, 60}, {140, 120}, {220, 180}});
+  ASSERT_EQ(FSheet->DrawObjectList().Count(), 1);
+  T2DDrawObjectItem* item = FSheet->DrawObjectList()[0];
+  TSheetItemMenu* menu = FSheet->ItemMenu(TItemMenuKind::Base);
+  menu->SetItemTags(item);
+  menu->PopupAtViewPoint(100, 100);
+  ASSERT_TRUE(FView->ItemMenu()->IsPopup());
+  TXGMenuItem& entries = FView->ItemMenu()->Items();
+  ASSERT_EQ(entries.Count(), menu->Count());
+  EXPECT_EQ(entries.Item(0)->Caption, QStringLiteral("删除"));
+  // Opened at the view point, on the screen.
+  EXPECT_EQ(FView->ItemMenu()->RootWindow()->pos(), FView->mapToGlobal(QPoint(100, 100)));
+  FView->ItemMenu()->Hide();
+  entries.Item(0)->Click();
+  EXPECT_EQ(FSheet->DrawObjectList().Count(), 0);
+}
+
+TEST_F(PaintBoxViewTest, RightClickOnAnItemOpensItsMenu) {
+  FPanel->SetDrawStyte(DS_Rectangle);
+  Drag({{60, 60}, {140, 120}, {220, 180}});
+  ASSERT_EQ(FSheet->DrawObjectList().Count(), 1);
+  // On the rectangle's outline: the inside of an unfilled rectangle is not the item.
+  const TFloatRect r = FSheet->DrawObjectList()[0]->Location();
+  const QPoint edge = FPanel->Layers().BitmapToView(QPointF(r.Left, (r.Top + r.Bottom) / 2)).toPoint();
+  QTest::mouseClick(FView.get(), Qt::RightButton, Qt::NoModifier, edge);
+  ASSERT_TRUE(FView->ItemMenu()->IsPopup());
+  EXPECT_EQ(FView->ItemMenu()->Items().Item(0)->Caption, QStringLiteral("删除"));
+  FView->ItemMenu()->Hide();
+}
+
+TEST_F(PaintBoxViewTest, DoubleClickOnATextNoteOpensTheEditorBox) {
+  auto* note = dynamic_cast<T2DTextItem*>(FPanel->Add2DControl(CS_Text, 100, 100));
+  ASSERT_NE(note, nullptr);
+  note->SetText(QStringLiteral("旧的文字"));
+  const QPoint inside =
+      FPanel->Layers().BitmapToView(QPointF(note->Location().Left + 40, note->Location().Top + 30)).toPoint();
+  QTest::mouseDClick(FView.get(), Qt::LeftButton, Qt::NoModifier, inside);
+  EXPECT_EQ(FView->Editor()->OwnerItem(), note);
+  EXPECT_TRUE(FView->Editor()->isVisible());
+  EXPECT_EQ(FView->Editor()->toPlainText(), QStringLiteral("旧的文字"));
+  // Typing goes into the box, and deselecting writes it into the note.
+  QTest::keyClicks(FView->Editor(), QStringLiteral(" new"));
+  FPanel->ClearSelection();
+  EXPECT_EQ(note->Text(), QStringLiteral("旧的文字 new"));
+  EXPECT_TRUE(FView->Editor()->isHidden());
+}
+
+TEST_F(PaintBoxViewTest, ScrollBarsAppearWhenZoomedInAndScrollTheView) {
+  EXPECT_FALSE(FView->VertScrollBar()->isVisible());
+  EXPECT_FALSE(FView->HorzScrollBar()->isVisible());
+  FPanel->ChangeScale(5);  // 3x: 1200 x 900 in a 400 x 300 view
+  QCoreApplication::processEvents();
+  TXGScrollBar* vbar = FView->VertScrollBar();
+  TXGScrollBar* hbar = FView->HorzScrollBar();
+  ASSERT_TRUE(vbar->isVisible());
+  ASSERT_TRUE(hbar->isVisible());
+  EXPECT_EQ(vbar->geometry(), QRect(389, 0, 11, 289));
+  EXPECT_EQ(hbar->geometry(), QRect(0, 289, 389, 11));
+  const double y0 = FPanel->ScrollY();
+  // The thumb shows where the view is scrolled.
+  EXPECT_NEAR(vbar->Percent(), y0 / (900 - 300) * 100, 0.5);
+  // A press on the track near the end pulls the thumb there and scrolls the view down.
+  QTest::mousePress(vbar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 280));
+  QTest::mouseRelease(vbar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 280));
+  EXPECT_GT(FPanel->ScrollY(), y0);
+  EXPECT_NEAR(FPanel->ScrollY(), FPanel->VertScrollBar().Percent * (900 - 300) / 100, 1);
+  QTest::mousePress(hbar, Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+  QTest::mouseRelease(hbar, Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+  EXPECT_EQ(FPanel->ScrollX(), 0);
+  // The wheel scrolls too, and the thumb follows.
+  const double percent = vbar->Percent();
+  QTest::mouseMove(FView.get(), QPoint(200, 150));
+  QWheelEvent wheel(QPointF(200, 150), FView->mapToGlobal(QPointF(200, 150)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(FView.get(), &wheel);
+  EXPECT_LT(vbar->Percent(), percent);
+  Grab();
+  FPanel->ChangeScale(3);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(vbar->isVisible());
+  EXPECT_FALSE(hbar->isVisible());
+}
+
+TEST_F(PaintBoxViewTest, HorizontalBarCanLiveInAnotherPanel) {
+  auto bottom = std::make_unique<QWidget>();
+  bottom->resize(500, 30);
+  bottom->show();
+  FView->SetHorzScrollBarParent(bottom.get());
+  FPanel->ChangeScale(5);
+  TXGScrollBar* hbar = FView->HorzScrollBar();
+  EXPECT_EQ(hbar->parentWidget(), bottom.get());
+  EXPECT_EQ(hbar->geometry(), QRect(0, 19, 500, 11));
+  EXPECT_EQ(hbar->Color(), QColor(0xEA, 0xEF, 0xF3));
+  EXPECT_FALSE(hbar->isHidden());
+  EXPECT_EQ(FView->VertScrollBar()->geometry(), QRect(389, 0, 11, 300)) << "the view's bottom is free";
+  bottom->resize(600, 30);
+  EXPECT_EQ(hbar->geometry(), QRect(0, 19, 600, 11));
+  // The other panel going first leaves the view a working bar of its own.
+  bottom.reset();
+  ASSERT_NE(FView->HorzScrollBar(), nullptr);
+  EXPECT_EQ(FView->HorzScrollBar()->parentWidget(), FView.get());
+  EXPECT_FALSE(FView->HorzScrollBar()->isHidden());
+  EXPECT_EQ(FView->HorzScrollBar()->geometry(), QRect(0, 289, 389, 11));
+}
+
+TEST_F(PaintBoxViewTest, DroppedPictureFilesArePlaced) {
+  QImage small(60, 40, QImage::Format_ARGB32);
+  small.fill(0xFF20C040u);
+  const QString png = FTemp.filePath(QStringLiteral("drop.PNG"));
+  ASSERT_TRUE(small.save(png, "PNG"));
+  const QString txt = FTemp.filePath(QStringLiteral("notes.txt"));
+  {
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+  }
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(txt), QUrl::fromLocalFile(png)});
+  QDragEnterEvent enter(QPoint(200, 150), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FView.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(200, 150), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(FView.get(), &drop);
+  ASSERT_EQ(FSheet->DrawObjectList().Count(), 1);
+  EXPECT_EQ(FSheet->DrawObjectList()[0]->DrawStyte, DS_Picture);
+  EXPECT_EQ(FView->DropedFile(), png);
+  // The picture shows in the middle of the view.
+  EXPECT_TRUE(Near(Grab().pixel(200, 150), 0xFF20C040u, 40));
+}
+
+TEST_F(PaintBoxViewTest, CursorFollowsTheTool) {
+  FPanel->SetDrawStyte(DS_Pen);
+  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), FView->mapToGlobal(QPointF(10, 10)));
+  QApplication::sendEvent(FView.get(), &enter);
+  EXPECT_EQ(FView->cursor().shape(), Qt::BitmapCursor) << "the skin's pen cursor";
+  FPanel->SetDrawStyte(DS_Eraser);
+  QApplication::sendEvent(FView.get(), &enter);
+  EXPECT_EQ(FView->cursor().shape(), Qt::BlankCursor);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(FView.get(), &leave);
+  EXPECT_EQ(FView->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(TPaintBox32Ex::CursorFor(-7).shape(), Qt::SizeVerCursor);
+  EXPECT_EQ(TPaintBox32Ex::CursorFor(-9).shape(), Qt::SizeHorCursor);
+}
+
+TEST_F(PaintBoxViewTest, EraserCircleFollowsTheMouseWithoutAButton) {
+  FPanel->SetDrawStyte(DS_Eraser);
+  QEnterEvent enter(QPointF(150, 150), QPointF(150, 150), FView->mapToGlobal(QPointF(150, 150)));
+  QApplication::sendEvent(FView.get(), &enter);
+  Move(QPoint(150, 150), Qt::NoButton);
+  EXPECT_EQ(FPanel->MouseCenter().X, 150);
+  EXPECT_EQ(FPanel->MouseCenter().Y, 150);
+  const QImage shot = Grab();
+  // Radius 10 at 100 %: the ring inverts the washed picture, the centre keeps it.
+  EXPECT_FALSE(Near(shot.pixel(160, 150), shot.pixel(150, 150), 40));
+  EXPECT_TRUE(Near(shot.pixel(150, 150), shot.pixel(20, 20), 2));
+}
+
+TEST_F(PaintBoxViewTest, SpaceHeldDragsTheViewInsteadOfDrawing) {
+  FPanel->ChangeScale(5);
+  FPanel->SetDrawStyte(DS_Pen);
+  FView->setFocus();
+  QTest::keyPress(FView.get(), Qt::Key_Space);
+  EXPECT_TRUE(FPanel->VKSPACEDown());
+  const double x0 = FPanel->ScrollX(), y0 = FPanel->ScrollY();
+  Drag({{200, 150}, {180, 140}, {150, 120}});
+  EXPECT_NEAR(FPanel->ScrollX(), x0 + 50, 1);
+  EXPECT_NEAR(FPanel->ScrollY(), y0 + 30, 1);
+  EXPECT_FALSE(FSheet->Modified());
+  QTest::keyRelease(FView.get(), Qt::Key_Space);
+  EXPECT_FALSE(FPanel->VKSPACEDown());
+}
+
+TEST_F(PaintBoxViewTest, EditorBoxIsLentToThePanel) {
+  TViewTextEditor* editor = FView->Editor();
+  EXPECT_EQ(FPanel->Editor(), editor);
+  EXPECT_EQ(editor->parentWidget(), FView.get());
+  EXPECT_TRUE(editor->isHidden());
+  EXPECT_EQ(editor->palette().color(QPalette::Text), QColor(Qt::black));
+  editor->SetText(QStringLiteral("第一行\nsecond line"));
+  editor->Show();
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("第一行\u2029second line"));
+  editor->Hide();
+}
+
+TEST_F(PaintBoxViewTest, TextNoteBeingEditedSurvivesTheViewGoingFirst) {
+  T2DDrawObjectItem* note = FPanel->Add2DControl(CS_Text, 100, 100);
+  ASSERT_NE(note, nullptr);
+  auto* text = dynamic_cast<T2DTextItem*>(note);
+  ASSERT_NE(text, nullptr);
+  FView->Editor()->SetOwnerItem(text);
+  FView->Editor()->SetText(QStringLiteral("typed"));
+  FView.reset();
+  EXPECT_EQ(FPanel->Editor(), nullptr);
+  EXPECT_EQ(text->Text(), QStringLiteral("typed")) << "what was typed goes into the note";
+  FPanel.reset();  // the orphaned box goes with the panel, the note's destructor still reaching it
+}
+
+TEST_F(PaintBoxViewTest, LoadingPictureShowsUntilTheProjectPictureArrives) {
+  T2DDrawPanel empty;
+  TPaintBox32Ex view;
+  view.resize(400, 300);
+  view.SetDrawPanel(&empty);
+  const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  int drawn = 0;
+  for (int y = 0; y < 300; y += 2)
+    for (int x = 0; x < 400; x += 2)
+      if (shot.pixel(x, y) != 0xFFFFFFFFu) ++drawn;
+  EXPECT_GT(drawn, 20);
+  EXPECT_EQ(shot.pixel(2, 2), 0xFFFFFFFFu);
+  const QString file = FTemp.filePath(QStringLiteral("late.png"));
+  QImage picture(400, 300, QImage::Format_ARGB32);
+  picture.fill(kPictureColor);
+  ASSERT_TRUE(picture.save(file, "PNG"));
+  ASSERT_TRUE(empty.LoadPicture(file));
+  EXPECT_TRUE(Near(view.grab().toImage().pixel(200, 150), kPictureColor, 2));
+}
+
+TEST_F(PaintBoxViewTest, ViewOutlivesItsPanel) {
+  FPanel->Add2DControl(CS_Text, 100, 100);
+  FPanel.reset();
+  EXPECT_EQ(FView->DrawPanel(), nullptr);
+  const QImage shot = Grab();
+  EXPECT_EQ(shot.pixel(200, 150), 0xFFFFFFFFu);
+}
+
+}  // namespace
