@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "records/TSketraConfigItem.h"
+#include "canvas/TRubberbandLayerEx.h"
+#include "canvas/ViewCursors.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
@@ -30,10 +31,9 @@
 #include "host/TOstrelSkinMgr.h"
 #include "platform/audio/AudioDevices.h"
 #include "platform/layers/TCustomPaintLayer.h"
-#include "canvas/TRubberbandLayerEx.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSketraLayer.h"
-#include "canvas/ViewCursors.h"
 
 namespace {
 // Names the clipboard pictures of this run; shared by every panel.
@@ -217,6 +217,7 @@ void T2DDrawPanel::Remove2DLayer(TSketraLayer* ALayer) {
   }
   if (OnRemoveLayer) OnRemoveLayer(ALayer);
   delete ALayer;
+  FItemMenus.erase(ALayer);
   RepaintView();
 }
 
@@ -306,6 +307,73 @@ void T2DDrawPanel::ClearSelection() {
   FCurDrawObject = nullptr;
   if (FRBLayer->ChildLayer() != nullptr) DetachFrame();
   CloseTextEditor();
+}
+
+// ---- the sheets' host ---------------------------------------------------------------------------
+
+TSheetItemMenu* T2DDrawPanel::ItemMenu(TSketraLayer* ASheet, TItemMenuKind AKind) {
+  auto& menu = FItemMenus[ASheet][static_cast<size_t>(AKind)];
+  if (!menu) menu = std::make_unique<TSheetItemMenu>(this, ASheet, AKind);
+  return menu.get();
+}
+
+void T2DDrawPanel::SheetItemAdded(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) {
+  AItem->PopupMenu = ItemMenu(&ASheet, TSheetItemMenu::KindOf(AItem->DrawStyte));
+  AItem->OnChangeEvent = [this](T2DDrawObjectItem* Sender) { DoObjectChange(Sender); };
+  // The layer's own press belongs to the panel; OnMouseDownEx stays the item's, for the frame.
+  AItem->OnMouseDown = [this](TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    DoObjectMouseDown(Sender, Button, Shift, X, Y);
+  };
+  AItem->OnPopup = [this](T2DDrawObjectItem* Sender) { return DoObjectPopup(Sender); };
+}
+
+void T2DDrawPanel::SheetItemChanged(TSketraLayer&, T2DDrawObjectItem* AItem) {
+  DoObjectChange(AItem);
+}
+
+void T2DDrawPanel::SheetItemRemoved(TSketraLayer&, T2DDrawObjectItem* AItem) {
+  FCurDrawObject = nullptr;
+  // A removed item leaves the frame with it.
+  if (FRBLayer->ChildLayer() == AItem) DetachFrame();
+}
+
+void T2DDrawPanel::SheetItemDeleted(TSketraLayer& ASheet, T2DDrawObjectItem*) {
+  DetachFrame();
+  FLayers.SetMouseListener(nullptr);
+  if (OnDrawObject) OnDrawObject(&ASheet);
+}
+
+void T2DDrawPanel::SheetItemsFreeing(TSketraLayer& ASheet) {
+  ClearSelection();
+  // A menu must not keep naming an item that is about to go.
+  const auto menus = FItemMenus.find(&ASheet);
+  if (menus == FItemMenus.end()) return;
+  for (auto& menu : menus->second)
+    if (menu) menu->SetItemTags(nullptr);
+}
+
+void T2DDrawPanel::SheetVisibilityChanged(TSketraLayer& ASheet) {
+  DetachFrame();
+  // A hidden sheet keeps no selected item.
+  if (FCurDrawObject != nullptr && ASheet.DrawObjectList().IndexOf(FCurDrawObject) >= 0) ClearSelection();
+}
+
+void T2DDrawPanel::SheetItemStarted(TSketraLayer&, T2DDrawObjectItem* AItem, int X, int Y) {
+  // Current first: the frame takes the current item into its corner drag.
+  FCurDrawObject = AItem;
+  if (AItem != nullptr) BeginSizeObject(X, Y);
+}
+
+void T2DDrawPanel::SheetItemPasted(TSketraLayer&, T2DDrawObjectItem* AItem, TFloatPoint& AOffset) {
+  TFloatRect r = AItem->Location();
+  AdjustPastePosition(r, AOffset);
+  AItem->SetLocation(r);
+  AttachToFrame(AItem);
+  FCurDrawObject = AItem;
+}
+
+T2DDrawObjectItem* T2DDrawPanel::PasteControl(T2DControlStyte AControlStyte) {
+  return Add2DControl(AControlStyte, 0, 0);
 }
 
 void T2DDrawPanel::CloseTextEditor() {

@@ -5,18 +5,20 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
-#include "records/SketraEnums.h"
+#include "canvas/TPaperLayerList.h"
+#include "canvas/TSheetItemMenu.h"
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/TBitmap32.h"
 #include "platform/raster/TFloatRect.h"
-#include "canvas/TPaperLayerList.h"
+#include "records/SketraEnums.h"
+#include "sheets/TSheetHostIntf.h"
 
 class T2DDrawObjectItem;
 class TSheetCloudIntf;
-class TSheetItemMenu;
 class TRubberbandLayerEx;
 class TSketraLayer;
 class TTextEditorIntf;
@@ -39,20 +41,20 @@ struct TViewScrollBar {
 // The model of the drawing area: the base picture, the stacked sheets and which one is current, the
 // current item and tool, the eraser size and the view geometry (zoom, scroll, size) that sheets and
 // items map through. The view widget paints Layers() and feeds input in plain values; it is not part
-// of this class, so everything here runs without a display.
-class T2DDrawPanel {
+// of this class, so everything here runs without a display. It is the host of its sheets.
+class T2DDrawPanel : public TSheetHostIntf {
  public:
   T2DDrawPanel();
-  ~T2DDrawPanel();
+  ~T2DDrawPanel() override;
   T2DDrawPanel(const T2DDrawPanel&) = delete;
   T2DDrawPanel& operator=(const T2DDrawPanel&) = delete;
 
   // The view's layer collection (sheet washes, ink tiles, items) and the base picture under it.
-  TLayerCollection& Layers() { return FLayers; }
+  TLayerCollection& Layers() override { return FLayers; }
   const TLayerCollection& Layers() const { return FLayers; }
   const TBitmap32& Picture() const { return FPicture; }
-  int PictureWidth() const { return FPicture.Width(); }
-  int PictureHeight() const { return FPicture.Height(); }
+  int PictureWidth() const override { return FPicture.Width(); }
+  int PictureHeight() const override { return FPicture.Height(); }
 
   // View geometry: the panel's client size, the zoom and the scroll position in view pixels.
   void SetViewSize(int AWidth, int AHeight);
@@ -61,13 +63,13 @@ class T2DDrawPanel {
   int ViewWidth() const { return FViewWidth; }
   int ViewHeight() const { return FViewHeight; }
   void SetScale(double AScale);
-  double Scale() const { return FScale; }
+  double Scale() const override { return FScale; }
   void SetScrollPosition(double AX, double AY);
   double ScrollX() const { return FScrollX; }
   double ScrollY() const { return FScrollY; }
   // The picture rectangle in view coordinates.
-  TFloatRect PictureViewRect() const;
-  QPointF ControlToBitmap(int X, int Y) const;
+  TFloatRect PictureViewRect() const override;
+  QPointF ControlToBitmap(int X, int Y) const override;
 
   // Loads the base picture, renaming the file to the extension its content shows; false (and
   // OnLoadErrorEvent) when the content is no known picture type.
@@ -85,26 +87,40 @@ class T2DDrawPanel {
   int CurPaperIndex() const;
   void SelectNextCurPaperLayer();
 
-  T2DDrawObjectItem* CurDrawObject() const { return FCurDrawObject; }
+  T2DDrawObjectItem* CurDrawObject() const override { return FCurDrawObject; }
   void SetCurDrawObject(T2DDrawObjectItem* AItem) { FCurDrawObject = AItem; }
-  T2DDrawStyte DrawStyte() const { return FDrawStyte; }
+  T2DDrawStyte DrawStyte() const override { return FDrawStyte; }
   void SetDrawStyte(T2DDrawStyte AValue);
-  int EraserRadius() const { return FEraserRadius; }
-  void SetEraserRadius(int AValue) { FEraserRadius = AValue; }
-  qint32 ProjectID() const { return FProjectID; }
+  int EraserRadius() const override { return FEraserRadius; }
+  void SetEraserRadius(int AValue) override { FEraserRadius = AValue; }
+  qint32 ProjectID() const override { return FProjectID; }
   void SetProjectID(qint32 AValue) { FProjectID = AValue; }
-  bool Inited() const { return FInited; }
+  bool Inited() const override { return FInited; }
   void SetInited(bool AValue = true) { FInited = AValue; }
-  TTextEditorIntf* Editor() const { return FEditor; }
+  TTextEditorIntf* Editor() const override { return FEditor; }
   void SetEditor(TTextEditorIntf* AEditor) { FEditor = AEditor; }
   // Who is signed in and where saved sheets go; not owned, may be null (nobody signed in).
-  TSheetCloudIntf* Cloud() const { return FCloud; }
+  TSheetCloudIntf* Cloud() const override { return FCloud; }
   void SetCloud(TSheetCloudIntf* ACloud) { FCloud = ACloud; }
-  qint32 MyOstrelID() const;
+  qint32 MyOstrelID() const override;
   // The project folder of the signed-in user and the open project, ending with a separator.
-  QString ProjectPath() const;
+  QString ProjectPath() const override;
 
-  // Operations the sheets call.
+  // ---- The sheets' host ----
+  void SheetItemAdded(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
+  void SheetItemChanged(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
+  void SheetItemRemoved(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
+  void SheetItemDeleted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
+  void SheetItemsFreeing(TSketraLayer& ASheet) override;
+  void SheetVisibilityChanged(TSketraLayer& ASheet) override;
+  void SheetItemStarted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, int X, int Y) override;
+  void SheetItemPasted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, TFloatPoint& AOffset) override;
+  T2DDrawObjectItem* PasteControl(T2DControlStyte AControlStyte) override;
+  // The context menu a sheet's items of a kind share; built the first time an item asks for it and
+  // freed with the sheet.
+  TSheetItemMenu* ItemMenu(TSketraLayer* ASheet, TItemMenuKind AKind);
+
+  // Selection and frame operations.
   void ClearSelection();
   // Moves the rectangle by the offset, restarting at the visible left or top edge when the moved
   // rectangle would pass the visible part of the view; then advances the offset by 30 each way.
@@ -113,7 +129,7 @@ class T2DDrawPanel {
   void DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   bool DoObjectPopup(T2DDrawObjectItem* Sender);
   void BeginSizeObject(int X, int Y);
-  void RepaintView();
+  void RepaintView() override;
   // Asks for a repaint of what lies over the layers only (eraser circle, tool picture).
   void RepaintFront();
   // Asks for a repaint after a change to the current sheet's layers only (pen, eraser).
@@ -283,6 +299,8 @@ class T2DDrawPanel {
   void CloseTextEditor();
 
   TLayerCollection FLayers;
+  // Each sheet's item menus, by kind; the menus outlive the sheet's items.
+  std::map<const TSketraLayer*, std::array<std::unique_ptr<TSheetItemMenu>, 5>> FItemMenus;
   // Declared after FLayers: it leaves the collection before the collection goes.
   std::unique_ptr<TRubberbandLayerEx> FRBLayer;
   TBitmap32 FPicture;

@@ -1,13 +1,14 @@
 #include "canvas/TSheetItemMenu.h"
 
+#include "canvas/T2DDrawPanel.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TAudioArchiveIntf.h"
-#include "canvas/T2DDrawPanel.h"
 #include "sheets/TSketraLayer.h"
 
-TSheetItemMenu::TSheetItemMenu(TSketraLayer* ASheet, TItemMenuKind AKind) : FSheet(ASheet), FKind(AKind) {
+TSheetItemMenu::TSheetItemMenu(T2DDrawPanel* APanel, TSketraLayer* ASheet, TItemMenuKind AKind)
+    : FPanel(APanel), FSheet(ASheet), FKind(AKind) {
   auto add = [this](const QString& ACaption, TCommandId ACommand) {
     FCaptions << ACaption;
     FCommands << ACommand;
@@ -33,8 +34,30 @@ TSheetItemMenu::TSheetItemMenu(TSketraLayer* ASheet, TItemMenuKind AKind) : FShe
   }
 }
 
+TItemMenuKind TSheetItemMenu::KindOf(T2DDrawStyte AStyte) {
+  switch (AStyte) {
+    case DS_Rectangle:
+    case DS_RoundRect:
+    case DS_CloudRect:
+    case DS_Ellipse:
+    case DS_AffineLine:
+      return TItemMenuKind::Rotate;
+    case DS_Text:
+    case DS_ColorText:
+    case DS_TextRoundRect:
+    case DS_TextEllipse:
+      return TItemMenuKind::Edit;
+    case DS_Audio:
+      return TItemMenuKind::Play;
+    case DS_Picture:
+      return TItemMenuKind::Picture;
+    default:
+      return TItemMenuKind::Base;
+  }
+}
+
 void TSheetItemMenu::PopupAtViewPoint(int X, int Y) {
-  T2DDrawPanel* panel = FSheet->DrawPanel();
+  T2DDrawPanel* panel = FPanel;
   if (panel != nullptr && panel->OnShowItemMenu) panel->OnShowItemMenu(this, X, Y);
 }
 
@@ -52,7 +75,7 @@ void TSheetItemMenu::Execute(int AIndex) {
 }
 
 void TSheetItemMenu::Run(TCommandId ACommand) {
-  T2DDrawPanel* panel = FSheet->DrawPanel();
+  T2DDrawPanel* panel = FPanel;
   if (panel == nullptr) return;
   if (ACommand == TCommandId::Delete) {
     FSheet->DeleteSelectObject();

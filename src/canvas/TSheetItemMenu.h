@@ -3,7 +3,9 @@
 #include <QStringList>
 
 #include "drawing/TItemPopupMenu.h"
+#include "records/SketraEnums.h"
 
+class T2DDrawPanel;
 class TSketraLayer;
 
 // Which commands an item's context menu offers; every item of a kind shares its sheet's menu.
@@ -14,7 +16,9 @@ enum class TItemMenuKind { Base, Rotate, Edit, Play, Picture };
 // the view reports the chosen entry back through Execute.
 class TSheetItemMenu : public TItemPopupMenu {
  public:
-  TSheetItemMenu(TSketraLayer* ASheet, TItemMenuKind AKind);
+  TSheetItemMenu(T2DDrawPanel* APanel, TSketraLayer* ASheet, TItemMenuKind AKind);
+  // The menu an item of a kind opens.
+  static TItemMenuKind KindOf(T2DDrawStyte AStyte);
 
   TItemMenuKind Kind() const { return FKind; }
   TSketraLayer* Sheet() const { return FSheet; }
@@ -34,6 +38,7 @@ class TSheetItemMenu : public TItemPopupMenu {
   enum class TCommandId { Delete, DefaultAngle, Edit, Play, DefaultSize };
   void Run(TCommandId ACommand);
 
+  T2DDrawPanel* FPanel;
   TSketraLayer* FSheet;
   TItemMenuKind FKind;
   QStringList FCaptions;

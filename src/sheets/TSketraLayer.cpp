@@ -15,7 +15,6 @@
 #include <cmath>
 #include <exception>
 
-#include "records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
@@ -30,13 +29,13 @@
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonWriter.h"
 #include "platform/layers/TCustomPaintLayer.h"
-#include "sheets/archive/Bmp32File.h"
-#include "sheets/archive/SheetArchiveNames.h"
-#include "canvas/T2DDrawPanel.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TCommand.h"
 #include "sheets/TInkLayer.h"
-#include "canvas/TRubberbandLayerEx.h"
 #include "sheets/TSheetCloudIntf.h"
+#include "sheets/TSheetHostIntf.h"
+#include "sheets/archive/Bmp32File.h"
+#include "sheets/archive/SheetArchiveNames.h"
 #include "sheets/archive/TZipArchive.h"
 
 quint32 LineTileSize = 128;
@@ -75,28 +74,6 @@ bool IsKnownItemKind(qint64 AKind) {
       return true;
     default:
       return false;
-  }
-}
-
-TItemMenuKind MenuKindOf(T2DDrawStyte AStyte) {
-  switch (AStyte) {
-    case DS_Rectangle:
-    case DS_RoundRect:
-    case DS_CloudRect:
-    case DS_Ellipse:
-    case DS_AffineLine:
-      return TItemMenuKind::Rotate;
-    case DS_Text:
-    case DS_ColorText:
-    case DS_TextRoundRect:
-    case DS_TextEllipse:
-      return TItemMenuKind::Edit;
-    case DS_Audio:
-      return TItemMenuKind::Play;
-    case DS_Picture:
-      return TItemMenuKind::Picture;
-    default:
-      return TItemMenuKind::Base;
   }
 }
 
@@ -165,11 +142,9 @@ void TSketraLayer::StartDrawObject(int X, int Y) {
     const auto y = static_cast<TFloat>(p.y());
     item->SetLocation(TFloatRect{x, y, x + 5, y + 5});
     item->DoMouseDown(item, TMouseButton::mbLeft, 0, X + 5, Y + 5);
-    // Current first: the frame takes the current item into its corner drag.
-    FDrawPanel->SetCurDrawObject(item);
-    FDrawPanel->BeginSizeObject(X + 5, Y + 5);
   }
-  FDrawPanel->SetCurDrawObject(item);
+  // The new item's corner follows the mouse from here on.
+  FDrawPanel->SheetItemStarted(*this, item, X + 5, Y + 5);
 }
 
 void TSketraLayer::EndDrawObject(int, int) {
@@ -178,7 +153,7 @@ void TSketraLayer::EndDrawObject(int, int) {
 
 // ---- binding, rights, visibility -------------------------------------------------------------
 
-void TSketraLayer::BindDrawPanel(T2DDrawPanel* ADrawPanel) {
+void TSketraLayer::BindDrawPanel(TSheetHostIntf* ADrawPanel) {
   if (ADrawPanel == FDrawPanel) return;
   FDrawPanel = ADrawPanel;
   FBGLayer.reset();
@@ -214,11 +189,7 @@ void TSketraLayer::SetModified(bool AValue) {
 
 void TSketraLayer::SetVisible(bool AValue) {
   if (AValue == FVisible) return;
-  if (FDrawPanel != nullptr) FDrawPanel->DetachFrame();
-  // A hidden sheet keeps no selected item.
-  if (FDrawPanel != nullptr && FDrawPanel->CurDrawObject() != nullptr &&
-      FDrawObjectList.IndexOf(FDrawPanel->CurDrawObject()) >= 0)
-    FDrawPanel->ClearSelection();
+  if (FDrawPanel != nullptr) FDrawPanel->SheetVisibilityChanged(*this);
   FVisible = AValue;
   if (FBGLayer) FBGLayer->SetVisible(AValue);
   for (const auto& layer : FLineLayerList)
@@ -238,24 +209,9 @@ void TSketraLayer::BringToFront() {
 
 // ---- items -------------------------------------------------------------------------------------
 
-TSheetItemMenu* TSketraLayer::ItemMenu(TItemMenuKind AKind) {
-  auto& menu = FItemMenus[static_cast<size_t>(AKind)];
-  if (!menu) menu = std::make_unique<TSheetItemMenu>(this, AKind);
-  return menu.get();
-}
-
 void TSketraLayer::PrepareItem(T2DDrawObjectItem* AItem) {
-  AItem->PopupMenu = ItemMenu(MenuKindOf(AItem->DrawStyte));
   AItem->CanEdit = CanEdit();
-  if (FDrawPanel != nullptr) {
-    T2DDrawPanel* panel = FDrawPanel;
-    AItem->OnChangeEvent = [panel](T2DDrawObjectItem* Sender) { panel->DoObjectChange(Sender); };
-    // The layer's own press belongs to the panel; OnMouseDownEx stays the item's, for the frame.
-    AItem->OnMouseDown = [panel](TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
-      panel->DoObjectMouseDown(Sender, Button, Shift, X, Y);
-    };
-    AItem->OnPopup = [panel](T2DDrawObjectItem* Sender) { return panel->DoObjectPopup(Sender); };
-  }
+  if (FDrawPanel != nullptr) FDrawPanel->SheetItemAdded(*this, AItem);
   AItem->SetVisible(FVisible);
 }
 
@@ -313,12 +269,10 @@ void TSketraLayer::DeleteSelectObject() {
   item->SetVisible(false);
   FDrawObjectList.Delete(index);
   FCacheObjectList.Add(item);
-  FDrawPanel->SetCurDrawObject(nullptr);
-  FDrawPanel->DetachFrame();
-  FDrawPanel->Layers().SetMouseListener(nullptr);
-  if (FDrawPanel->OnDrawObject) FDrawPanel->OnDrawObject(this);
+  FDrawPanel->SheetItemRemoved(*this, item);
+  FDrawPanel->SheetItemDeleted(*this, item);
   NotifyUpdate();
-  FDrawPanel->DoObjectChange(item);
+  FDrawPanel->SheetItemChanged(*this, item);
 }
 
 void TSketraLayer::CopyToClipBoard() {
@@ -339,12 +293,12 @@ void TSketraLayer::CopyFromClipBoard() {
   const QMimeData* mime = clipboard->mimeData();
   if (mime == nullptr) return;
   if (mime->hasImage()) {
-    FDrawPanel->Add2DControl(CS_ClipBoardPicture, 0, 0);
+    FDrawPanel->PasteControl(CS_ClipBoardPicture);
     return;
   }
   if (mime->hasText()) {
     const QString text = mime->text();
-    if (auto* item = dynamic_cast<T2DTextItem*>(FDrawPanel->Add2DControl(CS_ColorText, 0, 0))) {
+    if (auto* item = dynamic_cast<T2DTextItem*>(FDrawPanel->PasteControl(CS_ColorText))) {
       item->SetEditor(FDrawPanel->Editor());
       item->SetText(text);
     }
@@ -368,12 +322,8 @@ void TSketraLayer::CopyFromClipBoard() {
     qWarning() << "paste: item could not be filled:" << e.what();
   }
   item->UpdateorigValue();
-  TFloatRect r = item->Location();
-  FDrawPanel->AdjustPastePosition(r, FObjectOffset);
-  item->SetLocation(r);
   if (auto* textItem = dynamic_cast<T2DTextItem*>(item)) textItem->SetEditor(FDrawPanel->Editor());
-  FDrawPanel->AttachToFrame(item);
-  FDrawPanel->SetCurDrawObject(item);
+  FDrawPanel->SheetItemPasted(*this, item, FObjectOffset);
   SetModified(true);
   NotifyUpdate();
 }
@@ -424,7 +374,7 @@ void TSketraLayer::RestoreObject(TCommand* ACommand) {
   StackAsTopItem(item);
   item->SetVisible(FVisible);
   NotifyUpdate();
-  if (FDrawPanel != nullptr) FDrawPanel->DoObjectChange(item);
+  if (FDrawPanel != nullptr) FDrawPanel->SheetItemChanged(*this, item);
 }
 
 void TSketraLayer::StackAsTopItem(T2DDrawObjectItem* AItem) {
@@ -448,14 +398,10 @@ void TSketraLayer::RemoveObject(TCommand* ACommand) {
   if (auto* audio = dynamic_cast<TAudioArchiveIntf*>(item)) audio->StopPlaying();
   FDrawObjectList.Delete(index);
   FCacheObjectList.Add(item);
-  if (FDrawPanel != nullptr) {
-    FDrawPanel->SetCurDrawObject(nullptr);
-    // An undone item leaves the frame with it.
-    if (FDrawPanel->RBLayer()->ChildLayer() == item) FDrawPanel->DetachFrame();
-  }
+  if (FDrawPanel != nullptr) FDrawPanel->SheetItemRemoved(*this, item);
   item->SetVisible(false);
   NotifyUpdate();
-  if (FDrawPanel != nullptr) FDrawPanel->DoObjectChange(item);
+  if (FDrawPanel != nullptr) FDrawPanel->SheetItemChanged(*this, item);
 }
 
 void TSketraLayer::Undo() {
@@ -506,18 +452,8 @@ void TSketraLayer::FreeHistory() {
 // ---- emptying ----------------------------------------------------------------------------------
 
 void TSketraLayer::FreeAllObjects() {
-  if (FDrawPanel != nullptr) {
-    T2DDrawObjectItem* current = FDrawPanel->CurDrawObject();
-    if (current != nullptr &&
-        (FDrawObjectList.IndexOf(current) >= 0 || FCacheObjectList.IndexOf(current) >= 0))
-      FDrawPanel->SetCurDrawObject(nullptr);
-    // The frame must not keep an item that is about to go.
-    T2DDrawObjectItem* framed = FDrawPanel->RBLayer()->ChildLayer();
-    if (framed != nullptr && (FDrawObjectList.IndexOf(framed) >= 0 || FCacheObjectList.IndexOf(framed) >= 0))
-      FDrawPanel->DetachFrame();
-  }
-  for (auto& menu : FItemMenus)
-    if (menu) menu->SetItemTags(nullptr);
+  // Nothing outside may keep an item that is about to go.
+  if (FDrawPanel != nullptr) FDrawPanel->SheetItemsFreeing(*this);
   for (T2DDrawObjectItem* item : FDrawObjectList) delete item;
   for (T2DDrawObjectItem* item : FCacheObjectList) delete item;
   FDrawObjectList.Clear();
@@ -526,7 +462,6 @@ void TSketraLayer::FreeAllObjects() {
 }
 
 void TSketraLayer::Clean() {
-  if (FDrawPanel != nullptr) FDrawPanel->ClearSelection();
   FreeAllObjects();
   FreeHistory();
   FDrawLineObject->Clear();

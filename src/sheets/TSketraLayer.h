@@ -2,22 +2,20 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <memory>
 #include <vector>
 
-#include "records/SketraEnums.h"
 #include "drawing/T2DDrawObjectList.h"
 #include "drawing/T2DLayerBase.h"
 #include "platform/raster/TFloatRect.h"
-#include "canvas/TSheetItemMenu.h"
+#include "records/SketraEnums.h"
 
 class T2DAudioItem;
-class T2DDrawPanel;
 class T2DLineItem;
 class TInkLayer;
 class TCommand;
 class TCustomPaintLayer;
+class TSheetHostIntf;
 class TSketraConfigItem;
 
 // Edge length in pixels of one ink tile; shared by every sheet, not saved. Loading a base picture
@@ -25,8 +23,8 @@ class TSketraConfigItem;
 extern quint32 LineTileSize;
 
 // One tracing-paper sheet: a coloured wash over the picture, pixel ink in tiles and vector items, its
-// undo history, its rights and its archive. It paints nothing itself; its layers live in the panel's
-// layer collection.
+// undo history, its rights and its archive. It paints nothing itself; its layers live in its host's
+// layer collection (the draw panel's), and it reaches the host only through TSheetHostIntf.
 class TSketraLayer : public T2DLayerBase {
  public:
   TSketraLayer();
@@ -44,8 +42,9 @@ class TSketraLayer : public T2DLayerBase {
   // Picture coordinates.
   virtual void EndDrawObject(int X, int Y);
 
-  void BindDrawPanel(T2DDrawPanel* ADrawPanel);
-  T2DDrawPanel* DrawPanel() const { return FDrawPanel; }
+  // Binds the sheet to the host that shows it (none: a sheet on its own).
+  void BindDrawPanel(TSheetHostIntf* ADrawPanel);
+  TSheetHostIntf* DrawPanel() const { return FDrawPanel; }
   TSketraConfigItem* Config() const { return FConfig.get(); }
   bool Visible() const { return FVisible; }
   void SetVisible(bool AValue);
@@ -86,8 +85,6 @@ class TSketraLayer : public T2DLayerBase {
   // Gives a voice note the skin's icons and button images, and its delete event this sheet's delete
   // command; the caller updates its state.
   void DressVoiceItem(T2DAudioItem* AItem);
-  // The context menu items of a kind share; built the first time an item asks for it.
-  TSheetItemMenu* ItemMenu(TItemMenuKind AKind);
   // Takes an item made elsewhere (voice notes, tests) as the topmost live item, as CreateDrawObject
   // would have placed it.
   void AdoptDrawObject(std::unique_ptr<T2DDrawObjectItem> AItem);
@@ -141,11 +138,10 @@ class TSketraLayer : public T2DLayerBase {
   std::unique_ptr<T2DLineItem> FDrawLineObject;
   std::unique_ptr<TCustomPaintLayer> FBGLayer;
   std::vector<std::unique_ptr<TInkLayer>> FLineLayerList;
-  T2DDrawPanel* FDrawPanel = nullptr;
+  TSheetHostIntf* FDrawPanel = nullptr;
   std::unique_ptr<TSketraConfigItem> FConfig;
   bool FVisible = true;
   bool FModified = false;
   T2DDrawStyte FDrawStyte = DS_Move;
   QStringList FLoadReport;
-  std::array<std::unique_ptr<TSheetItemMenu>, 5> FItemMenus;
 };

@@ -77,7 +77,7 @@ TEST_F(ItemCommandsTest, EveryKindGetsItsMenuSharedPerSheet) {
     EXPECT_EQ(first->PopupMenu, second->PopupMenu) << kind;
   }
   TSketraLayer* other = NewSheet(12);
-  EXPECT_NE(other->CreateDrawObject(DS_Rectangle)->PopupMenu, sheet->ItemMenu(TItemMenuKind::Rotate));
+  EXPECT_NE(other->CreateDrawObject(DS_Rectangle)->PopupMenu, FPanel->ItemMenu(sheet, TItemMenuKind::Rotate));
 }
 
 TEST_F(ItemCommandsTest, RightClickOpensTheMenuThroughThePanelUnlessADrawingToolIsActive) {
@@ -95,7 +95,7 @@ TEST_F(ItemCommandsTest, RightClickOpensTheMenuThroughThePanelUnlessADrawingTool
     FPanel->Layers().MouseUp(TMouseButton::mbRight, {}, 50, 40);
   };
   rightClick();
-  ASSERT_EQ(shown, sheet->ItemMenu(TItemMenuKind::Rotate));
+  ASSERT_EQ(shown, FPanel->ItemMenu(sheet, TItemMenuKind::Rotate));
   EXPECT_EQ(shown->Tag(), item);
   EXPECT_EQ(at, QPoint(50, 40));
 
@@ -115,7 +115,7 @@ TEST_F(ItemCommandsTest, DeleteRemovesTheCurrentItemAndCanBeUndone) {
   std::vector<void*> senders;
   FPanel->OnDrawObject = [&](void* Sender) { senders.push_back(Sender); };
   FPanel->SetCurDrawObject(item);
-  TSheetItemMenu* menu = sheet->ItemMenu(TItemMenuKind::Rotate);
+  TSheetItemMenu* menu = FPanel->ItemMenu(sheet, TItemMenuKind::Rotate);
   menu->SetItemTags(item);
   menu->Execute(0);
   EXPECT_EQ(sheet->DrawObjectList().Count(), 0);
@@ -143,10 +143,10 @@ TEST_F(ItemCommandsTest, CommandsChangeItemsOnlyOnTheCreatorsSheet) {
     picture->SetAngle(20);
     sheet->SetModified(false);
 
-    TSheetItemMenu* rotate = sheet->ItemMenu(TItemMenuKind::Rotate);
+    TSheetItemMenu* rotate = FPanel->ItemMenu(sheet, TItemMenuKind::Rotate);
     rotate->SetItemTags(rect);
     rotate->Execute(1);
-    TSheetItemMenu* pictures = sheet->ItemMenu(TItemMenuKind::Picture);
+    TSheetItemMenu* pictures = FPanel->ItemMenu(sheet, TItemMenuKind::Picture);
     pictures->SetItemTags(picture);
     pictures->Execute(2);
     pictures->Execute(3);
@@ -166,7 +166,7 @@ TEST_F(ItemCommandsTest, EditOpensTheEditorOnTextAndRaisesThePicturesEditEvent) 
   auto* text = static_cast<T2DTextItem*>(FPanel->Add2DControl(CS_ColorText, 30, 30));
   ASSERT_NE(text, nullptr);
   text->SetText(QStringLiteral("注释"));
-  TSheetItemMenu* menu = sheet->ItemMenu(TItemMenuKind::Edit);
+  TSheetItemMenu* menu = FPanel->ItemMenu(sheet, TItemMenuKind::Edit);
   menu->SetItemTags(text);
   menu->Execute(1);
   EXPECT_TRUE(text->IsEditMode());
@@ -177,7 +177,7 @@ TEST_F(ItemCommandsTest, EditOpensTheEditorOnTextAndRaisesThePicturesEditEvent) 
   auto* picture = static_cast<T2DPictureItem*>(sheet->CreateDrawObject(DS_Picture));
   T2DDrawObjectItem* edited = nullptr;
   picture->OnEditEvent = [&](T2DDrawObjectItem* Sender) { edited = Sender; };
-  TSheetItemMenu* pictures = sheet->ItemMenu(TItemMenuKind::Picture);
+  TSheetItemMenu* pictures = FPanel->ItemMenu(sheet, TItemMenuKind::Picture);
   pictures->SetItemTags(picture);
   pictures->Execute(1);
   EXPECT_EQ(edited, picture);

@@ -212,7 +212,7 @@ TEST_F(PaintBoxViewTest, ItemMenuRunsTheChosenEntry) {
   Drag({{60, 60}, {140, 120}, {220, 180}});
   ASSERT_EQ(FSheet->DrawObjectList().Count(), 1);
   T2DDrawObjectItem* item = FSheet->DrawObjectList()[0];
-  TSheetItemMenu* menu = FSheet->ItemMenu(TItemMenuKind::Base);
+  TSheetItemMenu* menu = FPanel->ItemMenu(FSheet, TItemMenuKind::Base);
   menu->SetItemTags(item);
   menu->PopupAtViewPoint(100, 100);
   ASSERT_TRUE(FView->ItemMenu()->IsPopup());
