@@ -1,0 +1,225 @@
+// A sheet with no draw panel: a plain host stands in for the view, so everything here links only the
+// sheet model (no canvas).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "drawing/DrawObjectModule.h"
+#include "drawing/T2DLineItem.h"
+#include "drawing/T2DRectangleItem.h"
+#include "platform/layers/TLayerCollection.h"
+#include "records/TSketraConfigItem.h"
+#include "sheets/TInkLayer.h"
+#include "sheets/TSheetCloudIntf.h"
+#include "sheets/TSheetHostIntf.h"
+#include "sheets/TSketraLayer.h"
+
+namespace {
+
+// The cloud a plain host offers: records the uploads.
+class TPlainCloud : public TSheetCloudIntf {
+ public:
+  qint32 MyOstrelID() const override { return Me; }
+  bool UploadPaperConfig(qint32 AProjectID, qint32 APaperID, const QString& AFileName, bool IsNew) override {
+    Uploads.push_back({AProjectID, APaperID, QFileInfo(AFileName).fileName(), IsNew});
+    return true;
+  }
+  struct TUpload {
+    qint32 ProjectID, PaperID;
+    QString File;
+    bool IsNew;
+  };
+  qint32 Me = 7;
+  std::vector<TUpload> Uploads;
+};
+
+// The smallest host a sheet can live with: a 300 x 200 picture at 100 %, a project folder, and a log
+// of what the sheet reported.
+class TPlainSheetHost : public TSheetHostIntf {
+ public:
+  explicit TPlainSheetHost(const QString& AFolder) : FFolder(AFolder) {}
+
+  TLayerCollection& Layers() override { return FLayers; }
+  int PictureWidth() const override { return 300; }
+  int PictureHeight() const override { return 200; }
+  double Scale() const override { return 1; }
+  TFloatRect PictureViewRect() const override { return TFloatRect{0, 0, 300, 200}; }
+  QPointF ControlToBitmap(int X, int Y) const override { return QPointF(X, Y); }
+  T2DDrawStyte DrawStyte() const override { return Tool; }
+  int EraserRadius() const override { return Eraser; }
+  void SetEraserRadius(int AValue) override { Eraser = AValue; }
+  TTextEditorIntf* Editor() const override { return nullptr; }
+  qint32 MyOstrelID() const override { return Uploader.Me; }
+  qint32 ProjectID() const override { return 42; }
+  QString ProjectPath() const override { return FFolder; }
+  TSheetCloudIntf* Cloud() const override { return &Uploader; }
+  bool Inited() const override { return true; }
+  T2DDrawObjectItem* CurDrawObject() const override { return Current; }
+
+  void RepaintView() override { ++Repaints; }
+  void SheetItemAdded(TSketraLayer&, T2DDrawObjectItem*) override { Log << QStringLiteral("added"); }
+  void SheetItemChanged(TSketraLayer&, T2DDrawObjectItem*) override { Log << QStringLiteral("changed"); }
+  void SheetItemRemoved(TSketraLayer&, T2DDrawObjectItem* AItem) override {
+    Log << QStringLiteral("removed");
+    if (Current == AItem) Current = nullptr;
+  }
+  void SheetItemDeleted(TSketraLayer&, T2DDrawObjectItem*) override { Log << QStringLiteral("deleted"); }
+  void SheetItemsFreeing(TSketraLayer&) override {
+    Log << QStringLiteral("freeing");
+    Current = nullptr;
+  }
+  void SheetVisibilityChanged(TSketraLayer&) override { Log << QStringLiteral("visibility"); }
+  void SheetItemStarted(TSketraLayer&, T2DDrawObjectItem* AItem, int, int) override {
+    Log << QStringLiteral("started");
+    Current = AItem;
+  }
+  void SheetItemPasted(TSketraLayer&, T2DDrawObjectItem* AItem, TFloatPoint&) override { Current = AItem; }
+  T2DDrawObjectItem* PasteControl(T2DControlStyte) override { return nullptr; }
+
+  mutable TPlainCloud Uploader;
+  T2DDrawStyte Tool = DS_Move;
+  int Eraser = 10;
+  T2DDrawObjectItem* Current = nullptr;
+  int Repaints = 0;
+  QStringList Log;
+
+ private:
+  TLayerCollection FLayers;
+  QString FFolder;
+};
+
+int InkCount(const TInkLayer& ATile) {
+  int n = 0;
+  for (int y = 0; y < ATile.Height(); ++y)
+    for (int x = 0; x < ATile.Width(); ++x)
+      if (ATile.Pixel(x, y) != 0) ++n;
+  return n;
+}
+
+class StandaloneSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FTemp.isValid());
+    InitializeDrawObjects();
+    LineTileSize = 128;
+  }
+  void TearDown() override { LineTileSize = 128; }
+  QString Folder() const { return FTemp.path() + QLatin1Char('/'); }
+
+  // The sheet first, so that it is gone before its host.
+  std::unique_ptr<TSketraLayer> NewSheet(TPlainSheetHost& AHost, qint32 APaperID, qint32 ACreator) {
+    auto sheet = std::make_unique<TSketraLayer>();
+    sheet->Config()->SetPaperID(APaperID);
+    sheet->Config()->SetCreatorOstrelID(ACreator);
+    sheet->BindDrawPanel(&AHost);
+    return sheet;
+  }
+
+  QTemporaryDir FTemp;
+};
+
+TEST_F(StandaloneSheetTest, IsCreatedEditedSavedAndLoadedWithAPlainHost) {
+  TPlainSheetHost host(Folder());
+  auto sheet = NewSheet(host, 11, 7);
+  ASSERT_TRUE(sheet->CanEdit());
+
+  // A rectangle drawn with the mouse, and one made directly.
+  host.Tool = DS_Rectangle;
+  sheet->StartDrawObject(40, 30);
+  ASSERT_NE(host.Current, nullptr);
+  EXPECT_EQ(host.Current->DrawStyte, DS_Rectangle);
+  host.Current->SetLocation(TFloatRect{40, 30, 120, 90});
+  T2DDrawObjectItem* line = sheet->CreateDrawObject(DS_Straight);
+  ASSERT_NE(line, nullptr);
+  line->SetLocation(TFloatRect{10, 150, 200, 160});
+  EXPECT_EQ(host.Log,
+            (QStringList{QStringLiteral("added"), QStringLiteral("started"), QStringLiteral("added")}));
+  EXPECT_EQ(sheet->CommandCount(), 2);
+
+  // A pen stroke burnt into the tiles, and erased in part.
+  T2DLineItem* stroke = sheet->DrawLineObject();
+  stroke->SetPenColor(QStringLiteral("4278190335"));
+  stroke->SetThickness(3);
+  stroke->AddPoint(20, 20);
+  stroke->AddPoint(100, 20);
+  sheet->FlushLine();
+  ASSERT_NE(sheet->LineLayer(0), nullptr);
+  const int inked = InkCount(*sheet->LineLayer(0));
+  EXPECT_GT(inked, 100);
+  sheet->EraseAt(20, 20);
+  const int left = InkCount(*sheet->LineLayer(0));
+  EXPECT_LT(left, inked);
+  EXPECT_GT(left, 0);
+  EXPECT_TRUE(sheet->Modified());
+
+  // Undo takes the line away and tells the host; redo brings it back.
+  host.Log.clear();
+  sheet->Undo();
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
+  EXPECT_EQ(host.Log, (QStringList{QStringLiteral("removed"), QStringLiteral("changed")}));
+  sheet->Redo();
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 2);
+
+  // Saving writes the archive in the host's project folder and uploads it.
+  ASSERT_TRUE(sheet->SaveConfig());
+  ASSERT_EQ(host.Uploader.Uploads.size(), 1u);
+  EXPECT_EQ(host.Uploader.Uploads[0].ProjectID, 42);
+  EXPECT_EQ(host.Uploader.Uploads[0].PaperID, 11);
+  EXPECT_EQ(host.Uploader.Uploads[0].File, QStringLiteral("11.zip"));
+  EXPECT_FALSE(sheet->Modified());
+  ASSERT_TRUE(QFileInfo::exists(Folder() + QStringLiteral("11.zip")));
+
+  // Another host, another user, loads it: the same items and ink, read-only.
+  TPlainSheetHost other(Folder());
+  other.Uploader.Me = 8;
+  auto copy = NewSheet(other, 11, 7);
+  copy->LoadConfig();
+  EXPECT_TRUE(copy->LoadReport().isEmpty()) << copy->LoadReport().join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("11.zip")));
+  ASSERT_EQ(copy->DrawObjectList().Count(), 2);
+  EXPECT_EQ(copy->DrawObjectList()[0]->DrawStyte, DS_Rectangle);
+  EXPECT_EQ(copy->DrawObjectList()[0]->Location(), (TFloatRect{40, 30, 120, 90}));
+  EXPECT_EQ(copy->DrawObjectList()[1]->DrawStyte, DS_Straight);
+  ASSERT_NE(copy->LineLayer(0), nullptr);
+  EXPECT_EQ(InkCount(*copy->LineLayer(0)), left);
+  EXPECT_FALSE(copy->CanEdit());
+  copy->SetModified(true);
+  EXPECT_FALSE(copy->Modified());
+}
+
+TEST_F(StandaloneSheetTest, DeletingTheCurrentItemReportsItInOrder) {
+  TPlainSheetHost host(Folder());
+  auto sheet = NewSheet(host, 11, 7);
+  T2DDrawObjectItem* item = sheet->CreateDrawObject(DS_Ellipse);
+  host.Current = item;
+  host.Log.clear();
+  sheet->DeleteSelectObject();
+  EXPECT_EQ(host.Log,
+            (QStringList{QStringLiteral("removed"), QStringLiteral("deleted"), QStringLiteral("changed")}));
+  EXPECT_EQ(host.Current, nullptr);
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 0);
+  EXPECT_FALSE(item->Visible());
+  // Emptying the sheet tells the host before any item goes.
+  host.Log.clear();
+  sheet->Clean();
+  EXPECT_EQ(host.Log, QStringList{QStringLiteral("freeing")});
+}
+
+TEST_F(StandaloneSheetTest, WithoutAHostItIsAPlainModel) {
+  TSketraLayer sheet;
+  sheet.Config()->SetCreatorOstrelID(0);
+  T2DDrawObjectItem* item = sheet.CreateDrawObject(DS_Rectangle);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->PopupMenu, nullptr);
+  EXPECT_EQ(sheet.CommandCount(), 0);
+  EXPECT_EQ(sheet.TileColumns(), 0);
+  EXPECT_FALSE(sheet.SaveConfig());
+  sheet.SetVisible(false);
+  EXPECT_FALSE(item->Visible());
+}
+
+}  // namespace
