@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/SketraEnums.h"
+#include "drawing/T2DDrawContext.h"
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/TBitmap32.h"
 #include "platform/raster/TFloatRect.h"
@@ -50,6 +51,8 @@ class T2DDrawPanel {
   // The view's layer collection (sheet washes, ink tiles, items) and the base picture under it.
   TLayerCollection& Layers() { return FLayers; }
   const TLayerCollection& Layers() const { return FLayers; }
+  // What the sheets' items share: the zoom, the voice engine and the running voice note.
+  T2DDrawContext& DrawContext() { return FDrawContext; }
   const TBitmap32& Picture() const { return FPicture; }
   int PictureWidth() const { return FPicture.Width(); }
   int PictureHeight() const { return FPicture.Height(); }
@@ -282,6 +285,8 @@ class T2DDrawPanel {
   // Writes the open text editor box back into its item and closes it.
   void CloseTextEditor();
 
+  // First: the sheets and items that reach it go before it.
+  T2DDrawContext FDrawContext;
   TLayerCollection FLayers;
   // Declared after FLayers: it leaves the collection before the collection goes.
   std::unique_ptr<TRubberbandLayerEx> FRBLayer;

@@ -245,6 +245,7 @@ TSheetItemMenu* TSketraLayer::ItemMenu(TItemMenuKind AKind) {
 }
 
 void TSketraLayer::PrepareItem(T2DDrawObjectItem* AItem) {
+  AItem->SetHost(this);
   AItem->PopupMenu = ItemMenu(MenuKindOf(AItem->DrawStyte));
   AItem->CanEdit = CanEdit();
   if (FDrawPanel != nullptr) {
