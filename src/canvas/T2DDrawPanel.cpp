@@ -118,7 +118,7 @@ void T2DDrawPanel::ViewResized(int AWidth, int AHeight) {
 void T2DDrawPanel::SetScale(double AScale) {
   if (!(AScale > 0)) return;
   FScale = AScale;
-  CurrentScale = static_cast<float>(AScale);
+  FDrawContext.SetScale(static_cast<float>(AScale));
   UpdateViewport();
 }
 
@@ -196,6 +196,7 @@ bool T2DDrawPanel::LoadPicture(const QString& AFileName) {
 TSketraLayer* T2DDrawPanel::Create2DLayer(TColor32 AColor) {
   DetachFrame();
   auto* layer = new TSketraLayer();
+  layer->SetDrawContext(&FDrawContext);
   layer->Config()->SetColor(QString::number(static_cast<quint32>(AColor)));
   layer->BindDrawPanel(this);
   FPaperLayerList.Add(layer);

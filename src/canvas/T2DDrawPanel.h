@@ -11,6 +11,7 @@
 
 #include "canvas/TPaperLayerList.h"
 #include "canvas/TSheetItemMenu.h"
+#include "drawing/T2DDrawContext.h"
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/TBitmap32.h"
 #include "platform/raster/TFloatRect.h"
@@ -52,6 +53,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   // The view's layer collection (sheet washes, ink tiles, items) and the base picture under it.
   TLayerCollection& Layers() override { return FLayers; }
   const TLayerCollection& Layers() const { return FLayers; }
+  // What the sheets' items share: the zoom, the voice engine and the running voice note.
+  T2DDrawContext& DrawContext() { return FDrawContext; }
   const TBitmap32& Picture() const { return FPicture; }
   int PictureWidth() const override { return FPicture.Width(); }
   int PictureHeight() const override { return FPicture.Height(); }
@@ -298,6 +301,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   // Writes the open text editor box back into its item and closes it.
   void CloseTextEditor();
 
+  // First: the sheets and items that reach it go before it.
+  T2DDrawContext FDrawContext;
   TLayerCollection FLayers;
   // Each sheet's item menus, by kind; the menus outlive the sheet's items.
   std::map<const TSketraLayer*, std::array<std::unique_ptr<TSheetItemMenu>, 5>> FItemMenus;

@@ -23,18 +23,10 @@
 #include "drawing/TLinePoint.h"
 #include "persistence/TClassRegistry.h"
 #include "platform/raster/Gamma.h"
-#include "voice/TAmrDecoder.h"
-#include "voice/TAmrEncoder.h"
-#include "voice/TFastVoice.h"
 
 #include <QCoreApplication>
 
 const QString GClipboardFormat = QStringLiteral("application/x-T2DDrawObjectItem");
-float CurrentScale = 1.0f;
-TAmrEncoder* GAmrEncoder = nullptr;
-TAmrDecoder* GAmrDecoder = nullptr;
-TFastVoice* GVoice = nullptr;
-T2DAudioItem* GActiveAudioItem = nullptr;
 
 namespace {
 
@@ -68,48 +60,12 @@ void UnregisterDrawObjectClasses() {
   for (int i = 0; i < n; ++i) TClassRegistry::Instance().UnregisterClass(classes[i]->Name);
 }
 
-TAmrEncoder& AmrEncoder() {
-  if (GAmrEncoder == nullptr) GAmrEncoder = new TAmrEncoder();
-  return *GAmrEncoder;
-}
-
-TAmrDecoder& AmrDecoder() {
-  if (GAmrDecoder == nullptr) GAmrDecoder = new TAmrDecoder();
-  return *GAmrDecoder;
-}
-
-TFastVoice* VoiceEngine() {
-  if (GVoice != nullptr) return GVoice;
-  GVoice = new TFastVoice(QCoreApplication::instance());
-  // Freed with the application object: nobody may go on using it after that.
-  QObject::connect(GVoice, &QObject::destroyed, [] {
-    GVoice = nullptr;
-    GActiveAudioItem = nullptr;
-  });
-  // Routed through the active note, so a freed or stopped note is never called.
-  GVoice->SetOnPlayFinished([](QObject* Sender) {
-    if (GActiveAudioItem != nullptr) GActiveAudioItem->DoPlayFinished(Sender);
-  });
-  GVoice->OnSendVoice = [](QObject* Sender, const char* AData, quint32 ASize) {
-    if (GActiveAudioItem != nullptr) GActiveAudioItem->DoSendVoice(Sender, AData, ASize);
-  };
-  return GVoice;
-}
-
 void InitializeDrawObjects() {
   sketra::raster::SetGamma(0.625);
-  AmrEncoder();
-  AmrDecoder();
   RegisterDrawObjectClasses();
 }
 
 void FinalizeDrawObjects() {
-  if (GActiveAudioItem != nullptr) GActiveAudioItem->StopPlaying();
-  delete GVoice;
-  delete GAmrEncoder;
-  GAmrEncoder = nullptr;
-  delete GAmrDecoder;
-  GAmrDecoder = nullptr;
   UnregisterDrawObjectClasses();
 }
 

@@ -3,15 +3,14 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-#include "drawing/DrawObjectModule.h"
 #include "platform/raster/TBitmap32.h"
 
 namespace sketra::drawing {
 
 TFloatRect MinModeLocation(const TFloatRect& ALocation, bool AIsMinMode, float AIconWidth, float AIconHeight,
-                           float& AWidth, float& AHeight) {
+                           float AScale, float& AWidth, float& AHeight) {
   // A zoom that was never set must not send the item to infinity.
-  const float s = CurrentScale > 0 ? CurrentScale : 1.0f;
+  const float s = AScale > 0 ? AScale : 1.0f;
   TFloatRect n;
   if (AIsMinMode) {
     AWidth = ALocation.Width();

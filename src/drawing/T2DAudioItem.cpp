@@ -7,9 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
-#include "drawing/DrawObjectModule.h"
 #include "drawing/MinModeGeometry.h"
+#include "drawing/T2DDrawContext.h"
 #include "drawing/TItemPopupMenu.h"
 #include "platform/layers/TLayerCollection.h"
 #include "voice/TFastVoice.h"
@@ -201,12 +202,20 @@ void T2DAudioItem::DoMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftSt
 
 // ---- engine ------------------------------------------------------------------------------------
 
+bool T2DAudioItem::IsActive() const {
+  return FActiveContext != nullptr && FActiveContext->ActiveAudioItem() == this;
+}
+
 void T2DAudioItem::OnPlay() {
   if (IsMinMode()) return;
+  // A running note stays with the context it started in; others use their host's. Without one
+  // there is no engine to run on.
+  T2DDrawContext* context = FActiveContext != nullptr ? FActiveContext : DrawContext();
+  if (context == nullptr) return;
   // An empty note that may not be recorded into has nothing to do: it neither starts nor stops others.
-  if (FStream.isEmpty() && !CanEdit && GActiveAudioItem != this) return;
-  TFastVoice* voice = VoiceEngine();
-  T2DAudioItem* active = GActiveAudioItem;
+  if (FStream.isEmpty() && !CanEdit && context->ActiveAudioItem() != this) return;
+  TFastVoice* voice = context->VoiceEngine();
+  T2DAudioItem* active = context->ActiveAudioItem();
   if (active != nullptr && active->FStart) {
     voice->ClosePlayVoice();
     voice->CloseMicroPhone();
@@ -216,13 +225,13 @@ void T2DAudioItem::OnPlay() {
     active->FCurSize = 0;
     active->FState = false;
     active->FIsRecord = false;
+    active->FActiveContext = nullptr;
     active->RequestRepaint();
   }
-  if (active == this) {
-    GActiveAudioItem = nullptr;
-    return;
-  }
-  GActiveAudioItem = this;
+  context->SetActiveAudioItem(nullptr);
+  if (active == this) return;
+  context->SetActiveAudioItem(this);
+  FActiveContext = context;
   FStart = true;
   FCurSize = 0;
   if (!FStream.isEmpty()) {
@@ -235,12 +244,13 @@ void T2DAudioItem::OnPlay() {
 }
 
 void T2DAudioItem::StopPlaying() {
-  if (GActiveAudioItem != this) return;
-  if (GVoice != nullptr) {
-    GVoice->ClosePlayVoice();
-    GVoice->CloseMicroPhone();
+  if (!IsActive()) return;
+  T2DDrawContext* context = std::exchange(FActiveContext, nullptr);
+  if (TFastVoice* voice = context->Voice()) {
+    voice->ClosePlayVoice();
+    voice->CloseMicroPhone();
   }
-  GActiveAudioItem = nullptr;
+  context->SetActiveAudioItem(nullptr);
   FStart = false;
   FCurSize = 0;
   FState = false;
@@ -249,7 +259,7 @@ void T2DAudioItem::StopPlaying() {
 }
 
 void T2DAudioItem::DoSendVoice(QObject*, const char* AData, quint32 ASize) {
-  if (GActiveAudioItem != this || !FStart) return;
+  if (!IsActive() || !FStart) return;
   FIsRecord = true;
   const quint32 now = TickCount();
   if (now - FLastTick > kRecordBlinkMs) {
@@ -257,29 +267,32 @@ void T2DAudioItem::DoSendVoice(QObject*, const char* AData, quint32 ASize) {
     FLastTick = now;
   }
   const bool full = FStream.size() >= sketra::voice::kMaxDataBytes ||
-                    sketra::voice::AppendRecordedBlock(FStream, AData, ASize, AmrEncoder());
+                    sketra::voice::AppendRecordedBlock(FStream, AData, ASize, FActiveContext->AmrEncoder());
   // The limit ends the recording even while the note is collapsed (where a click would not).
   if (full) StopPlaying();
   RequestRepaint();
 }
 
 void T2DAudioItem::PlayNextChunk() {
-  const QByteArray chunk = sketra::voice::DecodeChunk(FStream, FCurSize, AmrDecoder());
+  // Only a running note has a decoder and an engine to play to.
+  if (!IsActive()) return;
+  const QByteArray chunk = sketra::voice::DecodeChunk(FStream, FCurSize, FActiveContext->AmrDecoder());
+  TFastVoice* voice = FActiveContext->Voice();
   if (chunk.isEmpty()) {
     FCurSize = 0;
     FStart = false;
     FState = false;
-    if (GActiveAudioItem == this) GActiveAudioItem = nullptr;
-    if (GVoice != nullptr) GVoice->ClosePlayVoice();
+    std::exchange(FActiveContext, nullptr)->SetActiveAudioItem(nullptr);
+    if (voice != nullptr) voice->ClosePlayVoice();
     RequestRepaint();
     return;
   }
-  if (GVoice != nullptr) GVoice->PlayVoice(chunk.constData(), chunk.size());
+  if (voice != nullptr) voice->PlayVoice(chunk.constData(), chunk.size());
   RequestRepaint();
 }
 
 void T2DAudioItem::DoPlayFinished(QObject*) {
-  if (GActiveAudioItem != this) return;
+  if (!IsActive()) return;
   PlayNextChunk();
   const quint32 now = TickCount();
   if (FStart && now - FLastTick > kPlayBlinkMs) {

@@ -8,11 +8,12 @@
 #include "platform/raster/TBitmap32.h"
 
 class QObject;
+class T2DDrawContext;
 
 // A voice note: a fixed 86 x 34 widget with a background, one button that records, plays or stops,
 // a blinking indicator and a seconds counter. It records up to about 60 seconds into AMR-NB frames
-// kept in memory (32-byte slots) and plays them back through the shared voice engine; only one note
-// of the program runs at a time. It collapses to an icon like the text notes.
+// kept in memory (32-byte slots) and plays them back through the voice engine of its host's context;
+// only one note of a context runs at a time. It collapses to an icon like the text notes.
 class T2DAudioItem : public T2DShrinkItem, public TAudioArchiveIntf {
   SKETRA_MAPPED_CLASS(T2DAudioItem)
 
@@ -52,7 +53,8 @@ class T2DAudioItem : public T2DShrinkItem, public TAudioArchiveIntf {
   // Loads the icon of the current state and, collapsed, takes the icon's size.
   void UpdateState();
 
-  // The button: record into an empty note, play a note with data, or stop the running note.
+  // The button: record into an empty note, play a note with data, or stop the running note. Without
+  // a host with a context it does nothing.
   void OnPlay() override;
   // Stops this note if it is recording or playing, even while collapsed.
   void StopPlaying() override;
@@ -62,8 +64,11 @@ class T2DAudioItem : public T2DShrinkItem, public TAudioArchiveIntf {
   // Engine handlers: a captured 320-byte block, and a played chunk.
   void DoSendVoice(QObject* Sender, const char* AData, quint32 ASize);
   void DoPlayFinished(QObject* Sender);
-  // Decodes and queues the next chunk of up to 20 slots; at the end stops and rewinds.
+  // Decodes and queues the next chunk of up to 20 slots; at the end stops and rewinds. Only while
+  // this note is its context's active note.
   void PlayNextChunk();
+  // Whether this note is recording or playing (the active note of its context).
+  bool IsActive() const;
 
   // View rectangle of the button (the play image's size, whatever image is shown).
   TRect ButtonRect() const;
@@ -99,4 +104,6 @@ class T2DAudioItem : public T2DShrinkItem, public TAudioArchiveIntf {
   qint32 FCurSize = 0;
   QString FPlayFile, FStopFile, FRecFile, FDeleteFile, FBackFile;
   bool FIsRecord = false;
+  // The context this note runs in while it is the active note; it may no longer be its host's.
+  T2DDrawContext* FActiveContext = nullptr;
 };

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DDrawContext.h"
+#include "drawing/T2DLayerBase.h"
 #include "drawing/TItemPopupMenu.h"
 #include "persistence/ObjectMapper.h"
 #include "platform/core/SystemText.h"
@@ -30,6 +32,15 @@ T2DDrawObjectItem::T2DDrawObjectItem(TLayerCollection* ALayerCollection)
 }
 
 T2DDrawObjectItem::~T2DDrawObjectItem() = default;
+
+T2DDrawContext* T2DDrawObjectItem::DrawContext() const {
+  return FHost != nullptr ? FHost->DrawContext() : nullptr;
+}
+
+float T2DDrawObjectItem::ContextScale() const {
+  const T2DDrawContext* context = DrawContext();
+  return context != nullptr ? context->Scale() : 1.0f;
+}
 
 const TClassInfo& T2DDrawObjectItem::StaticClassInfo() {
   using C = T2DDrawObjectItem;

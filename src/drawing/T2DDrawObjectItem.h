@@ -8,6 +8,8 @@
 #include "persistence/TBaseObject.h"
 #include "platform/layers/TPositionedLayer.h"
 
+class T2DDrawContext;
+class T2DLayerBase;
 class TBitmap32;
 class TItemPopupMenu;
 
@@ -40,6 +42,14 @@ class T2DDrawObjectItem : public TPositionedLayer, public TBaseObject {
   bool CanMove() const { return GetCanMove(); }
   // The location in view coordinates.
   TFloatRect ViewRect() const { return GetAdjustedLocation(); }
+
+  // The sheet that made or adopted the item (not owned); none for an item on its own.
+  T2DLayerBase* Host() const { return FHost; }
+  void SetHost(T2DLayerBase* AHost) { FHost = AHost; }
+  // The host's context, or none without a host or context.
+  T2DDrawContext* DrawContext() const;
+  // The view's zoom from the host's context; 1 without one.
+  float ContextScale() const;
 
   bool HitTest(int X, int Y) const override;
   void Paint(TBitmap32& ABuffer) const override;
@@ -84,4 +94,5 @@ class T2DDrawObjectItem : public TPositionedLayer, public TBaseObject {
  private:
   qint32 FThickness = 1;
   QString FPenColor;
+  T2DLayerBase* FHost = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "records/TSketraPenStyte.h"
 #include "platform/raster/TColor32.h"
 
+class T2DDrawContext;
 class T2DDrawObjectItem;
 
 // The host through which a drawing object asks its sheet for the zoom, the pen style, the eraser size,
@@ -31,6 +32,12 @@ class T2DLayerBase {
 
   TSketraPenStyte* PenStyte() const { return FPenStyte.get(); }
 
+  // What the items of this host share with the rest of the view; set by whoever owns the host and
+  // the context, which outlives the host. None: items behave as without a view (zoom 1, no sound).
+  T2DDrawContext* DrawContext() const { return FDrawContext; }
+  void SetDrawContext(T2DDrawContext* AContext) { FDrawContext = AContext; }
+
  private:
   std::unique_ptr<TSketraPenStyte> FPenStyte;
+  T2DDrawContext* FDrawContext = nullptr;
 };

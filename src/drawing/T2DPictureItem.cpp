@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <stdexcept>
 
-#include "drawing/DrawObjectModule.h"
 #include "drawing/MinModeGeometry.h"
 
 namespace {
@@ -94,9 +93,9 @@ void T2DPictureItem::SetIsMinMode(bool AValue) {
 }
 
 void T2DPictureItem::UpdateLocation() {
-  SetLocation(sketra::drawing::MinModeLocation(Location(), FIsMinMode,
-                                               static_cast<float>(FMinPicture.Width()),
-                                               static_cast<float>(FMinPicture.Height()), FWidth, FHeight));
+  SetLocation(sketra::drawing::MinModeLocation(
+      Location(), FIsMinMode, static_cast<float>(FMinPicture.Width()),
+      static_cast<float>(FMinPicture.Height()), ContextScale(), FWidth, FHeight));
 }
 
 void T2DPictureItem::UpdateState() {

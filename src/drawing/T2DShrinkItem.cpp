@@ -1,6 +1,5 @@
 #include "drawing/T2DShrinkItem.h"
 
-#include "drawing/DrawObjectModule.h"
 #include "drawing/MinModeGeometry.h"
 
 T2DShrinkItem::T2DShrinkItem(TLayerCollection* ALayerCollection) : T2DDrawObjectItem(ALayerCollection) {}
@@ -24,9 +23,9 @@ void T2DShrinkItem::SetIsMinMode(bool AValue) {
 }
 
 void T2DShrinkItem::UpdateLocation() {
-  SetLocation(sketra::drawing::MinModeLocation(Location(), FIsMinMode,
-                                               static_cast<float>(FMinPicture.Width()),
-                                               static_cast<float>(FMinPicture.Height()), FWidth, FHeight));
+  SetLocation(sketra::drawing::MinModeLocation(
+      Location(), FIsMinMode, static_cast<float>(FMinPicture.Width()),
+      static_cast<float>(FMinPicture.Height()), ContextScale(), FWidth, FHeight));
 }
 
 void T2DShrinkItem::UpdateState() {

@@ -210,6 +210,7 @@ void TSketraLayer::BringToFront() {
 // ---- items -------------------------------------------------------------------------------------
 
 void TSketraLayer::PrepareItem(T2DDrawObjectItem* AItem) {
+  AItem->SetHost(this);
   AItem->CanEdit = CanEdit();
   if (FDrawPanel != nullptr) FDrawPanel->SheetItemAdded(*this, AItem);
   AItem->SetVisible(FVisible);

@@ -239,7 +239,7 @@ TEST_F(DrawPanelInputTest, ZoomStepsStayInTheTableAndNeedAPicture) {
   FPanel->ChangeScale(true);
   EXPECT_EQ(FPanel->ScaleIndex(), 0);
   EXPECT_DOUBLE_EQ(FPanel->Scale(), 0.25);
-  EXPECT_FLOAT_EQ(CurrentScale, 0.25f);
+  EXPECT_FLOAT_EQ(FPanel->DrawContext().Scale(), 0.25f);
   EXPECT_EQ(events, 1);
   EXPECT_FALSE(FPanel->HScrollVisible());
   FPanel->ChangeScale(6);
@@ -264,7 +264,6 @@ TEST_F(DrawPanelInputTest, ZoomStepsStayInTheTableAndNeedAPicture) {
   EXPECT_EQ(FPanel->ScaleIndex(), 5);
   EXPECT_EQ(FPanel->ScrollX(), 600) << "the position stays inside the smaller range";
   FPanel->ChangeScale(3);
-  CurrentScale = 1.0f;
 
   T2DDrawPanel empty;
   empty.SetViewSize(300, 200);

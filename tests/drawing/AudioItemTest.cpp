@@ -6,17 +6,21 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 #include "DrawingTestSupport.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAudioItem.h"
+#include "drawing/T2DDrawContext.h"
+#include "drawing/T2DLayerBase.h"
 #include "drawing/TItemPopupMenu.h"
 #include "host/TOstrelSkinMgr.h"
 #include "persistence/ObjectMapper.h"
 #include "platform/json/JsonReader.h"
 #include "platform/layers/TLayerCollection.h"
 #include "voice/TAmrEncoder.h"
+#include "voice/TFastVoice.h"
 #include "voice/VoiceData.h"
 
 namespace {
@@ -56,7 +60,7 @@ class AudioItemTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(kNoSoundServer);
     EnsureDrawObjectsInitialized();
-    CurrentScale = 1.0f;
+    Host.SetDrawContext(&Context);
     const QString dir = Root.path() + "/";
     auto png = [&](const QString& name, int w, int h, QRgb color) {
       QImage image(w, h, QImage::Format_ARGB32);
@@ -70,12 +74,11 @@ class AudioItemTest : public ::testing::Test {
     Rec = png("Rec.png", 16, 16, 0xFFE00000u);
     Back = png("Back.png", 86, 34, 0xFF303030u);
   }
-  void TearDown() override {
-    CurrentScale = 1.0f;
-    ASSERT_EQ(GActiveAudioItem, nullptr) << "a test left a note running";
-  }
+  void TearDown() override { ASSERT_EQ(Context.ActiveAudioItem(), nullptr) << "a test left a note running"; }
 
+  // A note as its sheet hands it over: on a host with a context, with its pictures.
   void Dress(T2DAudioItem& item) {
+    item.SetHost(&Host);
     item.MinPicFile = item.MinBtnFile = Icon;
     item.SetPlayFile(Play);
     item.SetStopFile(Stop);
@@ -85,6 +88,8 @@ class AudioItemTest : public ::testing::Test {
     item.SetLocation({100, 100, 186, 134});
   }
 
+  T2DDrawContext Context;
+  T2DLayerBase Host;
   QTemporaryDir Root;
   QString Icon, Play, Stop, Rec, Back;
   TLayerCollection View;
@@ -98,7 +103,7 @@ TEST_F(AudioItemTest, KeepsItsFixedSizeAtEveryZoom) {
   item.SetLocation({100, 100, 300, 300});
   EXPECT_EQ(item.Location(), (TFloatRect{100, 100, 186, 134}));
   View.SetMapping({2, 2, 0, 0});
-  CurrentScale = 2;
+  Context.SetScale(2);
   EXPECT_EQ(item.ViewRect(), (TFloatRect{200, 200, 286, 234}));
   // Collapsed it is the icon's size on screen, and expands back to 86 x 34.
   item.SetIsMinMode(true);
@@ -142,7 +147,7 @@ TEST_F(AudioItemTest, TwentyOneSlotsPlayAsAChunkOfTwentyThenOneThenStop) {
   item.SetStream(Slots(21));
   item.OnPlay();
   EXPECT_TRUE(item.Start());
-  EXPECT_EQ(GActiveAudioItem, &item);
+  EXPECT_EQ(Context.ActiveAudioItem(), &item);
   EXPECT_EQ(item.CurSize(), 640);
   item.DoPlayFinished(nullptr);
   EXPECT_EQ(item.CurSize(), 672);
@@ -150,7 +155,7 @@ TEST_F(AudioItemTest, TwentyOneSlotsPlayAsAChunkOfTwentyThenOneThenStop) {
   item.DoPlayFinished(nullptr);
   EXPECT_EQ(item.CurSize(), 0);
   EXPECT_FALSE(item.Start());
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(Context.ActiveAudioItem(), nullptr);
 }
 
 TEST_F(AudioItemTest, CounterRunsDuringPlaybackAndResetsAtTheEnd) {
@@ -186,7 +191,7 @@ TEST_F(AudioItemTest, SecondClickStopsAndAClickOnAnotherNoteSwitches) {
   a.OnPlay();
   EXPECT_FALSE(a.Start());
   EXPECT_EQ(a.CurSize(), 0);
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(Context.ActiveAudioItem(), nullptr);
 
   a.OnPlay();
   a.DoPlayFinished(nullptr);
@@ -194,12 +199,12 @@ TEST_F(AudioItemTest, SecondClickStopsAndAClickOnAnotherNoteSwitches) {
   EXPECT_FALSE(a.Start());
   EXPECT_EQ(a.CurSize(), 0);
   EXPECT_TRUE(b.Start());
-  EXPECT_EQ(GActiveAudioItem, &b);
+  EXPECT_EQ(Context.ActiveAudioItem(), &b);
   // A finished chunk now advances only the active note.
   a.DoPlayFinished(nullptr);
   EXPECT_EQ(a.CurSize(), 0);
   b.OnPlay();
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(Context.ActiveAudioItem(), nullptr);
 }
 
 TEST_F(AudioItemTest, EmptyNoteOnAnotherUsersSheetDoesNothing) {
@@ -211,11 +216,11 @@ TEST_F(AudioItemTest, EmptyNoteOnAnotherUsersSheetDoesNothing) {
   empty.CanEdit = false;
   empty.OnPlay();
   EXPECT_FALSE(empty.Start());
-  EXPECT_EQ(GActiveAudioItem, &playing);
+  EXPECT_EQ(Context.ActiveAudioItem(), &playing);
   EXPECT_TRUE(playing.Start());
   playing.OnPlay();
   empty.OnPlay();
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(Context.ActiveAudioItem(), nullptr);
   EXPECT_FALSE(empty.Start());
 }
 
@@ -225,7 +230,7 @@ TEST_F(AudioItemTest, RecordingStopsItselfAt97080Bytes) {
   item.CanEdit = true;
   item.OnPlay();
   ASSERT_TRUE(item.Start());
-  EXPECT_EQ(GActiveAudioItem, &item);
+  EXPECT_EQ(Context.ActiveAudioItem(), &item);
   std::array<qint16, 160> block{};
   for (int i = 0; i < 160; ++i) block[static_cast<size_t>(i)] = static_cast<qint16>(i * 50 - 4000);
   int blocks = 0;
@@ -240,7 +245,7 @@ TEST_F(AudioItemTest, RecordingStopsItselfAt97080Bytes) {
   EXPECT_EQ(blocks, 3034);
   EXPECT_EQ(item.Stream().size(), 3034 * 32);
   EXPECT_FALSE(item.IsRecord());
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(Context.ActiveAudioItem(), nullptr);
   EXPECT_EQ(item.CounterText(), "0/60");
   // Late blocks after the stop change nothing.
   item.DoSendVoice(nullptr, reinterpret_cast<const char*>(block.data()), 320);
@@ -260,7 +265,7 @@ TEST_F(AudioItemTest, CollapsedNoteIgnoresTheButtonButStopsForTheSheet) {
   EXPECT_TRUE(item.Start()) << "collapsing does not stop a running note";
   item.StopPlaying();
   EXPECT_FALSE(item.Start());
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(Context.ActiveAudioItem(), nullptr);
 }
 
 TEST_F(AudioItemTest, FreeingTheActiveNoteClearsIt) {
@@ -268,9 +273,127 @@ TEST_F(AudioItemTest, FreeingTheActiveNoteClearsIt) {
   Dress(*item);
   item->SetStream(Slots(50));
   item->OnPlay();
-  ASSERT_EQ(GActiveAudioItem, item.get());
+  ASSERT_EQ(Context.ActiveAudioItem(), item.get());
   item.reset();
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(Context.ActiveAudioItem(), nullptr);
+}
+
+TEST_F(AudioItemTest, NotesOfTwoContextsRunSideBySide) {
+  T2DDrawContext other;
+  T2DLayerBase otherHost;
+  otherHost.SetDrawContext(&other);
+  T2DAudioItem a(&View);
+  auto b = std::make_unique<T2DAudioItem>(&View);
+  Dress(a);
+  Dress(*b);
+  b->SetHost(&otherHost);
+  a.SetStream(Slots(100));
+  b->SetStream(Slots(100));
+  a.OnPlay();
+  b->OnPlay();
+  EXPECT_TRUE(a.Start()) << "a note starting in another context stops nothing here";
+  EXPECT_TRUE(b->Start());
+  EXPECT_EQ(Context.ActiveAudioItem(), &a);
+  EXPECT_EQ(other.ActiveAudioItem(), b.get());
+  ASSERT_NE(Context.Voice(), nullptr);
+  ASSERT_NE(other.Voice(), nullptr);
+  EXPECT_NE(Context.Voice(), other.Voice());
+  // Each engine's report reaches only its own context's note.
+  other.Voice()->WaveOut().OnPlayFinished(other.Voice());
+  EXPECT_EQ(a.CurSize(), 640);
+  EXPECT_EQ(b->CurSize(), 1280);
+  // Freeing the note of one context leaves the other running.
+  b.reset();
+  EXPECT_EQ(other.ActiveAudioItem(), nullptr);
+  EXPECT_EQ(Context.ActiveAudioItem(), &a);
+  EXPECT_TRUE(a.Start());
+  a.OnPlay();
+  EXPECT_EQ(Context.ActiveAudioItem(), nullptr);
+}
+
+TEST_F(AudioItemTest, EachContextCollapsesForItsOwnZoom) {
+  T2DDrawContext other;
+  T2DLayerBase otherHost;
+  otherHost.SetDrawContext(&other);
+  T2DAudioItem a(&View), b(&View);
+  Dress(a);
+  Dress(b);
+  b.SetHost(&otherHost);
+  Context.SetScale(2);
+  EXPECT_FLOAT_EQ(other.Scale(), 1);
+  a.SetIsMinMode(true);
+  b.SetIsMinMode(true);
+  // The 24-pixel icon left of the corner and centred on the top edge, in bitmap units of each zoom.
+  EXPECT_EQ(a.Location(), (TFloatRect{88, 94, 112, 118}));
+  EXPECT_EQ(b.Location(), (TFloatRect{76, 88, 100, 112}));
+}
+
+TEST_F(AudioItemTest, FreeingTheContextStopsItsRunningNote) {
+  std::array<qint16, 160> block{};
+  const char* const data = reinterpret_cast<const char*>(block.data());
+  for (const bool recording : {true, false}) {
+    auto context = std::make_unique<T2DDrawContext>();
+    T2DLayerBase host;
+    host.SetDrawContext(context.get());
+    T2DAudioItem item(&View);
+    Dress(item);
+    item.SetHost(&host);
+    item.CanEdit = true;
+    if (!recording) item.SetStream(Slots(100));
+    item.OnPlay();
+    ASSERT_TRUE(item.Start()) << recording;
+    if (recording) context->Voice()->OnSendVoice(context->Voice(), data, 320);
+    EXPECT_EQ(item.IsRecord(), recording);
+    const QByteArray kept = item.Stream();
+    context.reset();
+    host.SetDrawContext(nullptr);
+    EXPECT_FALSE(item.Start()) << recording;
+    EXPECT_FALSE(item.IsActive()) << recording;
+    EXPECT_FALSE(item.IsRecord()) << recording;
+    EXPECT_EQ(item.CurSize(), 0) << recording;
+    // Late reports and a click find no engine; the data stays.
+    item.DoSendVoice(nullptr, data, 320);
+    item.DoPlayFinished(nullptr);
+    item.OnPlay();
+    EXPECT_FALSE(item.Start()) << recording;
+    EXPECT_EQ(item.Stream(), kept) << recording;
+  }
+}
+
+TEST_F(AudioItemTest, NoteWithoutAContextNeverStarts) {
+  T2DLayerBase bare;
+  for (T2DLayerBase* host : {static_cast<T2DLayerBase*>(nullptr), &bare}) {
+    for (const bool withData : {true, false}) {
+      T2DAudioItem item(&View);
+      Dress(item);
+      item.SetHost(host);
+      item.CanEdit = true;
+      if (withData) item.SetStream(Slots(30));
+      item.OnPlay();
+      EXPECT_FALSE(item.Start()) << (host != nullptr) << withData;
+      EXPECT_FALSE(item.IsActive()) << (host != nullptr) << withData;
+      item.DoPlayFinished(nullptr);
+      EXPECT_EQ(item.CurSize(), 0) << (host != nullptr) << withData;
+      item.StopPlaying();
+    }
+  }
+  EXPECT_EQ(Context.Voice(), nullptr) << "no engine was made for them";
+}
+
+TEST_F(AudioItemTest, RunningNoteStopsInTheContextItStartedIn) {
+  T2DDrawContext other;
+  T2DLayerBase otherHost;
+  otherHost.SetDrawContext(&other);
+  T2DAudioItem item(&View);
+  Dress(item);
+  item.SetStream(Slots(50));
+  item.OnPlay();
+  item.SetHost(&otherHost);
+  item.OnPlay();
+  EXPECT_FALSE(item.Start());
+  EXPECT_EQ(Context.ActiveAudioItem(), nullptr);
+  EXPECT_EQ(other.ActiveAudioItem(), nullptr);
+  EXPECT_EQ(other.Voice(), nullptr);
 }
 
 TEST_F(AudioItemTest, ClickOnTheButtonPlaysAndADragDoesNot) {

@@ -6,6 +6,8 @@
 
 #include "DrawingTestSupport.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DDrawContext.h"
+#include "drawing/T2DLayerBase.h"
 #include "drawing/T2DPictureItem.h"
 #include "persistence/ObjectMapper.h"
 #include "platform/layers/TLayerCollection.h"
@@ -16,15 +18,19 @@ class PictureItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureDrawObjectsInitialized();
-    CurrentScale = 1.0f;
+    Host.SetDrawContext(&Context);
     Icon = WritePng(Dir, "Pic-Icon.png", 24, 24, 0xFF00AA00u);
     DefSize = WritePng(Dir, "DefSize-Icon.png", 16, 16, 0xFF0000AAu);
   }
+  // Also puts the item on the fixture's host, whose context has the zoom.
   void GiveIcons(T2DPictureItem& p) {
+    p.SetHost(&Host);
     p.MinPicFile = p.MinBtnFile = Icon;
     p.SetDefSizePicFile(DefSize);
     p.UpdateState();
   }
+  T2DDrawContext Context;
+  T2DLayerBase Host;
   QTemporaryDir Dir;
   QString Icon, DefSize;
   TLayerCollection View;
@@ -136,7 +142,7 @@ TEST_F(PictureItemTest, RotatedCollapseButtonIsHitWhereItIsDrawn) {
 }
 
 TEST_F(PictureItemTest, CollapsedIconKeepsItsScreenSizeAndPixels) {
-  CurrentScale = 2;
+  Context.SetScale(2);
   View.SetMapping({2, 2, 0, 0});
   T2DPictureItem p(&View);
   GiveIcons(p);
@@ -150,7 +156,6 @@ TEST_F(PictureItemTest, CollapsedIconKeepsItsScreenSizeAndPixels) {
   EXPECT_EQ(b.Pixel(RoundEven(v.Left) + 12, RoundEven(v.Top) + 12), 0xFF00AA00u);
   p.SetIsMinMode(false);
   EXPECT_EQ(p.Location(), (TFloatRect{100, 100, 200, 180}));
-  CurrentScale = 1;
 }
 
 TEST_F(PictureItemTest, PaintsStretchedAndRotated) {

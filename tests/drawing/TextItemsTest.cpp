@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "DrawingTestSupport.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DColorTextItem.h"
+#include "drawing/T2DDrawContext.h"
+#include "drawing/T2DLayerBase.h"
 #include "drawing/T2DTextEllipseItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/T2DTextRoundRectItem.h"
@@ -17,7 +20,7 @@ class TextItemsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureDrawObjectsInitialized();
-    CurrentScale = 1.0f;
+    Host.SetDrawContext(&Context);
     const TOstrelSkinMgr skin(Root.path() + "/");
     QDir().mkpath(skin.EditorImgPath());
     IconFile = skin.EditorImgPath() + "Font-Icon.png";
@@ -25,14 +28,16 @@ class TextItemsTest : public ::testing::Test {
     icon.fill(0xFF20A020u);
     ASSERT_TRUE(icon.save(IconFile, "PNG"));
   }
-  void TearDown() override { CurrentScale = 1.0f; }
-
+  // Also puts the item on the fixture's host, whose context has the zoom.
   void GiveIcons(T2DShrinkItem& item) {
+    item.SetHost(&Host);
     item.MinPicFile = IconFile;
     item.MinBtnFile = IconFile;
     item.UpdateState();
   }
 
+  T2DDrawContext Context;
+  T2DLayerBase Host;
   QTemporaryDir Root;
   QString IconFile;
   TLayerCollection View;
@@ -46,7 +51,7 @@ TEST_F(TextItemsTest, CollapseAndExpandAtZoomOneAndTwo) {
     TFloatRect collapsed;
   };
   for (const Case& c : {Case{1, {76, 88, 100, 112}}, Case{2, {88, 94, 100, 106}}}) {
-    CurrentScale = c.zoom;
+    Context.SetScale(c.zoom);
     View.SetMapping({c.zoom, c.zoom, 0, 0});
     T2DTextItem item(&View);
     GiveIcons(item);
@@ -60,6 +65,35 @@ TEST_F(TextItemsTest, CollapseAndExpandAtZoomOneAndTwo) {
     EXPECT_FLOAT_EQ(item.ViewRect().Width(), 24);
     item.SetIsMinMode(false);
     EXPECT_EQ(item.Location(), (TFloatRect{100, 100, 300, 200})) << c.zoom;
+  }
+}
+
+TEST_F(TextItemsTest, CollapsesForTheZoomOfItsHostsContext) {
+  struct Case {
+    const char* name;
+    bool host;
+    bool context;
+    float zoom;
+    TFloatRect collapsed;
+  };
+  const TFloatRect atOne{76, 88, 100, 112}, atTwo{88, 94, 100, 106};
+  for (const Case& c :
+       {Case{"no host", false, false, 2, atOne}, Case{"host without context", true, false, 2, atOne},
+        Case{"zoom 2", true, true, 2, atTwo}, Case{"zoom 0", true, true, 0, atOne},
+        Case{"negative zoom", true, true, -2, atOne},
+        Case{"zoom not a number", true, true, std::nanf(""), atOne}}) {
+    T2DDrawContext context;
+    context.SetScale(c.zoom);
+    T2DLayerBase host;
+    if (c.context) host.SetDrawContext(&context);
+    T2DTextItem item(&View);
+    GiveIcons(item);
+    item.SetHost(c.host ? &host : nullptr);
+    item.SetLocation({100, 100, 300, 200});
+    item.SetIsMinMode(true);
+    EXPECT_EQ(item.Location(), c.collapsed) << c.name;
+    item.SetIsMinMode(false);
+    EXPECT_EQ(item.Location(), (TFloatRect{100, 100, 300, 200})) << c.name;
   }
 }
 

@@ -55,12 +55,12 @@ TEST_F(VoiceSheetDevicesTest, PlaceRecordPlayAndStoreANote) {
   TPulseTestEnvironment::Server()->StartFeeding();
   Click(voice);
   ASSERT_TRUE(voice->Start());
-  ASSERT_EQ(GActiveAudioItem, voice);
+  ASSERT_EQ(FPanel->DrawContext().ActiveAudioItem(), voice);
   EXPECT_TRUE(RunUntil([&] { return voice->Stream().size() >= 75 * 32; }, 15000)) << voice->Stream().size();
   EXPECT_TRUE(voice->IsRecord());
   Click(voice);
   EXPECT_FALSE(voice->Start());
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(FPanel->DrawContext().ActiveAudioItem(), nullptr);
   const QByteArray recorded = voice->Stream();
   EXPECT_EQ(recorded.size() % 32, 0);
   TAmrDecoder decoder;
@@ -79,7 +79,7 @@ TEST_F(VoiceSheetDevicesTest, PlaceRecordPlayAndStoreANote) {
   EXPECT_GT(voice->CurSize(), 0);
   EXPECT_TRUE(RunUntil([&] { return !voice->Start(); }, 20000));
   EXPECT_EQ(voice->CurSize(), 0);
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(FPanel->DrawContext().ActiveAudioItem(), nullptr);
   EXPECT_EQ(voice->Stream(), recorded) << "playing does not change the sound";
 
   ASSERT_TRUE(sheet->WriteArchive(sheet->ArchiveFileName()));

@@ -202,7 +202,7 @@ TEST_F(VoiceSheetTest, SavingStopsARunningNote) {
   ASSERT_TRUE(voice->Start());
   ASSERT_TRUE(sheet->WriteArchive(sheet->ArchiveFileName()));
   EXPECT_FALSE(voice->Start());
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(FPanel->DrawContext().ActiveAudioItem(), nullptr);
 }
 
 TEST_F(VoiceSheetTest, HandClickPlaysAndDeletingStopsTheNote) {
@@ -225,5 +225,34 @@ TEST_F(VoiceSheetTest, HandClickPlaysAndDeletingStopsTheNote) {
   EXPECT_EQ(FPanel->CurDrawObject(), full);
   sheet->DeleteSelectObject();
   EXPECT_FALSE(full->Start());
-  EXPECT_EQ(GActiveAudioItem, nullptr);
+  EXPECT_EQ(FPanel->DrawContext().ActiveAudioItem(), nullptr);
+}
+
+TEST_F(VoiceSheetTest, ItemsReachTheContextOfTheirPanel) {
+  TSketraLayer* sheet = NewSheet(11);
+  auto other = MakePanel();
+  TSketraLayer* otherSheet = NewSheetOn(*other, 12);
+  auto* a = AddVoice(sheet, Sound(30, 3), 10);
+  auto* b = AddVoice(otherSheet, Sound(30, 5), 10);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->Host(), sheet);
+  EXPECT_EQ(a->DrawContext(), &FPanel->DrawContext());
+  EXPECT_EQ(b->DrawContext(), &other->DrawContext());
+  FPanel->SetScale(2);
+  EXPECT_FLOAT_EQ(a->ContextScale(), 2);
+  EXPECT_FLOAT_EQ(b->ContextScale(), 1);
+
+  a->OnPlay();
+  b->OnPlay();
+  EXPECT_TRUE(a->Start());
+  EXPECT_TRUE(b->Start()) << "a note on another panel plays alongside";
+  EXPECT_EQ(FPanel->DrawContext().ActiveAudioItem(), a);
+  EXPECT_EQ(other->DrawContext().ActiveAudioItem(), b);
+  // A panel freed while its note plays takes the note down with its sheets, and nothing else.
+  other.reset();
+  EXPECT_TRUE(a->Start());
+  EXPECT_EQ(FPanel->DrawContext().ActiveAudioItem(), a);
+  a->OnPlay();
+  EXPECT_EQ(FPanel->DrawContext().ActiveAudioItem(), nullptr);
 }

@@ -14,6 +14,8 @@
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
+#include "drawing/T2DDrawContext.h"
+#include "drawing/T2DLayerBase.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DShrinkItem.h"
 #include "host/TOstrelSkinMgr.h"
@@ -205,7 +207,11 @@ int RunRenderCommand(const QStringList& args) {
   if (width == 0 || out.isEmpty()) return Usage(QStringLiteral("--size and --out are required"));
 
   InitializeDrawObjects();
-  CurrentScale = static_cast<float>(zoom);
+  // The items' host for this run: collapsed items are placed for the zoom they are drawn at.
+  T2DDrawContext context;
+  context.SetScale(static_cast<float>(zoom));
+  T2DLayerBase host;
+  host.SetDrawContext(&context);
   TLayerCollection view;
   TBitmapLayer picture;
   if (!background.isEmpty()) {
@@ -231,6 +237,7 @@ int RunRenderCommand(const QStringList& args) {
       Err(QStringLiteral("kind %1 is not a vector item this tool can draw").arg(arg.Kind));
       return 1;
     }
+    item->SetHost(&host);
     try {
       if (!QFileInfo(arg.File).isFile() || !item->LoadFormFile(arg.File)) {
         Err(QStringLiteral("cannot read %1 as item kind %2").arg(arg.File).arg(arg.Kind));
