@@ -1,16 +1,12 @@
 #include "sheets/TSketraLayer.h"
 
 #include <QClipboard>
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QSaveFile>
-#include <QSet>
-#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -34,9 +30,10 @@
 #include "sheets/TInkLayer.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSheetHostIntf.h"
-#include "sheets/archive/Bmp32File.h"
-#include "sheets/archive/SheetArchiveNames.h"
-#include "sheets/archive/TZipArchive.h"
+#include "sheets/archive/TSheetArchiveLayout.h"
+#include "sheets/archive/TSheetArchiveReader.h"
+#include "sheets/archive/TSheetArchiveSink.h"
+#include "sheets/archive/TSheetArchiveWriter.h"
 
 quint32 LineTileSize = 128;
 
@@ -46,45 +43,13 @@ namespace {
   qFatal("uT2dDrawPaper: %s", AWhat);
 }
 
-// Limits that keep a hostile archive from exhausting memory or disk.
-constexpr qint64 kMaxSmallEntry = 64LL * 1024 * 1024;   // version, pen style, item JSON
-constexpr qint64 kMaxMediaEntry = 256LL * 1024 * 1024;  // pictures and sound
-constexpr qint64 kMaxTotalExtracted = 1024LL * 1024 * 1024;
-constexpr qint64 kMaxEntries = 200000;
-
 bool IsTextItem(const T2DDrawObjectItem* AItem) {
   return dynamic_cast<const T2DTextItem*>(AItem) != nullptr;
 }
 
+// A pasted item may be of any kind a sheet archive stores.
 bool IsKnownItemKind(qint64 AKind) {
-  switch (AKind) {
-    case DS_Straight:
-    case DS_Arrow:
-    case DS_Rectangle:
-    case DS_RoundRect:
-    case DS_CloudRect:
-    case DS_Ellipse:
-    case DS_Text:
-    case DS_ColorText:
-    case DS_Audio:
-    case DS_Picture:
-    case DS_AffineLine:
-    case DS_TextRoundRect:
-    case DS_TextEllipse:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool WriteFileAtomically(const QString& AFileName, const QByteArray& AData) {
-  QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(AData) != AData.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return TSheetArchiveLayout::IsItemKind(AKind);
 }
 
 }  // namespace
@@ -604,114 +569,38 @@ QString TSketraLayer::ArchiveFileName() const {
   return folder + QString::number(FConfig->PaperID()) + QStringLiteral(".zip");
 }
 
-namespace {
-
-// A tile's ".linebuf" entry, made row by row from the tile's blocks while the archive is written.
-class TInkTileEntry : public TZipArchive::TEntryProducer {
- public:
-  explicit TInkTileEntry(const TInkLayer& ALayer)
-      : FWriter(ALayer.Width(), ALayer.Height(),
-                [&ALayer](int AY, quint32* APixels) { ALayer.ReadRow(AY, APixels); }) {}
-  qint64 Size() const override { return FWriter.Size(); }
-  void Rewind() override { FWriter.Rewind(); }
-  qint64 Read(char* ABuffer, qint64 AMaxLength) override { return FWriter.Read(ABuffer, AMaxLength); }
-
- private:
-  sketra::bmp::TBmp32Writer FWriter;
-};
-
-}  // namespace
-
 bool TSketraLayer::WriteArchive(const QString& AArchiveName) {
-  const QString folder = QFileInfo(AArchiveName).absolutePath() + QLatin1Char('/');
-  TZipArchive zip;
-  if (!zip.OpenForWrite(AArchiveName)) {
-    qWarning().noquote() << "sheet archive cannot be created:" << AArchiveName << zip.LastError();
-    return false;
-  }
-  bool ok = true;
-  QByteArray version(4, '\0');
-  qToLittleEndian<qint32>(2, version.data());
-  ok = zip.AddEntry(QStringLiteral("version"), version) && ok;
-  ok = zip.AddEntry(QStringLiteral("config.json"), sketra::EncodeSystemText(ObjectToJson(PenStyte()))) && ok;
-  QSet<QString> written;
+  TSheetArchiveWriter writer;
+  if (!writer.Open(AArchiveName)) return false;
+  writer.AddPenStyle(ObjectToJson(PenStyte()));
   for (int i = 0; i < FDrawObjectList.Count(); ++i) {
     T2DDrawObjectItem* item = FDrawObjectList[i];
-    QString storedName;
-    bool hasStoredName = false;
+    std::optional<QString> storedName;
     if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
-      QString path = picture->FileName();
-      if (!path.isEmpty() && !QFileInfo(path).isAbsolute()) path = folder + path;
-      QFile file(path);
-      if (!path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        file.close();
-        const QString suffix = QFileInfo(path).suffix();
-        storedName = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) +
-                     (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-        const QString storedPath = folder + storedName;
-        if (storedPath.compare(path, Qt::CaseInsensitive) != 0) {
-          if (!WriteFileAtomically(storedPath, bytes))
-            qWarning().noquote() << "picture cannot be copied to" << storedPath;
-          else
-            try {
-              picture->SetFileName(storedPath);
-            } catch (const std::exception& e) {
-              qWarning() << e.what();
-            }
+      QString copiedTo;
+      storedName = writer.AddPicture(picture->FileName(), &copiedTo);
+      if (!copiedTo.isEmpty()) {
+        try {
+          picture->SetFileName(copiedTo);
+        } catch (const std::exception& e) {
+          qWarning() << e.what();
         }
-        // Pictures of the same content share one entry; a ZIP cannot hold a name twice.
-        if (!written.contains(storedName)) ok = zip.AddEntry(storedName, bytes) && ok;
-        written.insert(storedName);
-        hasStoredName = true;
-      } else if (!picture->FileName().isEmpty()) {
-        // Saved without its picture; the JSON keeps the name it had, reduced to a bare name.
-        storedName = QFileInfo(picture->FileName()).fileName();
-        hasStoredName = true;
       }
     } else if (auto* audio = dynamic_cast<TAudioArchiveIntf*>(item)) {
       audio->StopPlaying();
-      storedName = AudioEntryName(i);
-      const QString soundPath = folder + storedName;
-      QFile::remove(soundPath);
-      if (audio->AudioSaveToFile(soundPath)) {
-        QFile sound(soundPath);
-        if (sound.open(QIODevice::ReadOnly)) ok = zip.AddEntry(storedName, sound.readAll()) && ok;
-      }
-      QFile::remove(soundPath);
-      hasStoredName = true;
+      storedName =
+          writer.AddVoice(i, [audio](const QString& APath) { return audio->AudioSaveToFile(APath); });
     }
-    QString json = item->GetJsonString();
-    if (hasStoredName) {
-      // The archive names media by bare file name; the item keeps its full path in memory.
-      auto parsed = sketra::json::Parse(json);
-      if (parsed && parsed.Value->IsObject()) {
-        for (auto& member : parsed.Value->AsObject())
-          if (member.first.compare(QLatin1String("FileName"), Qt::CaseInsensitive) == 0)
-            member.second = TJsonValue::String(storedName);
-        json = sketra::json::Write(*parsed.Value);
-      }
-    }
-    ok = zip.AddEntry(ItemEntryName(i + 1, item->DrawStyte), sketra::EncodeSystemText(json)) && ok;
+    writer.AddItem(i, item->DrawStyte, item->GetJsonString(), storedName);
   }
   for (int index = LineLayerCount() - 1; index >= 0; --index) {
     TInkLayer* layer = FLineLayerList[static_cast<size_t>(index)].get();
     if (layer == nullptr || !layer->AnyInk()) continue;
     // The tile is read when the archive is closed below, while the sheet still holds it.
-    ok = zip.AddEntry(QString::number(index) + QStringLiteral(".linebuf"),
-                      std::make_unique<TInkTileEntry>(*layer)) &&
-         ok;
+    writer.AddTile(index, layer->Width(), layer->Height(),
+                   [layer](int AY, quint32* APixels) { layer->ReadRow(AY, APixels); });
   }
-  if (!ok) {
-    qWarning().noquote() << "sheet archive entry could not be added:" << zip.LastError();
-    zip.Discard();
-    return false;
-  }
-  if (!zip.Close()) {
-    qWarning().noquote() << "sheet archive cannot be written:" << AArchiveName << zip.LastError();
-    return false;
-  }
-  return true;
+  return writer.Close();
 }
 
 bool TSketraLayer::SaveConfig() {
@@ -751,33 +640,59 @@ void TSketraLayer::DressVoiceItem(T2DAudioItem* AItem) {
   AItem->OnDelete = [this](T2DDrawObjectItem*) { DeleteSelectObject(); };
 }
 
-bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, const QString& AFolder,
-                                const QString& AEntry) {
-  auto parsed = sketra::json::Parse(sketra::json::TrimBlanks(sketra::DecodeSystemText(AJson)));
-  if (!parsed || !parsed.Value->IsObject()) {
-    Report(QStringLiteral("%1: not a JSON object, skipped").arg(AEntry));
-    return false;
+// What the archive reader finds, made into this sheet's pen style, items and ink tiles.
+class TSketraLayer::TArchiveLoad : public TSheetArchiveSink {
+ public:
+  explicit TArchiveLoad(TSketraLayer& ASheet) : FSheet(ASheet) {}
+
+  void Report(const QString& AText) override { FSheet.Report(AText); }
+  bool PenStyle(const QString& AJson) override {
+    return ReadJsonToObject(QStringLiteral("TSketraPenStyte"), AJson, *FSheet.PenStyte()).Ok();
   }
-  for (auto& member : parsed.Value->AsObject()) {
-    if (member.first.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0 ||
-        !member.second.IsString())
-      continue;
-    const QString name = member.second.AsString();
-    if (name.isEmpty()) continue;
-    if (!IsBareEntryName(name)) {
-      Report(QStringLiteral("%1: file name %2 leaves the project folder, refused").arg(AEntry, name));
-      member.second = TJsonValue::String(QString());
-    } else {
-      member.second = TJsonValue::String(AFolder + name);
+  void Item(T2DDrawStyte AKind, const QString& AJson, const QString& AEntry) override {
+    FSheet.LoadItemFile(AKind, AJson, AEntry);
+  }
+  bool HasTile(qint64 AIndex) override {
+    const int columns = FSheet.TileColumns();
+    return columns > 0 && AIndex / columns < FSheet.TileRows();
+  }
+  bool BeginTile(qint64 AIndex, int AWidth, int AHeight, QString* AWhy) override {
+    const int columns = FSheet.TileColumns();
+    FTile = columns > 0 ? FSheet.CreateLineLayer(static_cast<int>(AIndex % columns),
+                                                 static_cast<int>(AIndex / columns))
+                        : nullptr;
+    if (FTile == nullptr) {
+      *AWhy = QStringLiteral("no tile of the picture has that index");
+      return false;
     }
+    if (AWidth != FTile->Width() || AHeight != FTile->Height()) {
+      *AWhy = QStringLiteral("%1 x %2 does not match the tile").arg(AWidth).arg(AHeight);
+      return false;
+    }
+    return true;
   }
+  void TileRow(int AY, const quint32* APixels) override { FTile->WriteRow(AY, APixels); }
+  void EndTile(qint64 AIndex, bool AComplete) override {
+    if (AComplete)
+      FTile->Changed();
+    else if (FTile != nullptr)
+      FSheet.FLineLayerList[static_cast<size_t>(AIndex)].reset();
+    FTile = nullptr;
+  }
+
+ private:
+  TSketraLayer& FSheet;
+  TInkLayer* FTile = nullptr;  // the tile being read
+};
+
+bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const QString& AEntry) {
   T2DDrawObjectItem* item = CreateDrawObject(AKind);
   if (item == nullptr) {
     Report(QStringLiteral("%1: this build cannot show items of kind %2, skipped").arg(AEntry).arg(AKind));
     return false;
   }
   try {
-    if (!item->AssignFromJson(sketra::json::Write(*parsed.Value))) {
+    if (!item->AssignFromJson(AJson)) {
       Report(QStringLiteral("%1: item could not be read, skipped").arg(AEntry));
       FDrawObjectList.Remove(item);
       delete item;
@@ -812,146 +727,6 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, con
 void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFolder) {
   Clean();
   FLoadReport.clear();
-  TZipArchive zip;
-  if (!zip.OpenForRead(AArchiveName)) {
-    Report(QStringLiteral("archive cannot be opened: %1").arg(zip.LastError()));
-    return;
-  }
-  const qint64 count = zip.EntryCount();
-  if (count > kMaxEntries) {
-    Report(QStringLiteral("archive has %1 entries, more than %2; not loaded").arg(count).arg(kMaxEntries));
-    return;
-  }
-  struct TEntry {
-    qint64 Index = 0;
-    QString Name;
-    QByteArray Data;  // kept for version, pen style and items; media go to the folder; tiles wait
-  };
-  std::vector<TEntry> entries;
-  qint64 total = 0;
-  const qint64 tileBytes = static_cast<qint64>(LineTileSize) * LineTileSize * 4 + 1024;
-  // First everything is read and the media files written, so that items find their files.
-  for (qint64 n = 0; n < count; ++n) {
-    const auto info = zip.Entry(n);
-    if (!info) {
-      Report(QStringLiteral("entry %1 unreadable, skipped").arg(n));
-      continue;
-    }
-    const QString name = info->Name;
-    if (info->IsSymLink || info->IsDirectory || !IsBareEntryName(name)) {
-      Report(QStringLiteral("entry %1 \"%2\" is not a plain bare file name, skipped").arg(n).arg(name));
-      continue;
-    }
-    if (IsProtectedFileName(name)) {
-      Report(QStringLiteral("entry \"%1\" would replace a program file, skipped").arg(name));
-      continue;
-    }
-    const QString lower = name.toLower();
-    const bool small = lower == QLatin1String("version") || lower.endsWith(QLatin1String(".json"));
-    const bool tile = lower.endsWith(QLatin1String(".linebuf"));
-    const qint64 limit = small ? kMaxSmallEntry : (tile ? tileBytes : kMaxMediaEntry);
-    if (info->DeclaredSize > limit || total + std::max<qint64>(info->DeclaredSize, 0) > kMaxTotalExtracted) {
-      Report(QStringLiteral("entry \"%1\" declares %2 bytes, over the limit, skipped")
-                 .arg(name)
-                 .arg(info->DeclaredSize));
-      continue;
-    }
-    if (tile) {
-      // A tile is read below straight into its blocks, never whole into memory.
-      entries.push_back(TEntry{n, name, {}});
-      continue;
-    }
-    auto data = zip.ReadEntry(n, std::min(limit, kMaxTotalExtracted - total));
-    if (!data) {
-      Report(QStringLiteral("entry \"%1\" cannot be read: %2").arg(name, zip.LastError()));
-      continue;
-    }
-    total += data->size();
-    if (small) {
-      entries.push_back(TEntry{n, name, std::move(*data)});
-      continue;
-    }
-    const QString target = AFolder + name;
-    const QFileInfo targetInfo(target);
-    if (targetInfo.isSymLink() || targetInfo.isDir()) {
-      Report(QStringLiteral("entry \"%1\" would replace a link or folder, skipped").arg(name));
-      continue;
-    }
-    if (!WriteFileAtomically(target, *data))
-      Report(QStringLiteral("entry \"%1\" cannot be written").arg(name));
-  }
-
-  bool versionSeen = false;
-  for (const TEntry& entry : entries) {
-    const QString lower = entry.Name.toLower();
-    if (entry.Index == 0) {
-      if (lower == QLatin1String("version") && entry.Data.size() >= 4)
-        versionSeen = qFromLittleEndian<qint32>(entry.Data.constData()) == 2;
-      continue;
-    }
-    if (lower == QLatin1String("config.json")) {
-      const auto result = ReadJsonToObject(QStringLiteral("TSketraPenStyte"),
-                                           sketra::DecodeSystemText(entry.Data), *PenStyte());
-      if (!result.Ok()) Report(QStringLiteral("config.json cannot be read"));
-      continue;
-    }
-    if (lower.endsWith(QLatin1String(".linebuf"))) {
-      if (!versionSeen) continue;
-      bool ok = false;
-      const qint64 index = entry.Name.section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
-      const int columns = TileColumns();
-      if (!ok || index < 0 || columns <= 0 || index / columns >= TileRows()) {
-        Report(QStringLiteral("%1: no tile of the picture has that index, skipped").arg(entry.Name));
-        continue;
-      }
-      const int column = static_cast<int>(index % columns);
-      const int row = static_cast<int>(index / columns);
-      // The header is checked before any row is taken; the rows then go straight into the blocks.
-      TInkLayer* layer = nullptr;
-      sketra::bmp::TBmp32Reader reader(
-          [&](const sketra::bmp::TBmp32Info& AInfo, QString* AWhy) {
-            layer = CreateLineLayer(column, row);
-            if (layer == nullptr) {
-              *AWhy = QStringLiteral("no tile of the picture has that index");
-              return false;
-            }
-            if (AInfo.Width != layer->Width() || AInfo.Height != layer->Height()) {
-              *AWhy = QStringLiteral("%1 x %2 does not match the tile").arg(AInfo.Width).arg(AInfo.Height);
-              return false;
-            }
-            return true;
-          },
-          [&layer](int AY, const quint32* APixels) { layer->WriteRow(AY, APixels); });
-      qint64 read = 0;
-      const bool complete = zip.ReadEntryChunks(entry.Index, std::min(tileBytes, kMaxTotalExtracted - total),
-                                                [&](const char* AData, qint64 ASize) {
-                                                  read += ASize;
-                                                  return reader.Feed(AData, ASize);
-                                                });
-      total += read;
-      if (complete && reader.Finish()) {
-        layer->Changed();
-        continue;
-      }
-      Report(QStringLiteral("%1: %2, skipped")
-                 .arg(entry.Name, reader.Failed() ? reader.Error() : zip.LastError()));
-      // A tile read in part is dropped whole.
-      if (layer != nullptr) FLineLayerList[static_cast<size_t>(index)].reset();
-      continue;
-    }
-    if (lower.endsWith(QLatin1String(".json"))) {
-      const int underscore = entry.Name.indexOf(QLatin1Char('_'));
-      const int dot = entry.Name.indexOf(QLatin1Char('.'));
-      bool ok = false;
-      const qint64 kind = underscore >= 0 && dot > underscore
-                              ? entry.Name.mid(underscore + 1, dot - underscore - 1).toLongLong(&ok)
-                              : -1;
-      if (!ok || !IsKnownItemKind(kind)) {
-        Report(QStringLiteral("%1: no item kind, skipped").arg(entry.Name));
-        continue;
-      }
-      LoadItemFile(static_cast<T2DDrawStyte>(kind), entry.Data, AFolder, entry.Name);
-    }
-  }
-  zip.Close();
+  TArchiveLoad sink(*this);
+  TSheetArchiveReader(AFolder, LineTileSize).Read(AArchiveName, sink);
 }

@@ -123,8 +123,10 @@ class TSketraLayer : public T2DLayerBase {
   void RecordCreate(T2DDrawObjectItem* AItem);
   void FreeHistory();
   TInkLayer* EnsureLineLayer(int AColumn, int ARow);
-  bool LoadItemFile(T2DDrawStyte AKind, const QByteArray& AJson, const QString& AFolder,
-                    const QString& AEntry);
+  // What the archive reader finds, turned into this sheet's items and tiles.
+  class TArchiveLoad;
+  // An item of a loaded archive; its JSON's file names are already made safe.
+  bool LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const QString& AEntry);
   void Report(const QString& AText);
 
   TFloatPoint FObjectOffset{0, 0};

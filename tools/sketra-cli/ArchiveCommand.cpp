@@ -6,7 +6,6 @@
 #endif
 
 #include <QFileInfo>
-#include <QtEndian>
 
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DDrawObjectItem.h"
@@ -14,6 +13,7 @@
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonWriter.h"
 #include "sheets/archive/Bmp32File.h"
+#include "sheets/archive/TSheetArchiveLayout.h"
 #include "sheets/archive/TZipArchive.h"
 #include "tools/sketra-cli/CliIo.h"
 
@@ -21,8 +21,8 @@ namespace sketra::cli {
 namespace {
 
 const char* const kUsage = "usage: sketra-cli archive inspect FILE.zip";
-// Inspecting reads entries into memory: the same ceiling as loading a sheet.
-constexpr qint64 kMaxEntry = 256LL * 1024 * 1024;
+// Inspecting reads entries into memory: the same ceiling as loading a sheet's media.
+constexpr qint64 kMaxEntry = TSheetArchiveLayout::kMaxMediaEntry;
 
 const TJsonValue* FindCaseless(const TJsonValue& AObject, const char* AKey) {
   for (const auto& member : AObject.AsObject())
@@ -58,18 +58,17 @@ int RunArchiveCommand(const QStringList& args) {
     entry.emplace_back(QStringLiteral("size"), TJsonValue::Integer(info->DeclaredSize));
     if (info->IsSymLink) entry.emplace_back(QStringLiteral("symlink"), TJsonValue::Boolean(true));
     entries.push_back(TJsonValue::Object(std::move(entry)));
-    const QString lower = info->Name.toLower();
-    const bool wanted = lower == QLatin1String("version") || lower.endsWith(QLatin1String(".json")) ||
-                        lower.endsWith(QLatin1String(".linebuf"));
+    const TSheetArchiveEntry classified = TSheetArchiveLayout::Classify(info->Name);
+    const bool wanted = classified.Kind != TSheetArchiveEntry::TKind::Media;
     if (!wanted || info->DeclaredSize > kMaxEntry) continue;
     const auto data = zip.ReadEntry(n, kMaxEntry);
     if (!data) {
       Err(QStringLiteral("entry %1 cannot be read: %2").arg(info->Name, zip.LastError()));
       continue;
     }
-    if (n == 0 && lower == QLatin1String("version") && data->size() >= 4) {
-      version = TJsonValue::Integer(qFromLittleEndian<qint32>(data->constData()));
-    } else if (lower.endsWith(QLatin1String(".linebuf"))) {
+    if (const auto mark = TSheetArchiveLayout::VersionMark(n, classified, *data)) {
+      version = TJsonValue::Integer(*mark);
+    } else if (classified.Kind == TSheetArchiveEntry::TKind::Tile) {
       QString why;
       const auto image = sketra::bmp::DecodeBmp32(*data, &why);
       TJsonObject tile;
@@ -87,19 +86,15 @@ int RunArchiveCommand(const QStringList& args) {
         tile.emplace_back(QStringLiteral("error"), TJsonValue::String(why));
       }
       tiles.push_back(TJsonValue::Object(std::move(tile)));
-    } else if (lower.endsWith(QLatin1String(".json")) && lower != QLatin1String("config.json")) {
-      const int underscore = info->Name.indexOf(QLatin1Char('_'));
-      const int dot = info->Name.indexOf(QLatin1Char('.'));
-      bool ok = false;
-      const int kind = underscore >= 0 && dot > underscore
-                           ? info->Name.mid(underscore + 1, dot - underscore - 1).toInt(&ok)
-                           : -1;
+    } else if (classified.Kind == TSheetArchiveEntry::TKind::Item) {
       TJsonObject item;
       item.emplace_back(QStringLiteral("entry"), TJsonValue::String(info->Name));
-      item.emplace_back(QStringLiteral("kind"), ok ? TJsonValue::Integer(kind) : TJsonValue::Null());
+      item.emplace_back(QStringLiteral("kind"),
+                        classified.ItemKind ? TJsonValue::Integer(*classified.ItemKind) : TJsonValue::Null());
       std::unique_ptr<T2DDrawObjectItem> made =
-          ok && kind >= 0 && kind < 18 ? CreateDrawObjectItem(static_cast<T2DDrawStyte>(kind), nullptr)
-                                       : nullptr;
+          classified.KnownKind
+              ? CreateDrawObjectItem(static_cast<T2DDrawStyte>(*classified.ItemKind), nullptr)
+              : nullptr;
       item.emplace_back(QStringLiteral("class"),
                         made ? TJsonValue::String(made->ClassName()) : TJsonValue::Null());
       const auto parsed = sketra::json::Parse(sketra::json::TrimBlanks(sketra::DecodeSystemText(*data)));

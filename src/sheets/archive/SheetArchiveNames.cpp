@@ -8,6 +8,10 @@ QString AudioEntryName(int AIndex) {
   return QString::number(AIndex) + QStringLiteral(".audio");
 }
 
+QString TileEntryName(qint64 AIndex) {
+  return QString::number(AIndex) + QStringLiteral(".linebuf");
+}
+
 bool IsBareEntryName(const QString& AName) {
   if (AName.isEmpty() || AName.size() > 255) return false;
   if (AName == QLatin1String(".") || AName == QLatin1String("..")) return false;

@@ -10,6 +10,8 @@
 QString ItemEntryName(int APosition, T2DDrawStyte AKind);
 // The sound of the voice note at a 0-based live index.
 QString AudioEntryName(int AIndex);
+// "%d.linebuf": the ink tile at an index of the picture's tile grid (row by row).
+QString TileEntryName(qint64 AIndex);
 // A plain file name of the project folder: not empty, no separator, drive or parent step, no control
 // character, not "." or "..".
 bool IsBareEntryName(const QString& AName);
