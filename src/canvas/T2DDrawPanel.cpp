@@ -6,11 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
