@@ -43,8 +43,9 @@ struct TViewFront {
 //   scene       the under part and the current sheet with everything above it.
 // The front drawing (eraser circle, tool picture, project text) goes over a shared copy of the scene
 // on every paint. A cache is made again when it was invalidated, and also, without being told, when
-// the view's size or mapping (zoom, scroll) is not the one it was made for; the under part also when
-// the current sheet's wash moved or another layer took a place below it.
+// the view's size or mapping (zoom, scroll) is not the one it was made for. Whenever the scene is made
+// again, the under part is too if the current sheet's wash moved or another layer took a place below
+// it; a change of the current sheet alone therefore needs no more than InvalidateCurrentSheet.
 class TViewCompositor {
  public:
   // Paints the whole view into ABuffer (resized to the view), re-composing only the spoilt caches.
