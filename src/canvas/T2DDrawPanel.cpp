@@ -6,11 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,10 +42,6 @@ quint32 SteadyTickCount() {
   return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool SameMapping(const TViewMapping& A, const TViewMapping& B) {
-  return A.ScaleX == B.ScaleX && A.ScaleY == B.ScaleY && A.OffsetX == B.OffsetX && A.OffsetY == B.OffsetY;
-}
-
 // Items whose own click the pen-style window must not hide behind.
 bool IsNoteOrPicture(const T2DDrawObjectItem* AItem) {
   if (AItem == nullptr) return false;
@@ -68,10 +62,7 @@ bool IsNoteOrPicture(const T2DDrawObjectItem* AItem) {
 T2DDrawPanel::T2DDrawPanel() {
   TickCount = SteadyTickCount;
   // A layer under the current sheet's wash that changes spoils the cached part under it.
-  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) {
-    const int index = ALayer->Index();
-    if (index < 0 || index < FUnderCount) FUnderDirty = true;
-  };
+  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) { FCompositor.InvalidateLayer(ALayer->Index()); };
   FLayers.OnChange = [this] { RepaintCurrentSheet(); };
   // The frame hands a press on another user's sheet to the view's own handling; a press that came
   // through MouseDown reaches that handling right after the layers anyway.
@@ -99,12 +90,11 @@ T2DDrawPanel::~T2DDrawPanel() {
 }
 
 void T2DDrawPanel::UpdateViewport() {
-  FLayers.SetViewport(FViewWidth, FViewHeight, PictureWidth(), PictureHeight(), FScale, FScrollX, FScrollY);
+  FLayers.SetMapping(FGeometry.Mapping());
 }
 
 void T2DDrawPanel::SetViewSize(int AWidth, int AHeight) {
-  FViewWidth = std::max(0, AWidth);
-  FViewHeight = std::max(0, AHeight);
+  FGeometry.SetViewSize(AWidth, AHeight);
   UpdateViewport();
   // A larger view cannot stay scrolled past the end of the picture.
   ClampScroll();
@@ -117,26 +107,24 @@ void T2DDrawPanel::ViewResized(int AWidth, int AHeight) {
 
 void T2DDrawPanel::SetScale(double AScale) {
   if (!(AScale > 0)) return;
-  FScale = AScale;
+  FGeometry.SetScale(AScale);
   FDrawContext.SetScale(static_cast<float>(AScale));
   UpdateViewport();
 }
 
 void T2DDrawPanel::SetScrollPosition(double AX, double AY) {
   // Placed pictures start again from the newly visible part.
-  if (AX != FScrollX || AY != FScrollY) FObjectOffset = TFloatPoint{0, 0};
-  FScrollX = AX;
-  FScrollY = AY;
+  if (AX != FGeometry.ScrollX() || AY != FGeometry.ScrollY()) FObjectOffset = TFloatPoint{0, 0};
+  FGeometry.SetScrollPosition(AX, AY);
   UpdateViewport();
 }
 
 TFloatRect T2DDrawPanel::PictureViewRect() const {
-  return FLayers.BitmapToView(
-      TFloatRect{0, 0, static_cast<TFloat>(PictureWidth()), static_cast<TFloat>(PictureHeight())});
+  return FGeometry.PictureViewRect();
 }
 
 QPointF T2DDrawPanel::ControlToBitmap(int X, int Y) const {
-  return FLayers.ViewToBitmap(QPointF(X, Y));
+  return FGeometry.ControlToBitmap(X, Y);
 }
 
 bool T2DDrawPanel::LoadPicture(const QString& AFileName) {
@@ -179,14 +167,14 @@ bool T2DDrawPanel::LoadPicture(const QString& AFileName) {
     if (OnLoadErrorEvent) OnLoadErrorEvent(fileName);
     return false;
   }
-  FBackgroundDirty = true;
-  FUnderDirty = true;
+  FGeometry.SetPictureSize(FPicture.Width(), FPicture.Height());
+  FCompositor.InvalidatePicture();
   // Without a size yet the view has nothing to centre in; it lays out when it gets one.
-  if (FViewWidth > 0 && FViewHeight > 0)
+  if (ViewWidth() > 0 && ViewHeight() > 0)
     UpdateLayout();
   else
     UpdateViewport();
-  const auto tile = std::max({PictureHeight(), FViewHeight, PictureWidth(), FViewWidth, 1});
+  const auto tile = std::max({PictureHeight(), ViewHeight(), PictureWidth(), ViewWidth(), 1});
   LineTileSize = static_cast<quint32>(tile);
   FIsLoadPicture = true;
   RepaintView();
@@ -389,29 +377,7 @@ void T2DDrawPanel::CloseTextEditor() {
 }
 
 void T2DDrawPanel::AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const {
-  const TFloat left = ARect.Left;
-  const TFloat top = ARect.Top;
-  ARect.Left += AOffset.X;
-  ARect.Right += AOffset.X;
-  ARect.Top += AOffset.Y;
-  ARect.Bottom += AOffset.Y;
-  const double s = FScale;
-  const double visibleW = std::min<double>(FViewWidth, PictureWidth() * s);
-  if (s * ARect.Right - FScrollX > visibleW) {
-    const TFloat width = ARect.Width();
-    AOffset.X = static_cast<TFloat>(FScrollX / s - left);
-    ARect.Left = static_cast<TFloat>(FScrollX / s);
-    ARect.Right = ARect.Left + width;
-  }
-  const double visibleH = std::min<double>(FViewHeight, PictureHeight() * s);
-  if (s * ARect.Bottom - FScrollY > visibleH) {
-    const TFloat height = ARect.Height();
-    AOffset.Y = static_cast<TFloat>(FScrollY / s - top);
-    ARect.Top = static_cast<TFloat>(FScrollY / s);
-    ARect.Bottom = ARect.Top + height;
-  }
-  AOffset.X += 30;
-  AOffset.Y += 30;
+  FGeometry.AdjustPastePosition(ARect, AOffset);
 }
 
 void T2DDrawPanel::DoObjectChange(T2DDrawObjectItem*) {
@@ -597,12 +563,12 @@ void T2DDrawPanel::UpdateSelectionFrame() {
 }
 
 void T2DDrawPanel::RepaintView() {
-  FUnderDirty = true;
+  FCompositor.InvalidateLayers();
   RepaintCurrentSheet();
 }
 
 void T2DDrawPanel::RepaintCurrentSheet() {
-  FSceneDirty = true;
+  FCompositor.InvalidateCurrentSheet();
   ++FRepaintCount;
   if (OnRepaint) OnRepaint();
 }
@@ -632,11 +598,13 @@ T2DDrawObjectItem* T2DDrawPanel::PlacePicture(TSketraLayer* ASheet, const QStrin
   const int h = picture->DefaultHeight();
   double x = std::nearbyint((PictureWidth() - w) / 2.0);
   double y = std::nearbyint((PictureHeight() - h) / 2.0);
-  if (FViewWidth < PictureWidth()) x = x - (PictureWidth() - FViewWidth) / 2.0 + FScrollX;
-  if (FViewHeight < PictureHeight()) y = y - (PictureHeight() - FViewHeight) / 2.0 + FScrollY;
+  const int viewW = ViewWidth();
+  const int viewH = ViewHeight();
+  if (viewW < PictureWidth()) x = x - (PictureWidth() - viewW) / 2.0 + ScrollX();
+  if (viewH < PictureHeight()) y = y - (PictureHeight() - viewH) / 2.0 + ScrollY();
   TFloatRect r{static_cast<TFloat>(x), static_cast<TFloat>(y),
-               static_cast<TFloat>(x + std::min(FViewWidth - 10, w)),
-               static_cast<TFloat>(y + std::min(FViewHeight - 10, h))};
+               static_cast<TFloat>(x + std::min(viewW - 10, w)),
+               static_cast<TFloat>(y + std::min(viewH - 10, h))};
   AdjustPastePosition(r, FObjectOffset);
   picture->SetLocation(r);
   picture->SetWidth(static_cast<float>(w));
@@ -940,8 +908,8 @@ void T2DDrawPanel::ApplyAffineTransformations() {
 }
 
 void T2DDrawPanel::ChangeScale(int AScaleIndex) {
-  if (AScaleIndex < 0 || AScaleIndex >= static_cast<int>(ScaleTable.size())) return;
-  FScaleIndex = AScaleIndex;
+  if (!TViewGeometry::IsScaleIndex(AScaleIndex)) return;
+  FGeometry.SetScaleIndex(AScaleIndex);
   SetScale(ScaleTable[static_cast<size_t>(AScaleIndex)]);
   ClampScroll();
   ApplyAffineTransformations();
@@ -952,65 +920,39 @@ void T2DDrawPanel::ChangeScale(int AScaleIndex) {
 
 void T2DDrawPanel::ChangeScale(bool IsDown) {
   if (!FIsLoadPicture) return;
-  if (IsDown) {
-    if (FScaleIndex > 0) ChangeScale(FScaleIndex - 1);
-  } else if (FScaleIndex < static_cast<int>(ScaleTable.size()) - 1) {
-    ChangeScale(FScaleIndex + 1);
-  }
+  const int index = FGeometry.StepScaleIndex(IsDown);
+  if (index != FGeometry.ScaleIndex()) ChangeScale(index);
 }
 
 void T2DDrawPanel::SetIsCenter(bool AValue) {
-  if (AValue == FIsCenter) return;
-  FIsCenter = AValue;
+  if (AValue == FGeometry.IsCenter()) return;
+  FGeometry.SetIsCenter(AValue);
   UpdateLayout();
 }
 
-namespace {
-// A bar over a picture extent (in view pixels) shown through a page of the view.
-TViewScrollBar MakeScrollBar(double AExtent, int APageSize, double APosition, double APercent) {
-  TViewScrollBar bar;
-  bar.Range = static_cast<int>(std::lround(AExtent));
-  bar.PageSize = APageSize;
-  bar.Position = static_cast<int>(std::lround(APosition));
-  bar.Percent = APercent;
-  bar.Visible = bar.Range > bar.PageSize;
-  return bar;
-}
-}  // namespace
-
 TViewScrollBar T2DDrawPanel::HorzScrollBar() const {
-  return MakeScrollBar(PictureWidth() * FScale, FViewWidth, FScrollX, FHorzPercent);
+  return FGeometry.HorzScrollBar();
 }
 
 TViewScrollBar T2DDrawPanel::VertScrollBar() const {
-  return MakeScrollBar(PictureHeight() * FScale, FViewHeight, FScrollY, FVertPercent);
+  return FGeometry.VertScrollBar();
 }
 
 void T2DDrawPanel::ClampScroll() {
-  const double maxX = std::max(0.0, PictureWidth() * FScale - FViewWidth);
-  const double maxY = std::max(0.0, PictureHeight() * FScale - FViewHeight);
-  const double x = std::clamp(FScrollX, 0.0, maxX);
-  const double y = std::clamp(FScrollY, 0.0, maxY);
-  if (x != FScrollX || y != FScrollY) SetScrollPosition(x, y);
+  const QPointF p = FGeometry.ClampedScroll();
+  if (p.x() != ScrollX() || p.y() != ScrollY()) SetScrollPosition(p.x(), p.y());
 }
 
 void T2DDrawPanel::ScrollBy(double ADX, double ADY) {
-  const double maxX = std::max(0.0, PictureWidth() * FScale - FViewWidth);
-  const double maxY = std::max(0.0, PictureHeight() * FScale - FViewHeight);
-  const double x = std::clamp(FScrollX + ADX, 0.0, maxX);
-  const double y = std::clamp(FScrollY + ADY, 0.0, maxY);
-  if (x == FScrollX && y == FScrollY) return;
-  SetScrollPosition(x, y);
+  const QPointF p = FGeometry.ScrolledBy(ADX, ADY);
+  if (p.x() == ScrollX() && p.y() == ScrollY()) return;
+  SetScrollPosition(p.x(), p.y());
   RepaintView();
 }
 
 void T2DDrawPanel::UpdateLayout() {
-  if (FIsCenter) {
-    SetScrollPosition(std::max(0.0, (PictureWidth() * FScale - FViewWidth) / 2),
-                      std::max(0.0, (PictureHeight() * FScale - FViewHeight) / 2));
-  } else {
-    SetScrollPosition(0, 0);
-  }
+  const QPointF p = FGeometry.LayoutScroll();
+  SetScrollPosition(p.x(), p.y());
   ApplyAffineTransformations();
   SyncScrollBars();
   RepaintView();
@@ -1018,24 +960,17 @@ void T2DDrawPanel::UpdateLayout() {
 
 void T2DDrawPanel::SyncScrollBars() {
   FObjectOffset = TFloatPoint{0, 0};
-  const TViewScrollBar h = HorzScrollBar();
-  const TViewScrollBar v = VertScrollBar();
-  FHorzPercent = h.PageSize < h.Range ? FScrollX / (h.Range - h.PageSize) * 100 : 0;
-  FVertPercent = v.PageSize < v.Range ? FScrollY / (v.Range - v.PageSize) * 100 : 0;
+  FGeometry.SyncPercents();
   RepaintScrollBar();
 }
 
 void T2DDrawPanel::SetScrollPercent(bool AVertical, double APercent) {
-  const TViewScrollBar bar = AVertical ? VertScrollBar() : HorzScrollBar();
-  const double travel = std::max(0, bar.Range - bar.PageSize);
-  const double position = std::clamp(std::nearbyint(APercent * travel / 100), 0.0, travel);
-  if (AVertical) {
-    FVertPercent = APercent;
-    SetScrollPosition(FScrollX, position);
-  } else {
-    FHorzPercent = APercent;
-    SetScrollPosition(position, FScrollY);
-  }
+  const double position = FGeometry.PercentPosition(AVertical, APercent);
+  FGeometry.SetPercent(AVertical, APercent);
+  if (AVertical)
+    SetScrollPosition(ScrollX(), position);
+  else
+    SetScrollPosition(position, ScrollY());
   FObjectOffset = TFloatPoint{0, 0};
   RepaintView();
 }
@@ -1052,106 +987,26 @@ void T2DDrawPanel::SetProjectString(const QString& AValue) {
   RepaintFront();
 }
 
-void T2DDrawPanel::PaintBackground(TBitmap32& ABuffer) {
-  const TViewMapping& mapping = FLayers.Mapping();
-  if (FBackgroundDirty || FBackground.Width() != FViewWidth || FBackground.Height() != FViewHeight ||
-      !SameMapping(mapping, FBackgroundMapping)) {
-    FBackground.SetSize(FViewWidth, FViewHeight);
-    FBackground.Clear(0xFFFFFFFFu);
-    if (!FPicture.Empty()) {
-      const TFloatRect r = PictureViewRect();
-      const bool unscaled = mapping.ScaleX == 1.0 && mapping.ScaleY == 1.0 && r.Left == std::floor(r.Left) &&
-                            r.Top == std::floor(r.Top);
-      if (unscaled)
-        FBackground.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), FPicture);
-      else
-        FBackground.StretchDraw(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)), FPicture);
-    }
-    FBackgroundMapping = mapping;
-    FBackgroundDirty = false;
-  }
-  ABuffer.Image() = FBackground.Image();
-}
-
 void T2DDrawPanel::PaintView(TBitmap32& ABuffer) {
   // Ink taken since the last paint is burnt into its tiles first; that changes the scene.
   for (TSketraLayer* sheet : FPaperLayerList) {
     if (sheet->LineDirty()) {
       sheet->FlushLine();
-      FSceneDirty = true;
+      FCompositor.InvalidateCurrentSheet();
     }
   }
-  const TViewMapping& mapping = FLayers.Mapping();
-  if (FSceneDirty || FScene.Width() != FViewWidth || FScene.Height() != FViewHeight ||
-      !SameMapping(mapping, FSceneMapping)) {
-    // A copy: painting must not be disturbed by a layer that reorders the stack.
-    std::vector<TCustomLayer*> layers;
-    layers.reserve(static_cast<size_t>(FLayers.Count()));
-    for (int i = 0; i < FLayers.Count(); ++i) layers.push_back(FLayers.Items(i));
-    const TCustomLayer* wash = FCurPaperLayer != nullptr ? FCurPaperLayer->BGLayer() : nullptr;
-    const int split = wash != nullptr ? std::max(0, wash->Index()) : 0;
-    if (FUnderDirty || split != FUnderCount || FUnder.Width() != FViewWidth ||
-        FUnder.Height() != FViewHeight || !SameMapping(mapping, FUnderMapping) ||
-        !std::equal(FUnderLayers.begin(), FUnderLayers.end(), layers.begin(), layers.begin() + split)) {
-      PaintBackground(FUnder);
-      for (int i = 0; i < split; ++i)
-        if (layers[static_cast<size_t>(i)]->Visible()) layers[static_cast<size_t>(i)]->Paint(FUnder);
-      FUnderLayers.assign(layers.begin(), layers.begin() + split);
-      FUnderCount = split;
-      FUnderMapping = mapping;
-      FUnderDirty = false;
-      ++FUnderCompositeCount;
-    }
-    FScene.Image() = FUnder.Image();
-    for (size_t i = static_cast<size_t>(split); i < layers.size(); ++i)
-      if (layers[i]->Visible()) layers[i]->Paint(FScene);
-    FSceneMapping = mapping;
-    FSceneDirty = false;
-    ++FCompositeCount;
-  }
-  // Shares the pixels until the front drawing writes, which then copies them once.
-  ABuffer.Image() = FScene.Image();
-  PaintFront(ABuffer);
-}
-
-void T2DDrawPanel::PaintFront(TBitmap32& ABuffer) const {
-  if (FInited) {
-    const int cx = static_cast<int>(std::lround(FMouseCenter.X));
-    const int cy = static_cast<int>(std::lround(FMouseCenter.Y));
-    if (FDrawStyte == DS_Eraser) {
-      // The circle inverts what lies under it, so it shows on any colour.
-      const int r = static_cast<int>(std::lround(FEraserRadius * FScale));
-      std::vector<QPoint> ring;
-      for (int y = cy - r; y <= cy + r; ++y) {
-        for (int x = cx - r; x <= cx + r; ++x) {
-          const double d = std::hypot(x - cx, y - cy);
-          if (std::fabs(d - r) < 0.5) ring.emplace_back(x, y);
-        }
-      }
-      for (const QPoint& p : ring) {
-        if (!ABuffer.BoundsRect().contains(p)) continue;
-        const TColor32 c = ABuffer.Pixel(p.x(), p.y());
-        ABuffer.SetPixel(p.x(), p.y(), (c & 0xFF000000u) | (~c & 0x00FFFFFFu));
-      }
-    } else if ((FDrawStyte == DS_ColorText || FDrawStyte == DS_Audio) && FIsMouseEnter &&
-               !FMousePicture.Empty()) {
-      ABuffer.Draw(cx + 12, cy - 10, FMousePicture);
-    }
-  }
-  DrawProjectString(ABuffer);
+  const TCustomLayer* wash = FCurPaperLayer != nullptr ? FCurPaperLayer->BGLayer() : nullptr;
+  TViewFront front;
+  front.Inited = FInited;
+  front.DrawStyte = FDrawStyte;
+  front.MouseCenter = FMouseCenter;
+  front.MouseEnter = FIsMouseEnter;
+  front.EraserRadius = FEraserRadius;
+  front.MousePicture = &FMousePicture;
+  front.ProjectString = FProjectString;
+  FCompositor.Paint(ABuffer, TViewContent{FPicture, FLayers, FGeometry, wash}, front);
 }
 
 void T2DDrawPanel::DrawProjectString(TBitmap32& ABuffer) const {
-  if (FProjectString.isEmpty() || ABuffer.Empty()) return;
-  QFont font(QStringLiteral("微软雅黑"));
-  font.setPixelSize(static_cast<int>(std::lround(9 * 96.0 / 72.0)));
-  const int right = ABuffer.Width() - 4 - (HScrollVisible() ? 11 : 0);
-  const int bottom = ABuffer.Height() - 4;
-  const QRect area(0, 0, right, bottom);
-  QPainter painter(&ABuffer.Image());
-  painter.setFont(font);
-  painter.setPen(QColor(255, 255, 255, 128));
-  painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, FProjectString);
-  painter.setPen(QColor(0, 0, 0));
-  painter.drawText(area.translated(1, 1), Qt::AlignRight | Qt::AlignBottom, FProjectString);
+  TViewCompositor::DrawProjectString(ABuffer, FProjectString, HScrollVisible());
 }

@@ -15,6 +15,8 @@
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/TBitmap32.h"
 #include "platform/raster/TFloatRect.h"
+#include "canvas/TViewCompositor.h"
+#include "canvas/TViewGeometry.h"
 #include "records/SketraEnums.h"
 #include "sheets/TSheetHostIntf.h"
 
@@ -26,18 +28,6 @@ class TTextEditorIntf;
 
 // The two tool windows a right click on the drawing opens.
 enum class TToolPopupKind { PenStyte, EraserSize };
-
-// One skinned scroll bar of the view, as values: the scrolled extent (the zoomed picture), the
-// visible part of it, the position (view pixels) and the thumb as a percentage.
-struct TViewScrollBar {
-  int Range = 0;
-  int PageSize = 0;
-  int Position = 0;
-  int Step = 30;
-  double Percent = 0;
-  // Shown only when the range exceeds the client size.
-  bool Visible = false;
-};
 
 // The model of the drawing area: the base picture, the stacked sheets and which one is current, the
 // current item and tool, the eraser size and the view geometry (zoom, scroll, size) that sheets and
@@ -63,13 +53,13 @@ class T2DDrawPanel : public TSheetHostIntf {
   void SetViewSize(int AWidth, int AHeight);
   // The view widget was resized: the new size, then the layout (centred or top-left).
   void ViewResized(int AWidth, int AHeight);
-  int ViewWidth() const { return FViewWidth; }
-  int ViewHeight() const { return FViewHeight; }
+  int ViewWidth() const { return FGeometry.ViewWidth(); }
+  int ViewHeight() const { return FGeometry.ViewHeight(); }
   void SetScale(double AScale);
-  double Scale() const override { return FScale; }
+  double Scale() const override { return FGeometry.Scale(); }
   void SetScrollPosition(double AX, double AY);
-  double ScrollX() const { return FScrollX; }
-  double ScrollY() const { return FScrollY; }
+  double ScrollX() const { return FGeometry.ScrollX(); }
+  double ScrollY() const { return FGeometry.ScrollY(); }
   // The picture rectangle in view coordinates.
   TFloatRect PictureViewRect() const override;
   QPointF ControlToBitmap(int X, int Y) const override;
@@ -206,14 +196,14 @@ class T2DDrawPanel : public TSheetHostIntf {
   const TBitmap32& MousePicture() const { return FMousePicture; }
 
   // ---- Zoom and scrolling ----
-  static constexpr std::array<double, 7> ScaleTable{0.25, 0.5, 0.75, 1.0, 2.0, 3.0, 4.0};
-  int ScaleIndex() const { return FScaleIndex; }
+  static constexpr std::array<double, 7> ScaleTable = TViewGeometry::ScaleTable;
+  int ScaleIndex() const { return FGeometry.ScaleIndex(); }
   // Zooms to a step of ScaleTable; an index outside the table is ignored.
   void ChangeScale(int AScaleIndex);
   // One step smaller (true) or larger; nothing before a base picture is loaded.
   void ChangeScale(bool IsDown);
   std::function<void()> OnChageScaleEvent;
-  bool IsCenter() const { return FIsCenter; }
+  bool IsCenter() const { return FGeometry.IsCenter(); }
   void SetIsCenter(bool AValue);
   // Centres the picture (IsCenter) or scrolls back to the top-left, then re-applies the turned items'
   // rotations and updates the scroll bars.
@@ -241,8 +231,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   void SetProjectString(const QString& AValue);
   // Counts composites of the picture and the layers (not of the front drawing), and of the part under
   // the current sheet, for the view and tests.
-  int CompositeCount() const { return FCompositeCount; }
-  int UnderCompositeCount() const { return FUnderCompositeCount; }
+  int CompositeCount() const { return FCompositor.CompositeCount(); }
+  int UnderCompositeCount() const { return FCompositor.UnderCompositeCount(); }
 
   // ---- Touch ----
   // Gesture 1 hides the current sheet; gesture 2 raises OnRightGesture.
@@ -295,8 +285,6 @@ class T2DDrawPanel : public TSheetHostIntf {
   void TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpacing);
   QPoint PicturePoint(int X, int Y) const;
   void ApplyAffineTransformations();
-  void PaintFront(TBitmap32& ABuffer) const;
-  void PaintBackground(TBitmap32& ABuffer);
   T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
   // Writes the open text editor box back into its item and closes it.
   void CloseTextEditor();
@@ -319,11 +307,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   bool FIsLoadPicture = false;
   TTextEditorIntf* FEditor = nullptr;
   TSheetCloudIntf* FCloud = nullptr;
-  int FViewWidth = 0;
-  int FViewHeight = 0;
-  double FScale = 1.0;
-  double FScrollX = 0;
-  double FScrollY = 0;
+  // Zoom, scroll and view size; what the layers map through is set from it by UpdateViewport.
+  TViewGeometry FGeometry;
   int FRepaintCount = 0;
   TFloatPoint FObjectOffset{0, 0};
   QString FDropedFile;
@@ -334,37 +319,18 @@ class T2DDrawPanel : public TSheetHostIntf {
   qint32 FWaveInDeviceID = 0;
   quint32 FLastTick = 0;
   bool FIsDrawLineMode = false;
-  bool FIsCenter = true;
   T2DDrawStyte FOldDrawStyte = DS_Move;
   bool FAllowClearSelect = true;
   bool FLayerMouseEvents = false;
   bool FDeliveringPress = false;
   QString FProjectString;
   TBitmap32 FMousePicture;
-  int FScaleIndex = 3;
   bool FIsMouseDown = false;
   bool FIsMouseMove = false;
   bool FIsMouseEnter = false;
   int FMouseMoveX = 0;
   int FMouseMoveY = 0;
   TFloatPoint FMouseCenter{0, 0};
-  double FHorzPercent = 0;
-  double FVertPercent = 0;
-  // The last composite of picture and layers, reused while only the front drawing changes.
-  TBitmap32 FScene;
-  bool FSceneDirty = true;
-  TViewMapping FSceneMapping;
-  int FCompositeCount = 0;
-  // The picture and every layer below the current sheet's wash, reused while only the current sheet
-  // (its ink, its items, the frame above it) changes: the layers it was made of, in order.
-  TBitmap32 FUnder;
-  bool FUnderDirty = true;
-  int FUnderCount = 0;
-  std::vector<TCustomLayer*> FUnderLayers;
-  TViewMapping FUnderMapping;
-  int FUnderCompositeCount = 0;
-  // The white view with the base picture drawn in, for the mapping it was made for.
-  TBitmap32 FBackground;
-  bool FBackgroundDirty = true;
-  TViewMapping FBackgroundMapping;
+  // The cached composites of picture and layers; told here what changed.
+  TViewCompositor FCompositor;
 };
