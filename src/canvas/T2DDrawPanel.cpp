@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/PictureFileType.h"
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/ViewCursors.h"
 #include "drawing/DrawObjectModule.h"
@@ -30,6 +31,7 @@
 #include "platform/audio/AudioDevices.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
+#include "sheets/SheetItemSkin.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSketraLayer.h"
 
@@ -129,40 +131,12 @@ QPointF T2DDrawPanel::ControlToBitmap(int X, int Y) const {
 
 bool T2DDrawPanel::LoadPicture(const QString& AFileName) {
   FIsLoadPicture = false;
-  QByteArray head;
-  {
-    QFile file(AFileName);
-    if (file.open(QIODevice::ReadOnly)) head = file.read(2);
-  }
-  const QString ownSuffix = QLatin1Char('.') + QFileInfo(AFileName).suffix();
-  QString type;
-  if (head.size() == 2) {
-    const auto b0 = static_cast<unsigned char>(head[0]);
-    const auto b1 = static_cast<unsigned char>(head[1]);
-    if (head == "GI")
-      type = QStringLiteral(".gif");
-    else if (head == "BM")
-      type = QStringLiteral(".bmp");
-    else if (b0 == 0x89 && b1 == 0x50)
-      type = QStringLiteral(".png");
-    else if (b0 == 0xFF && b1 == 0xD8)
-      type = (ownSuffix.compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0 ||
-              ownSuffix.compare(QLatin1String(".jpeg"), Qt::CaseInsensitive) == 0)
-                 ? ownSuffix
-                 : QStringLiteral(".jpg");
-  }
+  const QString type = sketra::canvas::ContentPictureSuffix(AFileName);
   if (type.isEmpty()) {
     if (OnLoadErrorEvent) OnLoadErrorEvent(AFileName);
     return false;
   }
-  QString fileName = AFileName;
-  if (QFileInfo(AFileName).suffix().isEmpty() || ownSuffix.compare(type, Qt::CaseInsensitive) != 0) {
-    const QFileInfo info(AFileName);
-    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
-    const QString renamed = info.absolutePath() + QLatin1Char('/') + base + type;
-    QFile::remove(renamed);
-    if (QFile::rename(AFileName, renamed)) fileName = renamed;
-  }
+  const QString fileName = sketra::canvas::RenameToPictureSuffix(AFileName, type);
   if (!FPicture.LoadFromFile(fileName)) {
     if (OnLoadErrorEvent) OnLoadErrorEvent(fileName);
     return false;
@@ -462,56 +436,11 @@ void T2DDrawPanel::DetachFrame() {
 }
 
 void T2DDrawPanel::SetDrawObjectLocation(int Key) {
-  if (!FRBLayer->Visible() || FRBLayer->ChildLayer() == nullptr) return;
-  TFloatRect r = FRBLayer->Location();
-  TFloat dx = 0, dy = 0;
-  switch (Key) {
-    case Qt::Key_Left:
-      dx = -1;
-      break;
-    case Qt::Key_Up:
-      dy = -1;
-      break;
-    case Qt::Key_Right:
-      dx = 1;
-      break;
-    case Qt::Key_Down:
-      dy = 1;
-      break;
-    default:
-      return;
-  }
-  r.Left += dx;
-  r.Right += dx;
-  r.Top += dy;
-  r.Bottom += dy;
-  FRBLayer->SetLocation(r);
-  if (FRBLayer->OnUserChange) FRBLayer->OnUserChange(FRBLayer.get());
+  FRBLayer->NudgeLocation(Key);
 }
 
 void T2DDrawPanel::SetDrawObjectSize(int Key) {
-  if (!FRBLayer->Visible() || FRBLayer->ChildLayer() == nullptr) return;
-  TFloatRect r = FRBLayer->Location();
-  switch (Key) {
-    // Shrinking stops 10 pixels from the opposite edge; an item already narrower keeps its size.
-    case Qt::Key_Left:
-      r.Right = std::max(r.Right - 1, std::min(r.Right, r.Left + 10));
-      break;
-    case Qt::Key_Up:
-      r.Bottom = std::max(r.Bottom - 1, std::min(r.Bottom, r.Top + 10));
-      break;
-    case Qt::Key_Right:
-      r.Right += 1;
-      break;
-    case Qt::Key_Down:
-      r.Bottom += 1;
-      break;
-    default:
-      return;
-  }
-  if (r == FRBLayer->Location()) return;
-  FRBLayer->SetLocation(r);
-  if (FRBLayer->OnUserChange) FRBLayer->OnUserChange(FRBLayer.get());
+  FRBLayer->NudgeSize(Key);
 }
 
 void T2DDrawPanel::SetCursor(int ACursor) {
@@ -609,10 +538,7 @@ T2DDrawObjectItem* T2DDrawPanel::PlacePicture(TSketraLayer* ASheet, const QStrin
   picture->SetLocation(r);
   picture->SetWidth(static_cast<float>(w));
   picture->SetHeight(static_cast<float>(h));
-  const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
-  picture->MinPicFile = skin + QStringLiteral("Pic-Icon.png");
-  picture->MinBtnFile = skin + QStringLiteral("Pic-Icon.png");
-  picture->SetDefSizePicFile(skin + QStringLiteral("DefSize-Icon.png"));
+  sketra::sheets::DressPictureItem(*picture);
   try {
     picture->UpdateState();
   } catch (const std::exception& e) {
@@ -642,10 +568,8 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
       item->SetLocation(TFloatRect{x, y, x + 180, y + 80});
       item->SetPenColor(PenColorToColorText(sheet->PenStyte()->PenColor()));
       if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
-        const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
         text->SetEditor(FEditor);
-        text->MinPicFile = skin + QStringLiteral("Font-Icon.png");
-        text->MinBtnFile = skin + QStringLiteral("Font-Icon.png");
+        sketra::sheets::DressTextItem(*text);
       }
       break;
     }

@@ -485,3 +485,56 @@ void TRubberbandLayerEx::Paint(TBitmap32& ABuffer) const {
   else if (const auto* picture = dynamic_cast<const T2DPictureItem*>(child))
     picture->DrawMinButton(ABuffer);
 }
+
+void TRubberbandLayerEx::NudgeLocation(int Key) {
+  if (!Visible() || FChildLayer == nullptr) return;
+  TFloatRect r = Location();
+  TFloat dx = 0, dy = 0;
+  switch (Key) {
+    case Qt::Key_Left:
+      dx = -1;
+      break;
+    case Qt::Key_Up:
+      dy = -1;
+      break;
+    case Qt::Key_Right:
+      dx = 1;
+      break;
+    case Qt::Key_Down:
+      dy = 1;
+      break;
+    default:
+      return;
+  }
+  r.Left += dx;
+  r.Right += dx;
+  r.Top += dy;
+  r.Bottom += dy;
+  SetLocation(r);
+  if (OnUserChange) OnUserChange(this);
+}
+
+void TRubberbandLayerEx::NudgeSize(int Key) {
+  if (!Visible() || FChildLayer == nullptr) return;
+  TFloatRect r = Location();
+  switch (Key) {
+    // Shrinking stops 10 pixels from the opposite edge; an item already narrower keeps its size.
+    case Qt::Key_Left:
+      r.Right = std::max(r.Right - 1, std::min(r.Right, r.Left + 10));
+      break;
+    case Qt::Key_Up:
+      r.Bottom = std::max(r.Bottom - 1, std::min(r.Bottom, r.Top + 10));
+      break;
+    case Qt::Key_Right:
+      r.Right += 1;
+      break;
+    case Qt::Key_Down:
+      r.Bottom += 1;
+      break;
+    default:
+      return;
+  }
+  if (r == Location()) return;
+  SetLocation(r);
+  if (OnUserChange) OnUserChange(this);
+}

@@ -66,6 +66,10 @@ class TRubberbandLayerEx : public TPositionedLayer {
   TRBDragState GetDragState(int X, int Y);
   // A press at the view point that drags the bottom-right corner, for an item being drawn.
   void BeginSizeDrag(int X, int Y);
+  // Arrow keys (Qt::Key_Left, Key_Up, Key_Right, Key_Down): move the framed item, or size it from its
+  // right and bottom edges, by one picture pixel; a change made is the user's (OnUserChange).
+  void NudgeLocation(int Key);
+  void NudgeSize(int Key);
 
   bool HitTest(int X, int Y) const override;
   void Paint(TBitmap32& ABuffer) const override;

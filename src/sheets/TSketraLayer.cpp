@@ -19,13 +19,13 @@
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TAudioArchiveIntf.h"
-#include "host/TOstrelSkinMgr.h"
 #include "persistence/ObjectMapper.h"
 #include "platform/core/SystemText.h"
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonWriter.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
+#include "sheets/SheetItemSkin.h"
 #include "sheets/TCommand.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSheetCloudIntf.h"
@@ -629,14 +629,7 @@ void TSketraLayer::LoadConfig() {
 }
 
 void TSketraLayer::DressVoiceItem(T2DAudioItem* AItem) {
-  const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
-  AItem->MinPicFile = skin + QStringLiteral("VoicePlay-Icon.png");
-  AItem->MinBtnFile = skin + QStringLiteral("VoicePlay-Icon.png");
-  AItem->SetPlayFile(skin + QStringLiteral("Play.png"));
-  AItem->SetStopFile(skin + QStringLiteral("Stop.png"));
-  AItem->SetRecFile(skin + QStringLiteral("Rec.png"));
-  AItem->SetDeleteFile(skin + QStringLiteral("Delete.png"));
-  AItem->SetBackFile(skin + QStringLiteral("语音背景.png"));
+  sketra::sheets::DressVoiceItemPictures(*AItem);
   AItem->OnDelete = [this](T2DDrawObjectItem*) { DeleteSelectObject(); };
 }
 
@@ -700,19 +693,15 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const 
     }
     item->UpdateorigValue();
     if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) affine->SetTransformation();
-    const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
     if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
-      picture->MinPicFile = skin + QStringLiteral("Pic-Icon.png");
-      picture->MinBtnFile = skin + QStringLiteral("Pic-Icon.png");
-      picture->SetDefSizePicFile(skin + QStringLiteral("DefSize-Icon.png"));
+      sketra::sheets::DressPictureItem(*picture);
       picture->UpdateState();
     } else if (auto* voice = dynamic_cast<T2DAudioItem*>(item)) {
       DressVoiceItem(voice);
       voice->UpdateState();
     } else if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
       text->SetEditor(FDrawPanel != nullptr ? FDrawPanel->Editor() : nullptr);
-      text->MinPicFile = skin + QStringLiteral("Font-Icon.png");
-      text->MinBtnFile = skin + QStringLiteral("Font-Icon.png");
+      sketra::sheets::DressTextItem(*text);
       text->UpdateState();
     }
   } catch (const std::exception& e) {
