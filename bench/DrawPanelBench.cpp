@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "drawing/T2DLineItem.h"
 #include "canvas/T2DDrawPanel.h"
+#include "drawing/T2DLineItem.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {

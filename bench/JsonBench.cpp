@@ -4,10 +4,10 @@
 #include <QStringList>
 #include <memory>
 
+#include "persistence/ObjectMapper.h"
 #include "records/RecordClasses.h"
 #include "records/SketraEnums.h"
 #include "records/TSketraConfigList.h"
-#include "persistence/ObjectMapper.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "canvas/T2DDrawPanel.h"
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DTextItem.h"
 #include "platform/layers/TBitmapLayer.h"
-#include "canvas/T2DDrawPanel.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {

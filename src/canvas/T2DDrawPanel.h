@@ -11,12 +11,12 @@
 
 #include "canvas/TPaperLayerList.h"
 #include "canvas/TSheetItemMenu.h"
+#include "canvas/TViewCompositor.h"
+#include "canvas/TViewGeometry.h"
 #include "drawing/T2DDrawContext.h"
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/TBitmap32.h"
 #include "platform/raster/TFloatRect.h"
-#include "canvas/TViewCompositor.h"
-#include "canvas/TViewGeometry.h"
 #include "records/SketraEnums.h"
 #include "sheets/TSheetHostIntf.h"
 

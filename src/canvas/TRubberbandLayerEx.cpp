@@ -5,6 +5,8 @@
 #include <numbers>
 #include <utility>
 
+#include "canvas/T2DDrawPanel.h"
+#include "canvas/ViewCursors.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "drawing/T2DPictureItem.h"
@@ -12,9 +14,7 @@
 #include "host/TOstrelSkinMgr.h"
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/Polygons.h"
-#include "canvas/T2DDrawPanel.h"
 #include "sheets/TSketraLayer.h"
-#include "canvas/ViewCursors.h"
 
 using namespace sketra::raster;
 

@@ -18,8 +18,8 @@
 #include "cloud/TRspUpdateSketraProperty.h"
 #include "cloud/TRspUploadPaperConfig.h"
 #include "cloud/TRspUploadPaperConfigfinished.h"
-#include "records/RecordClasses.h"
 #include "persistence/TClassRegistry.h"
+#include "records/RecordClasses.h"
 
 void RegisterCloudClasses() {
   RegisterRecordClasses();

@@ -5,7 +5,6 @@
 #include <QMimeData>
 #include <cstring>
 
-#include "records/TSketraPenStyte.h"
 #include "drawing/T2DAffineLineItem.h"
 #include "drawing/T2DArrowItem.h"
 #include "drawing/T2DAudioItem.h"
@@ -23,6 +22,7 @@
 #include "drawing/TLinePoint.h"
 #include "persistence/TClassRegistry.h"
 #include "platform/raster/Gamma.h"
+#include "records/TSketraPenStyte.h"
 
 #include <QCoreApplication>
 

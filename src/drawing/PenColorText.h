@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "records/SketraEnums.h"
 #include "platform/raster/TColor32.h"
+#include "records/SketraEnums.h"
 
 // Item pen colours are stored as the decimal text of a 32-bit ARGB value.
 namespace sketra::drawing {

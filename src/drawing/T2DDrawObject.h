@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "records/SketraEnums.h"
 #include "persistence/MappedProperty.h"
 #include "persistence/TBaseObject.h"
+#include "records/SketraEnums.h"
 
 class T2DLayerBase;
 class TBitmap32;

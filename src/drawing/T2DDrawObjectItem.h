@@ -3,10 +3,10 @@
 #include <QString>
 #include <functional>
 
-#include "records/SketraEnums.h"
 #include "persistence/MappedProperty.h"
 #include "persistence/TBaseObject.h"
 #include "platform/layers/TPositionedLayer.h"
+#include "records/SketraEnums.h"
 
 class T2DDrawContext;
 class T2DLayerBase;

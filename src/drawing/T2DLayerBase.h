@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "records/TSketraPenStyte.h"
 #include "platform/raster/TColor32.h"
+#include "records/TSketraPenStyte.h"
 
 class T2DDrawContext;
 class T2DDrawObjectItem;

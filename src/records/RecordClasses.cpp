@@ -1,8 +1,8 @@
 #include "records/RecordClasses.h"
 
+#include "persistence/TClassRegistry.h"
 #include "records/TSketraConfigList.h"
 #include "records/TSketraPenStyte.h"
-#include "persistence/TClassRegistry.h"
 
 void RegisterRecordClasses() {
   TClassRegistry& r = TClassRegistry::Instance();

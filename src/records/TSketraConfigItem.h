@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/SketraEnums.h"
 #include "persistence/TBaseObject.h"
+#include "records/SketraEnums.h"
 
 // One sheet as the cloud service knows it.
 class TSketraConfigItem : public TBaseObject {

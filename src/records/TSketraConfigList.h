@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/TSketraConfigItem.h"
 #include "persistence/TXdColleObjectList.h"
+#include "records/TSketraConfigItem.h"
 
 // The sheets of a project: {"collearray":[...]}.
 class TSketraConfigList : public TXdColleObjectList<TSketraConfigItem> {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/SketraEnums.h"
 #include "persistence/TBaseObject.h"
+#include "records/SketraEnums.h"
 
 // The pen style of a sheet.
 class TSketraPenStyte : public TBaseObject {

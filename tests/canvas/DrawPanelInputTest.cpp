@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "SheetTestSupport.h"
-#include "records/TSketraConfigItem.h"
+#include "canvas/TRubberbandLayerEx.h"
+#include "canvas/ViewCursors.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DLineItem.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
-#include "canvas/TRubberbandLayerEx.h"
 #include "sheets/TSketraLayer.h"
-#include "canvas/ViewCursors.h"
 
 namespace {
 

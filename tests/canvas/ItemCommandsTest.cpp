@@ -5,12 +5,12 @@
 #include <QMimeData>
 
 #include "SheetTestSupport.h"
+#include "canvas/TSheetItemMenu.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DRectangleItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TTextEditorIntf.h"
 #include "platform/layers/TCustomPaintLayer.h"
-#include "canvas/TSheetItemMenu.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {

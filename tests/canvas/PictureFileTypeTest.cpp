@@ -65,7 +65,8 @@ TEST(PictureFileTypeTest, RenamesOnlyWhenTheSuffixDiffers) {
   EXPECT_EQ(f.readAll(), QByteArray("new"));
 
   const QString bare = Write(dir, QStringLiteral("download"), "x");
-  EXPECT_EQ(RenameToPictureSuffix(bare, QStringLiteral(".gif")), dir.filePath(QStringLiteral("download.gif")));
+  EXPECT_EQ(RenameToPictureSuffix(bare, QStringLiteral(".gif")),
+            dir.filePath(QStringLiteral("download.gif")));
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "SheetTestSupport.h"
-#include "records/TSketraConfigItem.h"
+#include "canvas/TRubberbandLayerEx.h"
+#include "canvas/ViewCursors.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DColorTextItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DStraightItem.h"
 #include "host/TOstrelSkinMgr.h"
-#include "canvas/TRubberbandLayerEx.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
-#include "canvas/ViewCursors.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <ostream>
 #include <vector>
 
+#include "persistence/ObjectMapper.h"
 #include "records/RecordClasses.h"
 #include "records/SketraEnums.h"
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraConfigList.h"
 #include "records/TSketraPenStyte.h"
-#include "persistence/ObjectMapper.h"
 
 // Readable failure messages: gtest finds this through the argument's namespace.
 static void PrintTo(const QString& s, std::ostream* os) {

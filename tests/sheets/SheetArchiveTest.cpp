@@ -10,15 +10,15 @@
 #include <cstring>
 
 #include "SheetTestSupport.h"
-#include "records/TSketraConfigItem.h"
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DRectangleItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TAudioArchiveIntf.h"
-#include "sheets/archive/Bmp32File.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
+#include "sheets/archive/Bmp32File.h"
 #include "sheets/archive/TZipArchive.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <QMimeData>
 
 #include "SheetTestSupport.h"
-#include "records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DRectangleItem.h"
 #include "drawing/T2DTextItem.h"
 #include "platform/layers/TCustomPaintLayer.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "records/TSketraConfigItem.h"
 #include "drawing/DrawObjectModule.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 #include "sheets/archive/TZipArchive.h"
 

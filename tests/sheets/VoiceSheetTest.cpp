@@ -4,11 +4,11 @@
 #include <array>
 
 #include "SheetTestSupport.h"
+#include "canvas/TSheetItemMenu.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DRectangleItem.h"
 #include "platform/json/JsonReader.h"
-#include "canvas/TSheetItemMenu.h"
 #include "sheets/TSketraLayer.h"
 #include "voice/TAmrEncoder.h"
 #include "voice/VoiceData.h"

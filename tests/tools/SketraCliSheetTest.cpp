@@ -5,12 +5,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "records/TSketraConfigItem.h"
+#include "CliRun.h"
+#include "canvas/T2DDrawPanel.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DLineItem.h"
-#include "canvas/T2DDrawPanel.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
-#include "CliRun.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "tools/sketra-cli/ClassRegistration.h"
 
 #include "cloud/CloudClasses.h"
-#include "records/RecordClasses.h"
 #include "drawing/DrawObjectModule.h"
+#include "records/RecordClasses.h"
 
 namespace sketra::cli {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "records/TSketraConfigItem.h"
+#include "canvas/T2DDrawPanel.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
@@ -23,7 +23,7 @@
 #include "platform/layers/TBitmapLayer.h"
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/TBitmap32.h"
-#include "canvas/T2DDrawPanel.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 #include "tools/sketra-cli/CliIo.h"
 

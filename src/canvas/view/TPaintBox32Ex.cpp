@@ -15,15 +15,15 @@
 #include <algorithm>
 #include <map>
 
-#include "drawing/DrawObjectModule.h"
-#include "drawing/T2DTextItem.h"
-#include "host/TOstrelSkinMgr.h"
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/TSheetItemMenu.h"
-#include "sheets/TSketraLayer.h"
 #include "canvas/ViewCursors.h"
 #include "canvas/view/TViewTextEditor.h"
+#include "drawing/DrawObjectModule.h"
+#include "drawing/T2DTextItem.h"
+#include "host/TOstrelSkinMgr.h"
+#include "sheets/TSketraLayer.h"
 #include "uikit/THintControl.h"
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGScrollBar.h"

@@ -12,13 +12,13 @@
 #include <memory>
 
 #include "SheetTestSupport.h"
-#include "drawing/T2DDrawObjectItem.h"
-#include "drawing/T2DTextItem.h"
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/TSheetItemMenu.h"
-#include "sheets/TSketraLayer.h"
 #include "canvas/view/TPaintBox32Ex.h"
 #include "canvas/view/TViewTextEditor.h"
+#include "drawing/T2DDrawObjectItem.h"
+#include "drawing/T2DTextItem.h"
+#include "sheets/TSketraLayer.h"
 #include "uikit/THintControl.h"
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGScrollBar.h"
