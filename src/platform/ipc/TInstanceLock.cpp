@@ -36,14 +36,13 @@ TInstanceLock TInstanceLock::Acquire(const QString& AFolder, qint32 AUserID, qin
   TUniqueFd fd(::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
   if (!fd) {
     const int err = errno;
-    lock.FResult =
-        TIpcResult::Failure(QStringLiteral("lock file \"%1\": %2").arg(path, SysError(err)), err);
+    lock.FResult = TIpcResult::Failure(QStringLiteral("lock file \"%1\": %2").arg(path, SysError(err)), err);
     return lock;
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    lock.FResult =
-        TIpcResult::Failure(QStringLiteral("lock file \"%1\" is not a file of this user; refused").arg(path), EPERM);
+    lock.FResult = TIpcResult::Failure(
+        QStringLiteral("lock file \"%1\" is not a file of this user; refused").arg(path), EPERM);
     return lock;
   }
   int rc;

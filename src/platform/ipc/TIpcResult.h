@@ -11,5 +11,7 @@ struct TIpcResult {
   explicit operator bool() const { return Ok; }
 
   static TIpcResult Success() { return TIpcResult{true, 0, QString()}; }
-  static TIpcResult Failure(const QString& AReason, int AErrno = 0) { return TIpcResult{false, AErrno, AReason}; }
+  static TIpcResult Failure(const QString& AReason, int AErrno = 0) {
+    return TIpcResult{false, AErrno, AReason};
+  }
 };

@@ -59,8 +59,7 @@ std::unique_ptr<TMessageBus> TMessageBus::Open(const QString& AFolder, TIpcResul
   // Bound and listening under a hidden name first, then renamed: a name "ep-<handle>" always has a
   // listener behind it while its process lives, so a broadcast never takes a starting endpoint for a
   // dead one.
-  const QByteArray tempPath =
-      QFile::encodeName(bus->FFolder + QStringLiteral("/.ep-%1.tmp").arg(handle));
+  const QByteArray tempPath = QFile::encodeName(bus->FFolder + QStringLiteral("/.ep-%1.tmp").arg(handle));
   sockaddr_un addr{};
   sockaddr_un finalAddr{};
   if (!FillAddress(tempPath, addr) || !FillAddress(finalPath, finalAddr)) {
@@ -83,10 +82,12 @@ std::unique_ptr<TMessageBus> TMessageBus::Open(const QString& AFolder, TIpcResul
   }
   struct stat st {};
   if (::chmod(tempPath.constData(), 0600) != 0 || ::listen(bus->FListen.Get(), SOMAXCONN) != 0 ||
-      ::rename(tempPath.constData(), finalPath.constData()) != 0 || ::lstat(finalPath.constData(), &st) != 0) {
+      ::rename(tempPath.constData(), finalPath.constData()) != 0 ||
+      ::lstat(finalPath.constData(), &st) != 0) {
     const int err = errno;
     ::unlink(tempPath.constData());
-    Fail(AResult, QStringLiteral("endpoint \"%1\": %2").arg(QFile::decodeName(finalPath), SysError(err)), err);
+    Fail(AResult, QStringLiteral("endpoint \"%1\": %2").arg(QFile::decodeName(finalPath), SysError(err)),
+         err);
     return nullptr;
   }
   bus->FSocketDev = st.st_dev;
@@ -138,8 +139,8 @@ void TMessageBus::Accept() {
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) {
-      qWarning().noquote() << QStringLiteral("message bus: peer without credentials refused: %1")
-                                  .arg(SysError(errno));
+      qWarning().noquote()
+          << QStringLiteral("message bus: peer without credentials refused: %1").arg(SysError(errno));
       continue;
     }
     if (cred.uid != ::geteuid()) {
@@ -173,9 +174,8 @@ void TMessageBus::Drain(TConnection& AConnection) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      qWarning().noquote() << QStringLiteral("message bus: receive from pid %1: %2")
-                                  .arg(AConnection.Pid)
-                                  .arg(SysError(errno));
+      qWarning().noquote()
+          << QStringLiteral("message bus: receive from pid %1: %2").arg(AConnection.Pid).arg(SysError(errno));
     }
     if (n <= 0) {
       // The sender is done (or the connection broke): closed now, removed after this round.
@@ -186,7 +186,8 @@ void TMessageBus::Drain(TConnection& AConnection) {
     const std::optional<TIpcMessage> m =
         (msg.msg_flags & MSG_TRUNC) != 0 ? std::nullopt : TIpcMessage::Decode(buffer, n);
     if (!m) {
-      qWarning().noquote() << QStringLiteral("message bus: dropped a malformed message (%1 bytes) from pid %2")
+      qWarning().noquote() << QStringLiteral(
+                                  "message bus: dropped a malformed message (%1 bytes) from pid %2")
                                   .arg(n)
                                   .arg(AConnection.Pid);
       continue;

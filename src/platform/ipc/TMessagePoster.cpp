@@ -33,7 +33,8 @@ TConnectResult Connect(const QString& APath) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (native.size() >= static_cast<qsizetype>(sizeof addr.sun_path)) {
-    out.Result = TIpcResult::Failure(QStringLiteral("socket path \"%1\" is too long").arg(APath), ENAMETOOLONG);
+    out.Result =
+        TIpcResult::Failure(QStringLiteral("socket path \"%1\" is too long").arg(APath), ENAMETOOLONG);
     return out;
   }
   std::memcpy(addr.sun_path, native.constData(), native.size());
@@ -62,9 +63,8 @@ TConnectResult Connect(const QString& APath) {
     return out;
   }
   if (cred.uid != ::geteuid()) {
-    qWarning().noquote() << QStringLiteral("refused endpoint of another user: pid %1 uid %2")
-                                .arg(cred.pid)
-                                .arg(cred.uid);
+    qWarning().noquote()
+        << QStringLiteral("refused endpoint of another user: pid %1 uid %2").arg(cred.pid).arg(cred.uid);
     out.Result = TIpcResult::Failure(
         QStringLiteral("endpoint \"%1\" belongs to user %2; refused").arg(APath).arg(cred.uid), EPERM);
     return out;

@@ -9,10 +9,10 @@
 
 // What a broadcast reached.
 struct TBroadcastResult {
-  TIpcResult Result;      // fails when the folder is unusable or some live endpoint was not reached
-  int Delivered = 0;      // endpoints that took the message
-  int RemovedStale = 0;   // socket files left by dead processes, removed on the way
-  QStringList Failed;     // endpoints that are there but did not take it, with the reason
+  TIpcResult Result;     // fails when the folder is unusable or some live endpoint was not reached
+  int Delivered = 0;     // endpoints that took the message
+  int RemovedStale = 0;  // socket files left by dead processes, removed on the way
+  QStringList Failed;    // endpoints that are there but did not take it, with the reason
 };
 
 // Sends messages to endpoints of the message bus. Needs no endpoint of its own, so a process that

@@ -59,8 +59,8 @@ TIpcResult TRuntimeFolder::Ensure(const QString& APath) {
     return TIpcResult::Failure(QStringLiteral("runtime folder \"%1\": %2").arg(path, SysError(err)), err);
   }
   if (S_ISLNK(linkSt.st_mode))
-    return TIpcResult::Failure(
-        QStringLiteral("runtime folder \"%1\" is a symbolic link; refused").arg(path), ELOOP);
+    return TIpcResult::Failure(QStringLiteral("runtime folder \"%1\" is a symbolic link; refused").arg(path),
+                               ELOOP);
   if (!S_ISDIR(linkSt.st_mode))
     return TIpcResult::Failure(QStringLiteral("runtime folder \"%1\" is not a folder; refused").arg(path),
                                ENOTDIR);
@@ -75,11 +75,12 @@ TIpcResult TRuntimeFolder::Ensure(const QString& APath) {
   if (::fstat(dir.Get(), &st) != 0 || st.st_dev != linkSt.st_dev || st.st_ino != linkSt.st_ino)
     return TIpcResult::Failure(QStringLiteral("runtime folder \"%1\" changed while being checked").arg(path));
   if (st.st_uid != ::geteuid())
-    return TIpcResult::Failure(QStringLiteral("runtime folder \"%1\" belongs to user %2, not to us (%3); refused")
-                                   .arg(path)
-                                   .arg(st.st_uid)
-                                   .arg(::geteuid()),
-                               EPERM);
+    return TIpcResult::Failure(
+        QStringLiteral("runtime folder \"%1\" belongs to user %2, not to us (%3); refused")
+            .arg(path)
+            .arg(st.st_uid)
+            .arg(::geteuid()),
+        EPERM);
   if ((st.st_mode & 07777) != 0700) {
     if (::fchmod(dir.Get(), 0700) != 0) {
       const int err = errno;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -43,13 +44,17 @@ class IpcProcessTest : public ::testing::Test {
     TIpcResult r;
     FBus = TMessageBus::Open(FFolder, &r);
     ASSERT_TRUE(FBus) << r.Reason.toStdString();
-    FBus->OnMessage = [this](const TIpcMessage& m) { FReceived.push_back(m); };
+    FBus->OnMessage = [this](const TIpcMessage& m) {
+      FReceived.push_back(m);
+      FOffUiThread += QThread::currentThread() != QCoreApplication::instance()->thread();
+    };
   }
 
   QTemporaryDir FTmp;
   QString FFolder;
   std::unique_ptr<TMessageBus> FBus;
   std::vector<TIpcMessage> FReceived;
+  int FOffUiThread = 0;
 };
 
 }  // namespace
@@ -59,7 +64,8 @@ TEST_F(IpcProcessTest, AnotherProcessGetsTheSameIdsForTheSameNames) {
   child.start(kHelper, QStringList{QStringLiteral("id")} + HostMessageNames());
   ASSERT_TRUE(child.waitForFinished(30000));
   ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-  const QStringList ids = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QStringList ids =
+      QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   ASSERT_EQ(ids.size(), HostMessageNames().size());
   for (qsizetype i = 0; i < ids.size(); ++i)
     EXPECT_EQ(ids[i].toUInt(), TRegisteredMessages::Global().Register(HostMessageNames()[i]))
@@ -68,22 +74,24 @@ TEST_F(IpcProcessTest, AnotherProcessGetsTheSameIdsForTheSameNames) {
 
 TEST_F(IpcProcessTest, AChildsPostsArriveOnTheUiThreadInOrder) {
   QProcess child;
-  child.start(kHelper, {QStringLiteral("post"), FFolder, QString::number(FBus->Handle()), QStringLiteral("5069"),
-                        QStringLiteral("1000"), QStringLiteral("-3"), QStringLiteral("25")});
+  child.start(kHelper,
+              {QStringLiteral("post"), FFolder, QString::number(FBus->Handle()), QStringLiteral("5069"),
+               QStringLiteral("1000"), QStringLiteral("-3"), QStringLiteral("25")});
   // Posting never waits for the receiver, so the child is done before this process reads anything.
   ASSERT_TRUE(child.waitForFinished(30000));
   ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
   ASSERT_TRUE(WaitUntil([&] { return FReceived.size() >= 25; }));
   ASSERT_EQ(FReceived.size(), 25u);
   for (quint64 i = 0; i < 25; ++i) EXPECT_EQ(FReceived[i], TIpcMessage({5069, 1000 + i, -3}));
+  EXPECT_EQ(FOffUiThread, 0);
 }
 
 TEST_F(IpcProcessTest, AChildReceivesAndAKilledChildsSocketIsRemovedByBroadcast) {
   QProcess child;
   child.start(kHelper, {QStringLiteral("endpoint"), FFolder});
   const QString first = ReadLine(child);
-  ASSERT_TRUE(first.startsWith(QLatin1String("handle "))) << first.toStdString()
-                                                        << child.readAllStandardError().toStdString();
+  ASSERT_TRUE(first.startsWith(QLatin1String("handle ")))
+      << first.toStdString() << child.readAllStandardError().toStdString();
   const qint64 handle = first.mid(7).toLongLong();
   EXPECT_EQ(handle >> 16, child.processId());
 
@@ -126,7 +134,8 @@ TEST_F(IpcProcessTest, OfTwentyRacingProcessesExactlyOneGetsTheLock) {
   std::vector<std::unique_ptr<QProcess>> racers;
   for (int i = 0; i < kRacers; ++i) {
     racers.push_back(std::make_unique<QProcess>());
-    racers.back()->start(kHelper, {QStringLiteral("lock"), FFolder, QStringLiteral("5"), QStringLiteral("6")});
+    racers.back()->start(kHelper,
+                         {QStringLiteral("lock"), FFolder, QStringLiteral("5"), QStringLiteral("6")});
   }
   for (auto& p : racers) ASSERT_TRUE(p->waitForStarted(30000));
   // All are waiting on stdin; let them go together.
@@ -184,14 +193,15 @@ TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
   };
 
   // The library itself will not post into another user's folder.
-  auto post = runAsNobody({QStringLiteral("post"), FFolder, QString::number(FBus->Handle()), QStringLiteral("1"),
-                           QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")});
+  auto post =
+      runAsNobody({QStringLiteral("post"), FFolder, QString::number(FBus->Handle()), QStringLiteral("1"),
+                   QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")});
   EXPECT_EQ(post->exitCode(), 3) << post->readAllStandardError().toStdString();
 
   // A foreign program that connects and writes a well-formed message gets nowhere.
   TLogCapture log;
-  auto raw = runAsNobody({QStringLiteral("raw"), FBus->SocketPath(), QStringLiteral("5069"), QStringLiteral("4"),
-                          QStringLiteral("0")});
+  auto raw = runAsNobody({QStringLiteral("raw"), FBus->SocketPath(), QStringLiteral("5069"),
+                          QStringLiteral("4"), QStringLiteral("0")});
   ASSERT_EQ(raw->exitCode(), 0) << "the child could not even connect: "
                                 << raw->readAllStandardError().toStdString();
   ASSERT_TRUE(WaitUntil([&] { return refusedPid != 0; }));

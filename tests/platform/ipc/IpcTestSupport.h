@@ -22,9 +22,8 @@ class TLogCapture {
  public:
   TLogCapture() {
     Lines().clear();
-    FPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-      Lines() << text;
-    });
+    FPrevious = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { Lines() << text; });
   }
   ~TLogCapture() { qInstallMessageHandler(FPrevious); }
   TLogCapture(const TLogCapture&) = delete;
@@ -43,8 +42,8 @@ class TLogCapture {
 // The six names the host and the editor register.
 inline const QStringList& HostMessageNames() {
   static const QStringList names = {
-      QStringLiteral("TOstrel#AppCloseMessage"),      QStringLiteral("TOstrel#AppActiveMessage"),
-      QStringLiteral("TOstrel#AppLoginMessage"),      QStringLiteral("TOstrel#DeleteProjectMessage"),
+      QStringLiteral("TOstrel#AppCloseMessage"),        QStringLiteral("TOstrel#AppActiveMessage"),
+      QStringLiteral("TOstrel#AppLoginMessage"),        QStringLiteral("TOstrel#DeleteProjectMessage"),
       QStringLiteral("TOstrel#AddProjectPaperMessage"), QStringLiteral("TOstrel#UpdateProjectPaperMessage")};
   return names;
 }

@@ -91,7 +91,8 @@ TEST_F(TMessageBusTest, PostReachesOnlyItsTargetWithBothParametersWhole) {
   }
   ASSERT_TRUE(WaitUntil([&] { return FReceivedB.size() >= sent.size(); }));
   EXPECT_EQ(FReceivedB, sent);
-  EXPECT_EQ(TRegisteredMessages::Global().NameOf(FReceivedB[0].Msg), QStringLiteral("TOstrel#AppCloseMessage"));
+  EXPECT_EQ(TRegisteredMessages::Global().NameOf(FReceivedB[0].Msg),
+            QStringLiteral("TOstrel#AppCloseMessage"));
   // A post to oneself is delivered like any other.
   ASSERT_TRUE(FA->Post(FA->Handle(), TIpcMessage{1, 2, 3}));
   ASSERT_TRUE(WaitUntil([&] { return !FReceivedA.empty(); }));
@@ -115,7 +116,8 @@ TEST_F(TMessageBusTest, PostsAndBroadcastsArriveInTheOrderTheyWereSent) {
     // Now and then the receiver runs in between, so arrivals are spread over many wake-ups.
     if (i % 7 == 0) QCoreApplication::processEvents();
   }
-  ASSERT_TRUE(WaitUntil([&] { return FReceivedB.size() >= expectedB.size() && FReceivedA.size() >= expectedA.size(); }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return FReceivedB.size() >= expectedB.size() && FReceivedA.size() >= expectedA.size(); }));
   EXPECT_EQ(FReceivedA, expectedA);
   EXPECT_EQ(FReceivedB, expectedB);
 }
@@ -190,7 +192,8 @@ TEST_F(TMessageBusTest, BroadcastRemovesDeadSocketsAndLeavesEverythingElseAlone)
   EXPECT_EQ(r.Delivered, 2);
   EXPECT_EQ(r.RemovedStale, 1);
   EXPECT_FALSE(QFileInfo::exists(stale));
-  for (const QString& name : others) EXPECT_TRUE(QFileInfo::exists(FFolder + QLatin1Char('/') + name)) << name.toStdString();
+  for (const QString& name : others)
+    EXPECT_TRUE(QFileInfo::exists(FFolder + QLatin1Char('/') + name)) << name.toStdString();
   EXPECT_EQ(log.Count(QStringLiteral("not a socket")), 1);  // ep-77
   ASSERT_TRUE(WaitUntil([&] { return !FReceivedA.empty() && !FReceivedB.empty(); }));
   EXPECT_EQ(FReceivedA, std::vector<TIpcMessage>{TIpcMessage({3, 1, 2})});

@@ -40,7 +40,8 @@ TEST(TRegisteredMessages, NamesAreExactAndEmptyIsRefused) {
   EXPECT_NE(registry.Register(QStringLiteral("tostrel#appclosemessage")), id);
   EXPECT_NE(registry.Register(QStringLiteral("TOstrel#AppCloseMessage ")), id);
   // Not ASCII: the id comes from the UTF-8 bytes, the same in every locale.
-  EXPECT_EQ(registry.Register(QStringLiteral("TOstrel#到云组")), TRegisteredMessages::IdOf(QStringLiteral("TOstrel#到云组")));
+  EXPECT_EQ(registry.Register(QStringLiteral("TOstrel#到云组")),
+            TRegisteredMessages::IdOf(QStringLiteral("TOstrel#到云组")));
 }
 
 TEST(TRegisteredMessages, ASecondNameOnTheSameIdIsRefusedAndTheFirstKeepsIt) {

@@ -55,10 +55,12 @@ TEST(TRuntimeFolder, DefaultPathFollowsTheEnvironment) {
       {V("/run/user/1000"), V("/x/appdata"), V("/x/data"), QStringLiteral("/run/user/1000/sketra")},
       {V("/run/user/1000/"), std::nullopt, std::nullopt, QStringLiteral("/run/user/1000/sketra")},
       // A relative runtime folder is invalid and ignored, like an unset one.
-      {V("run/user"), V("/x/appdata"), std::nullopt, QStringLiteral("/x/appdata/Ostrel Files/sketra-runtime")},
+      {V("run/user"), V("/x/appdata"), std::nullopt,
+       QStringLiteral("/x/appdata/Ostrel Files/sketra-runtime")},
       {std::nullopt, V("/x/appdata"), V("/x/data"), QStringLiteral("/x/appdata/Ostrel Files/sketra-runtime")},
       {V(""), std::nullopt, V("/x/data"), QStringLiteral("/x/data/Ostrel Files/sketra-runtime")},
-      {std::nullopt, std::nullopt, V("relative/data"), home + QStringLiteral("/.local/share/Ostrel Files/sketra-runtime")},
+      {std::nullopt, std::nullopt, V("relative/data"),
+       home + QStringLiteral("/.local/share/Ostrel Files/sketra-runtime")},
       {std::nullopt, V(""), std::nullopt, home + QStringLiteral("/.local/share/Ostrel Files/sketra-runtime")},
   };
   for (const TCase& c : cases) {

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     const TInstanceLock lock = TInstanceLock::Acquire(args[0], args[1].toInt(), args[2].toInt());
     const char* state = lock.State() == TInstanceLock::TState::Acquired        ? "acquired"
                         : lock.State() == TInstanceLock::TState::HeldElsewhere ? "held"
-                                                                                : "failed";
+                                                                               : "failed";
     std::printf("%s\n", state);
     std::fflush(stdout);
     // Holds the lock until stdin closes (or the process is killed).
