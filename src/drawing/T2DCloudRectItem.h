@@ -13,7 +13,7 @@ class T2DCloudRectItem : public T2DAffineItem {
   void DoPaint(TBitmap32& ABuffer) const override;
   // The outline in view coordinates, unrotated.
   QPolygonF Outline() const;
-  // The scalloped outline round a view rectangle: 14 (nx + ny) + 1 points; empty when the rectangle
-  // shrunk by 15 has a negative size.
+  // The scalloped outline round a view rectangle: 14 (nx + ny) + 1 points, at most 16384 scallops a
+  // side; empty when the rectangle shrunk by 15 has a negative size.
   static QPolygonF BuildCloudPoints(const TFloatRect& AViewRect);
 };

@@ -1,5 +1,6 @@
 #include "drawing/T2DTextEllipseItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 const TClassInfo& T2DTextEllipseItem::StaticClassInfo() {
@@ -9,15 +10,26 @@ const TClassInfo& T2DTextEllipseItem::StaticClassInfo() {
 
 T2DTextEllipseItem::TEllipseFrame T2DTextEllipseItem::BuildFrame(const TFloatRect& AViewRect,
                                                                  TFrameType AType) {
+  // An arc point per pixel up to this semi-axis; beyond it the arc is traced at a reduced scale.
+  constexpr int kMaxTracedAxis = 32768;
+  // Points are whole pixels: a frame reaching past this is squeezed to it (far off any screen).
+  constexpr double kMaxFrameCoordinate = 1 << 29;
+  auto squeeze = [&](double v) {
+    return std::isnan(v) ? 0.0 : std::clamp(v, -kMaxFrameCoordinate, kMaxFrameCoordinate);
+  };
   TEllipseFrame f;
   const double dx = (AViewRect.Right - AViewRect.Left) / 5.0, dy = (AViewRect.Bottom - AViewRect.Top) / 5.0;
-  const double L = AViewRect.Left - dx, T = AViewRect.Top - dy, R = AViewRect.Right + dx,
-               B = AViewRect.Bottom + dy;
+  const double L = squeeze(AViewRect.Left - dx), T = squeeze(AViewRect.Top - dy),
+               R = squeeze(AViewRect.Right + dx), B = squeeze(AViewRect.Bottom + dy);
   const int cx = RoundEven(L + (R - L) / 2);
   const int cyT = RoundEven(T + (B - T) / 2);
   const int cyB = RoundEven(B - (B - T) / 2);
-  f.A = std::max(10, RoundEven(R - L) / 2);
-  f.B = std::max(10, RoundEven(B - T) / 2);
+  const int fullA = std::max(10, RoundEven(R - L) / 2);
+  const int fullB = std::max(10, RoundEven(B - T) / 2);
+  f.StepX = (fullA + kMaxTracedAxis - 1) / kMaxTracedAxis;
+  f.StepY = (fullB + kMaxTracedAxis - 1) / kMaxTracedAxis;
+  f.A = std::max(10, fullA / f.StepX);
+  f.B = std::max(10, fullB / f.StepY);
   // 64-bit: the products below pass 2^31 for a large note at high zoom.
   const qint64 a = f.A, b = f.B, a2 = a * a, b2 = b * b;
   f.W = RoundEven(a2 / std::sqrt(static_cast<double>(a2 + b2)));
@@ -29,7 +41,8 @@ T2DTextEllipseItem::TEllipseFrame T2DTextEllipseItem::BuildFrame(const TFloatRec
   std::vector<QPoint>& q = f.Quarter;
   q.reserve(n);
   auto add = [&](qint64 x, qint64 y) {
-    if (static_cast<int>(q.size()) < n) q.emplace_back(static_cast<int>(x), static_cast<int>(y));
+    if (static_cast<int>(q.size()) < n)
+      q.emplace_back(static_cast<int>(x * f.StepX), static_cast<int>(y * f.StepY));
   };
   qint64 x = 0, y = b;
   add(x, y);

@@ -14,7 +14,9 @@ class T2DTextEllipseItem : public T2DTextFrameBaseItem {
       : T2DTextFrameBaseItem(ALayerCollection) {}
 
   struct TEllipseFrame {
-    int A = 0, B = 0, W = 0, Y0 = 0, N = 0;
+    // The arc is traced with semi-axes A and B; past a size no screen shows it is traced smaller and
+    // its points spread StepX and StepY pixels apart, so the point count stays bounded.
+    int A = 0, B = 0, W = 0, Y0 = 0, N = 0, StepX = 1, StepY = 1;
     std::vector<QPoint> Quarter;  // the n quarter-arc points
     std::vector<QPoint> Outline;  // 4n - 20 points with the tail tip last; 3n without a tail when n <= 20
   };

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "drawing/DrawObjectModule.h"
+#include "drawing/ItemBounds.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DColorTextItem.h"
@@ -280,6 +281,19 @@ void TSketraLayer::CopyFromClipBoard() {
   if (!IsKnownItemKind(kind->AsInteger())) return;
   const auto body = sketra::json::Parse(sketra::json::TrimBlanks(value->AsString()));
   if (!body || !body.Value->IsObject()) return;
+  // Checked on a loose copy first: the sheet's own item enters the history as soon as it is made.
+  if (std::unique_ptr<T2DDrawObjectItem> probe =
+          CreateDrawObjectItem(static_cast<T2DDrawStyte>(kind->AsInteger()), nullptr)) {
+    try {
+      probe->AssignFromJson(value->AsString());
+    } catch (const std::exception&) {
+      // Judged on what was read; the failure itself is reported below.
+    }
+    if (const QString field = sketra::drawing::ItemOutOfBounds(*probe); !field.isEmpty()) {
+      qWarning() << "paste: item outside the drawable range, not pasted:" << field;
+      return;
+    }
+  }
   T2DDrawObjectItem* item = CreateDrawObject(static_cast<T2DDrawStyte>(kind->AsInteger()));
   if (item == nullptr) return;
   try {
@@ -687,6 +701,12 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const 
   try {
     if (!item->AssignFromJson(AJson)) {
       Report(QStringLiteral("%1: item could not be read, skipped").arg(AEntry));
+      FDrawObjectList.Remove(item);
+      delete item;
+      return false;
+    }
+    if (const QString field = sketra::drawing::ItemOutOfBounds(*item); !field.isEmpty()) {
+      Report(QStringLiteral("%1: item outside the drawable range (%2), skipped").arg(AEntry, field));
       FDrawObjectList.Remove(item);
       delete item;
       return false;

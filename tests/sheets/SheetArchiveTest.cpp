@@ -15,6 +15,7 @@
 #include "drawing/T2DRectangleItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TAudioArchiveIntf.h"
+#include "platform/raster/TBitmap32.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
@@ -306,6 +307,70 @@ TEST_F(MalformedArchiveTest, GarbageJsonAndWrongBitmapsLoadWhatTheyCan) {
   ASSERT_NE(sheet->LineLayer(3), nullptr);
   EXPECT_EQ(sheet->LineLayer(3)->Pixel(5, 5), kInk);
   EXPECT_GE(sheet->LoadReport().size(), 9);
+}
+
+TEST_F(MalformedArchiveTest, ItemsOutsideTheDrawableRangeAreSkippedWithAReportLine) {
+  struct Case {
+    const char* Entry;
+    const char* Json;
+    const char* Field;  // empty: the item loads; "*": skipped for whatever reason
+  };
+  const Case cases[] = {
+      // A cloud as wide as int allows once overflowed its point count and wrote past its outline.
+      {"1_9.json",
+       R"({"thickness":2,"pencolor":"4294901760","left":0,"top":0,"right":2147483647,)"
+       R"("bottom":2147483647,"angle":0})",
+       "Right 2147483647"},
+      {"2_9.json", R"({"left":0,"top":0,"right":100000000,"bottom":100000000})", "Right 100000000"},
+      {"3_17.json", R"({"left":-100000000,"top":0,"right":0,"bottom":50})", "Left -100000000"},
+      {"4_12.json", R"({"left":0,"top":0,"right":2000000000,"bottom":50})", "Right 2000000000"},
+      {"5_16.json", R"({"left":0,"top":0,"right":20,"bottom":2000000000})", "Bottom 2000000000"},
+      {"6_7.json",
+       R"({"thickness":100,"left":-1000000,"top":-1000000,"right":1000000,"bottom":1000000,"angle":-2147483648})",
+       ""},
+      {"7_10.json", R"({"thickness":101,"left":0,"top":0,"right":10,"bottom":10})", "Thickness 101"},
+      {"8_8.json", R"({"thickness":-3,"left":0,"top":0,"right":10,"bottom":10})", "Thickness -3"},
+      {"9_15.json",
+       R"({"left":0,"top":0,"right":10,"bottom":10,"offsetx":2000000,"offsety":-2000000,"basewidth":2000000,)"
+       R"("baseheight":10,"pointlist":"{\"collearray\":[{\"x\":1000000,\"y\":-1000000},{\"x\":0,\"y\":0}]}"})",
+       ""},
+      {"10_15.json", R"({"left":0,"top":0,"right":10,"bottom":10,"offsety":2000001})", "OffsetY 2000001"},
+      {"11_15.json", R"({"left":0,"top":0,"right":10,"bottom":10,"baseheight":-2000001})",
+       "BaseHeight -2000001"},
+      {"12_15.json",
+       R"({"left":0,"top":0,"right":10,"bottom":10,)"
+       R"("pointlist":"{\"collearray\":[{\"x\":0,\"y\":0},{\"x\":-1000001,\"y\":0}]}"})",
+       "PointList X -1000001"},
+      // Too large for a float: never an infinity on the item (the reason may be the reader's).
+      {"13_15.json", R"({"left":0,"top":0,"right":10,"bottom":10,"offsetx":1e39})", "*"},
+      {"14_14.json", R"({"left":0,"top":0,"right":10,"bottom":10,"width":2000001})", "Width 2000001"},
+      {"15_11.json", R"({"left":0,"top":0,"right":10,"bottom":10,"height":-1e39})", "*"},
+      {"16_13.json", R"({"left":1000001,"top":0,"filename":"16.audio"})", "Left 1000001"},
+      {"17_5.json", R"({"left":5,"top":1000000,"right":-1000000,"bottom":0})", ""},
+  };
+  std::vector<TArchiveEntry> entries{{"version", VersionBytes(2)}};
+  for (const Case& c : cases) entries.push_back({c.Entry, Json(c.Json)});
+  TSketraLayer* sheet = Load(entries);
+  int kept = 0;
+  for (const Case& c : cases) {
+    const QStringList lines = sheet->LoadReport().filter(QString::fromUtf8(c.Entry) + ":");
+    if (*c.Field == '\0') {
+      ++kept;
+      EXPECT_TRUE(lines.isEmpty()) << c.Entry << ": " << lines.join('\n').toStdString();
+      continue;
+    }
+    if (*c.Field == '*') {
+      EXPECT_EQ(lines.size(), 1) << c.Entry << ": " << sheet->LoadReport().join('\n').toStdString();
+      continue;
+    }
+    const QString expected = QStringLiteral("%1: item outside the drawable range (%2), skipped")
+                                 .arg(QString::fromUtf8(c.Entry), QString::fromUtf8(c.Field));
+    EXPECT_EQ(lines, QStringList{expected}) << sheet->LoadReport().join('\n').toStdString();
+  }
+  EXPECT_EQ(sheet->DrawObjectList().Count(), kept);
+  // What loaded paints; nothing refused is drawn.
+  TBitmap32 view(300, 200);
+  for (int i = 0; i < sheet->DrawObjectList().Count(); ++i) sheet->DrawObjectList()[i]->Paint(view);
 }
 
 TEST_F(MalformedArchiveTest, TruncatedOrNonZipArchivesLoadNothingAndAreDeleted) {

@@ -8,6 +8,7 @@
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DRectangleItem.h"
 #include "drawing/T2DTextItem.h"
+#include "platform/json/JsonWriter.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
@@ -227,6 +228,61 @@ TEST_F(SheetModelTest, PasteOfGarbageOrOnOthersSheetsMakesNothing) {
   TSketraLayer* other = NewSheet(12, 99);
   other->CopyFromClipBoard();
   EXPECT_EQ(other->DrawObjectList().Count(), 0);
+}
+
+namespace {
+
+// Puts an item on the clipboard in the editor's own format, as a copy does.
+void ClipItem(int AKind, const QString& AJson) {
+  QString text = QStringLiteral("{\"class\":%1,\"value\":").arg(AKind);
+  sketra::json::AppendEscapedString(text, AJson);
+  text += QLatin1Char('}');
+  auto* mime = new QMimeData();
+  mime->setData(GClipboardFormat, QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+  QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+}  // namespace
+
+TEST_F(SheetModelTest, PastedItemsOutsideTheDrawableRangeAreRefused) {
+  FPanel->SetInited();
+  struct Case {
+    const char* Name;
+    T2DDrawStyte Kind;
+    const char* Json;
+    bool Pasted;
+  };
+  const Case cases[] = {
+      {"rectangle at the limits", DS_Rectangle,
+       R"({"thickness":100,"left":-1000000,"top":-1000000,"right":1000000,"bottom":1000000})", true},
+      {"stroke at the limits", DS_AffineLine,
+       R"({"left":0,"top":0,"right":10,"bottom":10,"offsetx":-2000000,"basewidth":2000000,)"
+       R"("pointlist":"{\"collearray\":[{\"x\":-1000000,\"y\":1000000}]}"})",
+       true},
+      {"cloud as wide as int allows", DS_CloudRect,
+       R"({"left":0,"top":0,"right":2147483647,"bottom":2147483647})", false},
+      {"ellipse callout 1e8 wide", DS_TextEllipse, R"({"left":0,"top":0,"right":100000000,"bottom":50})",
+       false},
+      {"coloured text 2e9 wide", DS_ColorText, R"({"left":0,"top":0,"right":2000000000,"bottom":50})", false},
+      {"thick line", DS_Straight, R"({"thickness":101,"left":0,"top":0,"right":10,"bottom":10})", false},
+      {"stroke point far out", DS_AffineLine,
+       R"({"left":0,"top":0,"right":10,"bottom":10,"pointlist":"{\"collearray\":[{\"x\":0,\"y\":1000001}]}"})",
+       false},
+      {"text collapsed from a huge size", DS_Text,
+       R"({"left":0,"top":0,"right":10,"bottom":10,"width":3000000})", false},
+  };
+  TSketraLayer* sheet = NewSheet();
+  for (const Case& c : cases) {
+    const int before = sheet->DrawObjectList().Count();
+    ClipItem(c.Kind, QString::fromUtf8(c.Json));
+    sheet->CopyFromClipBoard();
+    EXPECT_EQ(sheet->DrawObjectList().Count(), before + (c.Pasted ? 1 : 0)) << c.Name;
+  }
+  // A refused paste leaves nothing to undo.
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 2);
+  sheet->Undo();
+  sheet->Undo();
+  EXPECT_FALSE(sheet->CanUndo());
 }
 
 TEST_F(SheetModelTest, HidingHidesEveryLayerAndDropsTheSelection) {

@@ -59,6 +59,36 @@ TEST(SketraCliRender, RefusesBadInput) {
   (void)garbage;
 }
 
+TEST(SketraCliRender, RefusesItemsOutsideTheDrawableRange) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* Kind;
+    const char* Json;
+    int Exit;
+  };
+  const Case cases[] = {
+      {"9", R"({"thickness":2,"left":0,"top":0,"right":2147483647,"bottom":2147483647,"angle":0})", 1},
+      {"9", R"({"left":0,"top":0,"right":100000000,"bottom":100000000})", 1},
+      {"17", R"({"left":0,"top":0,"right":100000000,"bottom":100000000})", 1},
+      {"12", R"({"left":0,"top":0,"right":2000000000,"bottom":2000000000})", 1},
+      {"16", R"({"left":0,"top":0,"right":2000000000,"bottom":2000000000})", 1},
+      {"15",
+       R"({"left":0,"top":0,"right":9,"bottom":9,"pointlist":"{\"collearray\":[{\"x\":0,\"y\":-1e7}]}"})", 1},
+      {"7", R"({"thickness":100,"left":-1000000,"top":-1000000,"right":1000000,"bottom":1000000})", 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString item = Write(dir, QStringLiteral("item%1.json").arg(n++), c.Json);
+    const QString out = dir.filePath("o.png");
+    QFile::remove(out);
+    const TRun r =
+        RunCli({"render", "--size", "40x30", "--item", QString::fromUtf8(c.Kind) + ":" + item, "--out", out});
+    EXPECT_EQ(r.exitCode, c.Exit) << c.Json << r.err.toStdString();
+    EXPECT_EQ(r.err.contains(QStringLiteral("item outside the drawable range")), c.Exit == 1) << c.Json;
+    EXPECT_EQ(QFile::exists(out), c.Exit == 0) << c.Json;
+  }
+}
+
 TEST(SketraCliRender, JsonReachesTheDrawingClasses) {
   for (const char* cls :
        {"T2DStraightItem", "T2DArrowItem", "T2DRectangleItem", "T2DRoundRectItem", "T2DCloudRectItem",

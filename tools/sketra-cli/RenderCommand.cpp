@@ -12,6 +12,7 @@
 
 #include "canvas/T2DDrawPanel.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/ItemBounds.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DDrawContext.h"
@@ -241,6 +242,10 @@ int RunRenderCommand(const QStringList& args) {
     try {
       if (!QFileInfo(arg.File).isFile() || !item->LoadFormFile(arg.File)) {
         Err(QStringLiteral("cannot read %1 as item kind %2").arg(arg.File).arg(arg.Kind));
+        return 1;
+      }
+      if (const QString field = sketra::drawing::ItemOutOfBounds(*item); !field.isEmpty()) {
+        Err(QStringLiteral("%1: item outside the drawable range (%2)").arg(arg.File, field));
         return 1;
       }
       // A picture names its image file beside the item file, as in a sheet archive.

@@ -49,31 +49,55 @@ void TBitmap32::BlendPixel(int x, int y, TColor32 AColor) {
             qBlue(s) + (qBlue(d) * ia + 127) / 255, qAlpha(s) + (qAlpha(d) * ia + 127) / 255);
 }
 
+namespace {
+
+// The half-open rectangle's pixels on a bitmap of the given size, as inclusive bounds; false when
+// none. In 64 bits, so a rectangle as wide as int allows neither overflows nor wraps.
+bool ClipToBitmap(const TRect& r, int AWidth, int AHeight, int& x0, int& y0, int& x1, int& y1) {
+  const qint64 left = std::max<qint64>(r.Left, 0), top = std::max<qint64>(r.Top, 0);
+  const qint64 right = std::min<qint64>(static_cast<qint64>(r.Right) - 1, AWidth - 1);
+  const qint64 bottom = std::min<qint64>(static_cast<qint64>(r.Bottom) - 1, AHeight - 1);
+  if (left > right || top > bottom) return false;
+  x0 = static_cast<int>(left);
+  y0 = static_cast<int>(top);
+  x1 = static_cast<int>(right);
+  y1 = static_cast<int>(bottom);
+  return true;
+}
+
+}  // namespace
+
 void TBitmap32::FrameRectS(const TRect& r, TColor32 AColor) {
-  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-  for (int x = r.Left; x < r.Right; ++x) {
-    SetPixel(x, r.Top, AColor);
-    SetPixel(x, r.Bottom - 1, AColor);
+  if (Empty() || r.Right <= r.Left || r.Bottom <= r.Top) return;
+  int x0, y0, x1, y1;
+  if (!ClipToBitmap(r, Width(), Height(), x0, y0, x1, y1)) return;
+  // Only the stretch of each edge that lies on the bitmap is visited: a frame far larger than the
+  // bitmap costs no more than its border.
+  const QRgb v = qPremultiply(AColor);
+  for (const qint64 y : {static_cast<qint64>(r.Top), static_cast<qint64>(r.Bottom) - 1}) {
+    if (y < y0 || y > y1) continue;
+    QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(static_cast<int>(y)));
+    std::fill(line + x0, line + x1 + 1, v);
   }
-  for (int y = r.Top; y < r.Bottom; ++y) {
-    SetPixel(r.Left, y, AColor);
-    SetPixel(r.Right - 1, y, AColor);
+  for (const qint64 x : {static_cast<qint64>(r.Left), static_cast<qint64>(r.Right) - 1}) {
+    if (x < x0 || x > x1) continue;
+    for (int y = y0; y <= y1; ++y) reinterpret_cast<QRgb*>(FImage.scanLine(y))[x] = v;
   }
 }
 
 void TBitmap32::FillRectTS(const TRect& r, TColor32 AColor) {
-  if (Empty()) return;
-  const QRect clip = QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)) & BoundsRect();
-  if (clip.isEmpty() || AlphaComponent(AColor) == 0) return;
+  if (Empty() || r.Right <= r.Left || r.Bottom <= r.Top || AlphaComponent(AColor) == 0) return;
+  int x0, y0, x1, y1;
+  if (!ClipToBitmap(r, Width(), Height(), x0, y0, x1, y1)) return;
   // Blended here rather than through a painter: Qt hands large fills to its thread pool, and the
   // hand-over costs more than the fill of a note-sized box.
   const QRgb s = qPremultiply(AColor);
   const quint32 ia = 255 - qAlpha(s);
   // Two channels per multiply; each channel is d * ia / 255 rounded, exactly as a per-channel
   // division would give. No channel carries into the next: the source is premultiplied.
-  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+  for (int y = y0; y <= y1; ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
-    for (int x = clip.left(); x <= clip.right(); ++x) {
+    for (int x = x0; x <= x1; ++x) {
       const quint32 d = line[x];
       quint32 rb = (d & 0x00FF00FFu) * ia + 0x00800080u;
       rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;

@@ -201,3 +201,47 @@ TEST(TBitmap32, EditControlLeavesOutAPartlyVisibleLastLine) {
   EXPECT_GT(inkBelowFirstLine(wrap), 0);
   EXPECT_EQ(inkBelowFirstLine(wrap | static_cast<int>(TTextFlag::EditControl)), 0);
 }
+
+namespace {
+
+// Whether (x, y) lies on the 1-pixel outline of the half-open rectangle, in 64 bits.
+bool OnFrame(qint64 x, qint64 y, const TRect& r) {
+  const qint64 right = static_cast<qint64>(r.Right) - 1, bottom = static_cast<qint64>(r.Bottom) - 1;
+  if (x < r.Left || x > right || y < r.Top || y > bottom) return false;
+  return x == r.Left || x == right || y == r.Top || y == bottom;
+}
+
+}  // namespace
+
+TEST(TBitmap32, FramesAndFillsPaintExactlyTheirPixelsOnTheBitmap) {
+  constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+  struct Case {
+    const char* Name;
+    TRect R;
+  };
+  const Case cases[] = {
+      {"inside", {2, 3, 9, 7}},
+      {"one pixel", {4, 4, 5, 5}},
+      {"far left", {-2000000000, 2, -1999999990, 8}},
+      {"far right and below", {1000000000, 1000000000, 2000000000, 2000000000}},
+      {"around the bitmap", {-2000000000, -2000000000, 2000000000, 2000000000}},
+      {"as wide as int allows", {kMin, kMin, kMax, kMax}},
+      {"left edge inside", {3, -2000000000, 2000000000, 2000000000}},
+      {"bottom edge inside", {-2000000000, -2000000000, 2000000000, 6}},
+      {"right edge on the last column", {-2000000000, 1, 10, 2000000000}},
+      {"empty", {5, 5, 5, 9}},
+      {"inverted", {kMax, kMax, kMin, kMin}},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 frame(10, 8);
+    frame.FrameRectS(c.R, 0xFF112233u);
+    TBitmap32 fill(10, 8);
+    fill.FillRectTS(c.R, 0xFF445566u);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(frame.Pixel(x, y), OnFrame(x, y, c.R) ? 0xFF112233u : 0u) << c.Name << " " << x << "," << y;
+        EXPECT_EQ(fill.Pixel(x, y), c.R.Contains(x, y) ? 0xFF445566u : 0u) << c.Name << " " << x << "," << y;
+      }
+    }
+  }
+}
