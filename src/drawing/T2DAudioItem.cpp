@@ -1,17 +1,18 @@
 #include "drawing/T2DAudioItem.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QSaveFile>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "drawing/MinModeGeometry.h"
 #include "drawing/T2DDrawContext.h"
 #include "drawing/TItemPopupMenu.h"
+#include "drawing/TMediaFileCache.h"
 #include "platform/layers/TLayerCollection.h"
 #include "voice/TFastVoice.h"
 #include "voice/VoiceData.h"
@@ -53,11 +54,10 @@ const TClassInfo& T2DAudioItem::StaticClassInfo() {
 void T2DAudioItem::SetFileName(QString AValue) {
   FFileName = std::move(AValue);
   if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile()) return;
-  QFile file(FFileName);
-  if (!file.open(QIODevice::ReadOnly)) RaiseAudioError(FFileName);
-  QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) RaiseAudioError(FFileName);
-  SetStream(data);
+  // Notes of one sheet that name the same file share its bytes.
+  const std::optional<QByteArray> data = TMediaFileCache::Bytes(FFileName);
+  if (!data) RaiseAudioError(FFileName);
+  SetStream(*data);
 }
 
 void T2DAudioItem::SetStream(const QByteArray& AData) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "drawing/MinModeGeometry.h"
+#include "drawing/TMediaFileCache.h"
 
 namespace {
 
@@ -35,23 +36,36 @@ void T2DPictureItem::SetPicture(TPicture* AValue) {
   if (AValue != FPicture.get()) delete AValue;
 }
 
+namespace {
+
+TDecodedPicture DecodePicture(const QString& AFileName) {
+  TDecodedPicture out;
+  QImageReader reader(AFileName);
+  out.Format = reader.format();
+  out.Image = reader.read();
+  if (out.Image.isNull()) return out;
+  // A PNG keeps its alpha and gets a 2-pixel transparent border, so its edge resamples smoothly.
+  const bool png = out.Format == "png";
+  const int m = png ? 2 : 0;
+  out.Bitmap.SetSize(out.Image.width() + 2 * m, out.Image.height() + 2 * m);
+  TBitmap32 src;
+  src.Assign(out.Image);
+  out.Bitmap.Draw(m, m, src);
+  if (!png) out.Bitmap.ResetAlpha();
+  return out;
+}
+
+}  // namespace
+
 void T2DPictureItem::SetFileName(QString AValue) {
   FFileName = std::move(AValue);
   if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile()) return;
-  QImageReader reader(FFileName);
-  const QByteArray format = reader.format();
-  QImage image = reader.read();
-  if (image.isNull()) RaisePictureError(FFileName);
-  FPicture->Image = image;
-  FPicture->Format = format;
-  // A PNG keeps its alpha and gets a 2-pixel transparent border, so its edge resamples smoothly.
-  const bool png = format == "png";
-  const int m = png ? 2 : 0;
-  FBitmap.SetSize(image.width() + 2 * m, image.height() + 2 * m);
-  TBitmap32 src;
-  src.Assign(image);
-  FBitmap.Draw(m, m, src);
-  if (!png) FBitmap.ResetAlpha();
+  // Items of one sheet that name the same file share its pixels.
+  const TDecodedPicture picture = TMediaFileCache::Picture(FFileName, DecodePicture);
+  if (picture.Image.isNull()) RaisePictureError(FFileName);
+  FPicture->Image = picture.Image;
+  FPicture->Format = picture.Format;
+  FBitmap = picture.Bitmap;
   RequestRepaint();
 }
 

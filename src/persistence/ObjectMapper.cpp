@@ -67,25 +67,54 @@ TJsonValue PropertyToJson(const TBaseObject& obj, const TPropInfo& p) {
   throw EJsonToObjectError(QStringLiteral("property \"%1\": %2").arg(p.Key, why));
 }
 
-// A JSON string holding a decimal integer: an optional sign and digits, nothing else.
-bool ParseDecimalInteger(const QString& s, qint64& out) {
+// A JSON string holding a decimal integer: an optional sign and digits, nothing else. Digits beyond
+// 64 bits are refused (when AField is given) like a bare number of that size, not read as 0 like text
+// that is no number.
+bool ParseDecimalInteger(const TPropInfo* AField, const QString& s, qint64& out) {
   const QByteArray a = s.toLatin1();
   const char* first = a.constData();
   const char* last = first + a.size();
   if (first != last && *first == '+') ++first;
   if (first == last) return false;
   const auto r = std::from_chars(first, last, out);
-  return r.ec == std::errc() && r.ptr == last && s.size() == a.size();
+  if (r.ptr != last || s.size() != a.size()) return false;
+  if (r.ec == std::errc::result_out_of_range && AField != nullptr)
+    Fail(*AField, QStringLiteral("%1 does not fit a 64-bit integer").arg(s));
+  return r.ec == std::errc();
 }
 
-bool ParseDecimalNumber(const QString& s, double& out) {
+// A JSON string holding a decimal number. One beyond the double range, infinity or NaN is refused as
+// the same number unquoted is.
+bool ParseDecimalNumber(const TPropInfo& p, const QString& s, double& out) {
   const QByteArray a = s.toLatin1();
   const char* first = a.constData();
   const char* last = first + a.size();
   if (first != last && *first == '+') ++first;
   if (first == last) return false;
   const auto r = std::from_chars(first, last, out, std::chars_format::general);
-  return r.ec == std::errc() && r.ptr == last && s.size() == a.size() && std::isfinite(out);
+  if (r.ptr != last || s.size() != a.size()) return false;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too small to tell from zero reads as zero, as the reader takes such a number unquoted.
+    QByteArray text = QByteArray(first, last - first).toLower();
+    if (text.startsWith('-')) text.remove(0, 1);
+    const qsizetype e = text.indexOf('e');
+    const QByteArray whole = text.left(text.indexOf('.'));
+    const bool tiny = e >= 0 ? text.at(e + 1) == '-' : whole.count('0') == whole.size();
+    if (!tiny) Fail(p, QStringLiteral("%1 does not fit a number").arg(s));
+    out = 0;
+    return true;
+  }
+  if (r.ec == std::errc() && !std::isfinite(out)) Fail(p, QStringLiteral("%1 does not fit a number").arg(s));
+  return r.ec == std::errc();
+}
+
+// The reader saturates a number beyond the double range to infinity: no field holds that, and a
+// single holds no more than its own range, so both are refused alike.
+double CheckFits(const TPropInfo& p, double d) {
+  if (!std::isfinite(d)) Fail(p, QStringLiteral("%1 does not fit a number").arg(d));
+  if (p.IsSingle && std::fabs(d) > std::numeric_limits<float>::max())
+    Fail(p, QStringLiteral("%1 does not fit a single").arg(d));
+  return d;
 }
 
 // Halves go to the even neighbour.
@@ -115,7 +144,7 @@ qint64 ToInt64(const TPropInfo& p, const TJsonValue& v) {
     }
     case TJsonValue::Type::String: {
       qint64 out = 0;
-      return ParseDecimalInteger(v.AsString(), out) ? out : 0;
+      return ParseDecimalInteger(&p, v.AsString(), out) ? out : 0;
     }
     case TJsonValue::Type::Array:
     case TJsonValue::Type::Object:
@@ -133,10 +162,10 @@ double ToDouble(const TPropInfo& p, const TJsonValue& v) {
     case TJsonValue::Type::Integer:
       return static_cast<double>(v.AsInteger());
     case TJsonValue::Type::Double:
-      return v.AsDouble();
+      return CheckFits(p, v.AsDouble());
     case TJsonValue::Type::String: {
       double out = 0;
-      return ParseDecimalNumber(v.AsString(), out) ? out : 0;
+      return ParseDecimalNumber(p, v.AsString(), out) ? CheckFits(p, out) : 0;
     }
     case TJsonValue::Type::Array:
     case TJsonValue::Type::Object:
@@ -158,7 +187,8 @@ bool ToBoolean(const TPropInfo& p, const TJsonValue& v) {
     case TJsonValue::Type::String: {
       if (v.AsString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
       qint64 out = 0;
-      return ParseDecimalInteger(v.AsString(), out) && out != 0;
+      // A boolean holds any count of digits: true unless they are all zero, as before.
+      return ParseDecimalInteger(nullptr, v.AsString(), out) && out != 0;
     }
     case TJsonValue::Type::Array:
     case TJsonValue::Type::Object:
@@ -237,10 +267,7 @@ void ReadProperty(TBaseObject& obj, const TPropInfo& p, const TJsonValue* v) {
       p.SetOrdinal(obj, v != nullptr && ToBoolean(p, *v) ? 1 : 0);
       break;
     case TPropKind::Float: {
-      const double d = v == nullptr ? 0.0 : ToDouble(p, *v);
-      if (p.IsSingle && std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
-        Fail(p, QStringLiteral("%1 does not fit a single").arg(d));
-      }
+      const double d = v == nullptr ? 0.0 : CheckFits(p, ToDouble(p, *v));
       p.SetFloat(obj, d);
       break;
     }

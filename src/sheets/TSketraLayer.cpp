@@ -20,6 +20,7 @@
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TAudioArchiveIntf.h"
+#include "drawing/TMediaFileCache.h"
 #include "persistence/ObjectMapper.h"
 #include "platform/core/SystemText.h"
 #include "platform/json/JsonReader.h"
@@ -737,5 +738,7 @@ void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFold
   Clean();
   FLoadReport.clear();
   TArchiveLoad sink(*this);
+  // Items that name the same media file share one copy of it.
+  TMediaFileCache media;
   TSheetArchiveReader(AFolder, LineTileSize).Read(AArchiveName, sink);
 }

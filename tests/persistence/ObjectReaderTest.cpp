@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"{\"count\":\"-42\",\"flag\":\"true\",\"scale\":\"1e3\"}", -42, true, 1000, ""},
         ConversionCase{"{\"count\":\"4x\",\"flag\":\"yes\",\"scale\":\"2,5\"}", 0, false, 0, ""},
         ConversionCase{"{\"count\":\" 7\",\"flag\":0.0,\"scale\":\"\"}", 0, false, 0, ""},
+        // Too small to tell from zero is zero, bare or in a string.
+        ConversionCase{"{\"scale\":1e-400}", 0, false, 0, ""},
+        ConversionCase{"{\"scale\":\"-1e-400\",\"flag\":\"99999999999999999999\"}", 0, false, 0, ""},
         ConversionCase{"{\"count\":null,\"flag\":null,\"scale\":null,\"name\":null}", 0, false, 0, ""},
         // A string property takes the JSON text of objects and arrays.
         ConversionCase{"{\"name\":{\"b\":1,\"a\":[true]}}", 0, false, 0, "{\"a\":[true],\"b\":1}"},
@@ -217,16 +220,26 @@ TEST_P(FillError, RaisesJsonToObjectErrorAndFreesWhatItMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FillError,
-    ::testing::Values(ErrorCase{"{\"count\":2147483648}"}, ErrorCase{"{\"count\":-2147483649}"},
-                      ErrorCase{"{\"count\":\"2147483648\"}"}, ErrorCase{"{\"count\":2147483647.5}"},
-                      ErrorCase{"{\"count\":[1]}"}, ErrorCase{"{\"flag\":{}}"}, ErrorCase{"{\"big\":1e19}"},
-                      ErrorCase{"{\"big\":1e999}"}, ErrorCase{"{\"scale\":[]}"},
-                      ErrorCase{"{\"ratio\":1e39}"}, ErrorCase{"{\"ints\":[2147483648]}"},
-                      ErrorCase{"{\"bytes\":[256]}"}, ErrorCase{"{\"bytes\":[-1]}"},
-                      ErrorCase{"{\"longs\":[[]]}"},
-                      // An error inside a nested read surfaces the same way.
-                      ErrorCase{"{\"point\":\"{\\\"x\\\":[]}\"}"},
-                      ErrorCase{"{\"path\":\"{\\\"collearray\\\":[{\\\"y\\\":{}}]}\"}"}));
+    ::testing::Values(
+        ErrorCase{"{\"count\":2147483648}"}, ErrorCase{"{\"count\":-2147483649}"},
+        ErrorCase{"{\"count\":\"2147483648\"}"}, ErrorCase{"{\"count\":2147483647.5}"},
+        ErrorCase{"{\"count\":[1]}"}, ErrorCase{"{\"flag\":{}}"}, ErrorCase{"{\"big\":1e19}"},
+        ErrorCase{"{\"big\":1e999}"}, ErrorCase{"{\"scale\":[]}"}, ErrorCase{"{\"ratio\":1e39}"},
+        ErrorCase{"{\"ints\":[2147483648]}"}, ErrorCase{"{\"bytes\":[256]}"}, ErrorCase{"{\"bytes\":[-1]}"},
+        ErrorCase{"{\"longs\":[[]]}"},
+        // Out of range is refused whatever the size, beyond the double range too, and
+        // whether the number stands bare or in a string.
+        ErrorCase{"{\"ratio\":1e308}"}, ErrorCase{"{\"ratio\":1e309}"}, ErrorCase{"{\"ratio\":-1e309}"},
+        ErrorCase{"{\"scale\":1e309}"}, ErrorCase{"{\"scale\":-1e999}"}, ErrorCase{"{\"doubles\":[1,1e309]}"},
+        ErrorCase{"{\"ratio\":\"1e39\"}"}, ErrorCase{"{\"ratio\":\"1e309\"}"},
+        ErrorCase{"{\"scale\":\"-1e309\"}"}, ErrorCase{"{\"scale\":\"inf\"}"},
+        ErrorCase{"{\"scale\":\"-Infinity\"}"}, ErrorCase{"{\"ratio\":\"nan\"}"},
+        ErrorCase{"{\"doubles\":[\"NaN\"]}"}, ErrorCase{"{\"count\":1e309}"},
+        ErrorCase{"{\"count\":\"99999999999999999999\"}"}, ErrorCase{"{\"big\":\"-99999999999999999999\"}"},
+        ErrorCase{"{\"big\":99999999999999999999}"},
+        // An error inside a nested read surfaces the same way.
+        ErrorCase{"{\"point\":\"{\\\"x\\\":[]}\"}"},
+        ErrorCase{"{\"path\":\"{\\\"collearray\\\":[{\\\"y\\\":{}}]}\"}"}));
 
 TEST_F(ObjectReader, FillErrorLeavesTheCallersObjectPartlyFilled) {
   TTestRecord r;

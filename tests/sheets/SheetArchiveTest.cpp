@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
+#include <vector>
 
 #include "SheetTestSupport.h"
+#include "drawing/T2DAudioItem.h"
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DRectangleItem.h"
@@ -132,6 +134,59 @@ TEST_F(SheetArchiveTest, TwoPicturesOfTheSameFileShareTheDigestName) {
   EXPECT_TRUE(QFileInfo::exists(ProjectFolder() + stored));
   EXPECT_EQ(static_cast<T2DPictureItem*>(sheet->DrawObjectList().First())->FileName(),
             ProjectFolder() + stored);
+}
+
+TEST_F(SheetArchiveTest, ItemsNamingOneMediaFileShareItsDataUntilOneChangesIt) {
+  QImage image(20, 10, QImage::Format_ARGB32);
+  image.fill(0xFF336699u);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+  const QByteArray sound(16192, '\x3c');
+  constexpr int kEach = 8;
+  std::vector<TArchiveEntry> entries{{"version", VersionBytes(2)}, {"shared.png", png}, {"0.audio", sound}};
+  for (int n = 0; n < kEach; ++n) {
+    entries.push_back({QStringLiteral("%1_14.json").arg(2 * n + 1),
+                       QStringLiteral(R"({"filename":"shared.png","left":%1,"top":0,"right":%2,"bottom":10})")
+                           .arg(n * 30)
+                           .arg(n * 30 + 20)
+                           .toUtf8()});
+    entries.push_back({QStringLiteral("%1_13.json").arg(2 * n + 2),
+                       QStringLiteral(R"({"filename":"0.audio","left":%1,"top":50})").arg(n * 30).toUtf8()});
+  }
+  TSketraLayer* sheet = NewSheet(11);
+  WriteArchive(sheet->ArchiveFileName(), entries);
+  sheet->LoadConfig();
+  EXPECT_TRUE(sheet->LoadReport().isEmpty()) << sheet->LoadReport().join('\n').toStdString();
+  std::vector<T2DPictureItem*> pictures;
+  std::vector<T2DAudioItem*> notes;
+  for (int i = 0; i < sheet->DrawObjectList().Count(); ++i) {
+    if (auto* picture = dynamic_cast<T2DPictureItem*>(sheet->DrawObjectList()[i]))
+      pictures.push_back(picture);
+    if (auto* note = dynamic_cast<T2DAudioItem*>(sheet->DrawObjectList()[i])) notes.push_back(note);
+  }
+  ASSERT_EQ(pictures.size(), static_cast<size_t>(kEach));
+  ASSERT_EQ(notes.size(), static_cast<size_t>(kEach));
+  // One buffer each for the file's pixels, the drawn bitmap and the sound, however many items name them.
+  const TPicture& first = *pictures[0]->Picture();
+  EXPECT_EQ(first.Image.pixel(3, 3), 0xFF336699u);
+  EXPECT_EQ(notes[0]->Stream(), sound);
+  for (int n = 1; n < kEach; ++n) {
+    EXPECT_EQ(pictures[n]->Picture()->Image.constBits(), first.Image.constBits()) << n;
+    EXPECT_EQ(pictures[n]->Bitmap().Image().constBits(), pictures[0]->Bitmap().Image().constBits()) << n;
+    EXPECT_EQ(notes[n]->Stream().constData(), notes[0]->Stream().constData()) << n;
+  }
+  // A change to one is its own.
+  pictures[0]->Picture()->Image.setPixel(3, 3, 0xFFFF0000u);
+  QByteArray changed = notes[0]->Stream();
+  changed[0] = 'x';
+  notes[0]->SetStream(changed);
+  for (int n = 1; n < kEach; ++n) {
+    EXPECT_EQ(pictures[n]->Picture()->Image.pixel(3, 3), 0xFF336699u) << n;
+    EXPECT_EQ(notes[n]->Stream(), sound) << n;
+  }
+  EXPECT_EQ(pictures[0]->Picture()->Image.pixel(3, 3), 0xFFFF0000u);
+  EXPECT_EQ(notes[0]->Stream()[0], 'x');
 }
 
 TEST_F(SheetArchiveTest, VoiceNoteIsStoredUnderItsLiveIndex) {

@@ -4,6 +4,12 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CliRun.h"
 #include "canvas/T2DDrawPanel.h"
@@ -11,6 +17,9 @@
 #include "drawing/T2DLineItem.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
+#include "sheets/archive/Bmp32File.h"
+#include "sheets/archive/TSheetArchiveLayout.h"
+#include "sheets/archive/TZipArchive.h"
 
 namespace {
 
@@ -52,6 +61,116 @@ TEST(SketraCliSheet, InspectListsEntriesItemsAndTiles) {
   EXPECT_EQ(RunCli({"archive", "inspect", sample.Dir.filePath("missing.zip")}).exitCode, 1);
   EXPECT_EQ(RunCli({"archive", "list"}).exitCode, 64);
 }
+
+// Makes an entry state another size than it inflates to, in its local header and the central
+// directory, as a crafted archive does.
+QByteArray DeclareSize(QByteArray AZip, const QByteArray& AName, quint32 ASize) {
+  const auto get16 = [&AZip](qsizetype AAt) {
+    return static_cast<int>(static_cast<uchar>(AZip[AAt])) | static_cast<uchar>(AZip[AAt + 1]) << 8;
+  };
+  const auto put32 = [&AZip](qsizetype AAt, quint32 AValue) {
+    for (int i = 0; i < 4; ++i) AZip[AAt + i] = static_cast<char>((AValue >> (8 * i)) & 0xFF);
+  };
+  for (qsizetype at = 0; at + 46 <= AZip.size(); ++at) {
+    if (AZip.mid(at, 4) == QByteArray("PK\3\4", 4) && AZip.mid(at + 30, get16(at + 26)) == AName)
+      put32(at + 22, ASize);
+    else if (AZip.mid(at, 4) == QByteArray("PK\1\2", 4) && AZip.mid(at + 46, get16(at + 28)) == AName)
+      put32(at + 24, ASize);
+  }
+  return AZip;
+}
+
+// A tile whose header states another size than its pixels have.
+QByteArray TileClaiming(int AWidth, int AHeight) {
+  QImage ink(3, 2, QImage::Format_ARGB32);
+  ink.fill(0xFF0000FFu);
+  QByteArray bmp = sketra::bmp::EncodeBmp32(ink);
+  qToLittleEndian<qint32>(AWidth, bmp.data() + 18);
+  qToLittleEndian<qint32>(AHeight, bmp.data() + 22);
+  return bmp;
+}
+
+struct TInspectCase {
+  const char* Name;
+  std::vector<std::pair<QString, QByteArray>> Entries;
+  std::optional<std::pair<QByteArray, quint32>> Declared;  // an entry that lies about its size
+  QString Expected;                                        // in the output
+};
+
+void PrintTo(const TInspectCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+std::vector<std::pair<QString, QByteArray>> JsonPastTheArchivesCeiling() {
+  std::vector<std::pair<QString, QByteArray>> entries;
+  // Entries that are no JSON object cost no parsing, only reading.
+  const qint64 fit = TSheetArchiveLayout::kMaxSmallTotal / TSheetArchiveLayout::kMaxSmallEntry;
+  for (qint64 n = 1; n <= fit + 1; ++n)
+    entries.push_back(
+        {QStringLiteral("%1_7.json").arg(n), QByteArray(TSheetArchiveLayout::kMaxSmallEntry, 'x')});
+  return entries;
+}
+
+QByteArray Ink3x2() {
+  QImage ink(3, 2, QImage::Format_ARGB32);
+  ink.fill(0);
+  ink.setPixel(0, 0, 0xFF0000FFu);
+  ink.setPixel(2, 1, 0x80FF0000u);
+  return sketra::bmp::EncodeBmp32(ink);
+}
+
+class SketraCliInspectCeiling : public ::testing::TestWithParam<TInspectCase> {};
+
+// Inspecting holds JSON for its output and looks at tiles a row at a time: what would pass a ceiling
+// is listed with the reason and never read whole.
+TEST_P(SketraCliInspectCeiling, ListsWhatPassesACeilingWithTheReason) {
+  const TInspectCase& c = GetParam();
+  QTemporaryDir dir;
+  const QString archive = dir.filePath(QStringLiteral("9.zip"));
+  {
+    TZipArchive zip;
+    ASSERT_TRUE(zip.OpenForWrite(archive));
+    ASSERT_TRUE(zip.AddEntry(QStringLiteral("version"), TSheetArchiveLayout::VersionMarkBytes()));
+    for (const auto& [name, data] : c.Entries) ASSERT_TRUE(zip.AddEntry(name, data));
+    ASSERT_TRUE(zip.Close());
+  }
+  if (c.Declared) {
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray patched = DeclareSize(file.readAll(), c.Declared->first, c.Declared->second);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(patched), patched.size());
+  }
+  const TRun r = RunCli({"archive", "inspect", archive});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(c.Expected)) << r.out.left(2000).toStdString() << "\n" << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SketraCliInspectCeiling,
+    ::testing::Values(
+        TInspectCase{"ItemOverItsLimit",
+                     {{"1_7.json", "{\"Left\":1,\"Pad\":\"" + QByteArray(2 * 1024 * 1024, ' ') + "\"}"}},
+                     {},
+                     R"({"entry":"1_7.json","error":"declares 2097171 bytes, over the limit"})"},
+        TInspectCase{"ItemDeclaringLess",
+                     {{"1_7.json", "{\"Left\":1,\"Pad\":\"" + QByteArray(8 * 1024 * 1024, ' ') + "\"}"}},
+                     std::make_pair(QByteArray("1_7.json"), 300u),
+                     R"({"entry":"1_7.json","error":"entry larger than 1048576 bytes"})"},
+        TInspectCase{
+            "JsonPastTheArchivesCeiling",
+            JsonPastTheArchivesCeiling(),
+            {},
+            R"({"entry":"65_7.json","error":"would pass the 67108864 bytes of JSON an archive may hold"})"},
+        TInspectCase{"TileClaimingMoreThanATileEntryHolds",
+                     {{"0.linebuf", TileClaiming(16384, 16384)}},
+                     {},
+                     R"({"entry":"0.linebuf","error":"16384 x 16384 pixels exceed 268435456 bytes"})"},
+        TInspectCase{"TileInkCounted",
+                     {{"0.linebuf", Ink3x2()}},
+                     {},
+                     R"({"entry":"0.linebuf","height":2,"inked":2,"width":3})"}),
+    [](const ::testing::TestParamInfo<TInspectCase>& info) { return std::string(info.param.Name); });
 
 TEST(SketraCliSheet, RenderCompositesWashInkAndItems) {
   TSample sample;

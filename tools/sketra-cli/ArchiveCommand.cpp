@@ -6,6 +6,7 @@
 #endif
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DDrawObjectItem.h"
@@ -21,8 +22,47 @@ namespace sketra::cli {
 namespace {
 
 const char* const kUsage = "usage: sketra-cli archive inspect FILE.zip";
-// Inspecting reads entries into memory: the same ceiling as loading a sheet's media.
-constexpr qint64 kMaxEntry = TSheetArchiveLayout::kMaxMediaEntry;
+// JSON entries are held for the output, under the loader's ceilings. Tiles are streamed, a row at a
+// time; the tile's edge depends on the project, so any tile up to a media entry's size is looked at.
+constexpr qint64 kMaxTileEntry = TSheetArchiveLayout::kMaxMediaEntry;
+
+// Counts the inked pixels of a tile as its rows are inflated, holding one row.
+struct TTileCount {
+  int Width = 0;
+  int Height = 0;
+  qint64 Inked = 0;
+  QString Error;
+};
+
+TTileCount CountTile(TZipArchive& AZip, qint64 AIndex, qint64 ALimit, qint64& ARead) {
+  TTileCount count;
+  sketra::bmp::TBmp32Reader reader(
+      [&](const sketra::bmp::TBmp32Info& AInfo, QString* AWhy) {
+        // Rows the entry cannot hold are never allocated.
+        if (static_cast<qint64>(AInfo.Width) * AInfo.Height * 4 > ALimit) {
+          *AWhy =
+              QStringLiteral("%1 x %2 pixels exceed %3 bytes").arg(AInfo.Width).arg(AInfo.Height).arg(ALimit);
+          return false;
+        }
+        count.Width = AInfo.Width;
+        count.Height = AInfo.Height;
+        return true;
+      },
+      [&count](int, const quint32* APixels) {
+        for (int x = 0; x < count.Width; ++x) count.Inked += APixels[x] != 0;
+      });
+  const bool whole = AZip.ReadEntryChunks(AIndex, ALimit, [&](const char* AData, qint64 ASize) {
+    ARead += ASize;
+    return reader.Feed(AData, ASize);
+  });
+  if (reader.Failed())
+    count.Error = reader.Error();
+  else if (!whole)
+    count.Error = AZip.LastError();
+  else if (!reader.Finish())
+    count.Error = reader.Error();
+  return count;
+}
 
 const TJsonValue* FindCaseless(const TJsonValue& AObject, const char* AKey) {
   for (const auto& member : AObject.AsObject())
@@ -50,6 +90,8 @@ int RunArchiveCommand(const QStringList& args) {
   InitializeDrawObjects();
   TJsonArray entries, items, tiles;
   TJsonValue version = TJsonValue::Null();
+  qint64 total = 0;  // inflated from all entries
+  qint64 small = 0;  // JSON held for the output
   for (qint64 n = 0; n < zip.EntryCount(); ++n) {
     const auto info = zip.Entry(n);
     if (!info) continue;
@@ -59,33 +101,58 @@ int RunArchiveCommand(const QStringList& args) {
     if (info->IsSymLink) entry.emplace_back(QStringLiteral("symlink"), TJsonValue::Boolean(true));
     entries.push_back(TJsonValue::Object(std::move(entry)));
     const TSheetArchiveEntry classified = TSheetArchiveLayout::Classify(info->Name);
-    const bool wanted = classified.Kind != TSheetArchiveEntry::TKind::Media;
-    if (!wanted || info->DeclaredSize > kMaxEntry) continue;
-    const auto data = zip.ReadEntry(n, kMaxEntry);
-    if (!data) {
-      Err(QStringLiteral("entry %1 cannot be read: %2").arg(info->Name, zip.LastError()));
+    if (classified.Kind == TSheetArchiveEntry::TKind::Media) continue;
+    const bool isTile = classified.Kind == TSheetArchiveEntry::TKind::Tile;
+    // An entry that would pass a ceiling is listed with the reason instead of its content.
+    const auto refuse = [&](const QString& AWhy) {
+      Err(QStringLiteral("entry %1 cannot be read: %2").arg(info->Name, AWhy));
+      if (!isTile && classified.Kind != TSheetArchiveEntry::TKind::Item) return;
+      TJsonObject refused;
+      refused.emplace_back(QStringLiteral("entry"), TJsonValue::String(info->Name));
+      refused.emplace_back(QStringLiteral("error"), TJsonValue::String(AWhy));
+      (isTile ? tiles : items).push_back(TJsonValue::Object(std::move(refused)));
+    };
+    const qint64 limit = isTile ? kMaxTileEntry : TSheetArchiveLayout::kMaxSmallEntry;
+    const qint64 declared = std::max<qint64>(info->DeclaredSize, 0);
+    if (info->DeclaredSize > limit || total + declared > TSheetArchiveLayout::kMaxTotalExtracted) {
+      refuse(QStringLiteral("declares %1 bytes, over the limit").arg(info->DeclaredSize));
       continue;
     }
-    if (const auto mark = TSheetArchiveLayout::VersionMark(n, classified, *data)) {
-      version = TJsonValue::Integer(*mark);
-    } else if (classified.Kind == TSheetArchiveEntry::TKind::Tile) {
-      QString why;
-      const auto image = sketra::bmp::DecodeBmp32(*data, &why);
+    if (!isTile && small + declared > TSheetArchiveLayout::kMaxSmallTotal) {
+      refuse(QStringLiteral("would pass the %1 bytes of JSON an archive may hold")
+                 .arg(TSheetArchiveLayout::kMaxSmallTotal));
+      continue;
+    }
+    // Entries may inflate to more than they declare: reading stops at what is left of the limits.
+    qint64 room = std::min(limit, TSheetArchiveLayout::kMaxTotalExtracted - total);
+    if (isTile) {
+      const TTileCount count = CountTile(zip, n, room, total);
       TJsonObject tile;
       tile.emplace_back(QStringLiteral("entry"), TJsonValue::String(info->Name));
-      if (image) {
-        qint64 inked = 0;
-        for (int y = 0; y < image->height(); ++y) {
-          const auto* row = reinterpret_cast<const quint32*>(image->constScanLine(y));
-          for (int x = 0; x < image->width(); ++x) inked += row[x] != 0;
-        }
-        tile.emplace_back(QStringLiteral("width"), TJsonValue::Integer(image->width()));
-        tile.emplace_back(QStringLiteral("height"), TJsonValue::Integer(image->height()));
-        tile.emplace_back(QStringLiteral("inked"), TJsonValue::Integer(inked));
+      if (count.Error.isEmpty()) {
+        tile.emplace_back(QStringLiteral("width"), TJsonValue::Integer(count.Width));
+        tile.emplace_back(QStringLiteral("height"), TJsonValue::Integer(count.Height));
+        tile.emplace_back(QStringLiteral("inked"), TJsonValue::Integer(count.Inked));
       } else {
-        tile.emplace_back(QStringLiteral("error"), TJsonValue::String(why));
+        tile.emplace_back(QStringLiteral("error"), TJsonValue::String(count.Error));
       }
       tiles.push_back(TJsonValue::Object(std::move(tile)));
+      continue;
+    }
+    room = std::min(room, TSheetArchiveLayout::kMaxSmallTotal - small);
+    QByteArray data;
+    const bool whole = zip.ReadEntryChunks(n, room, [&data](const char* AData, qint64 ASize) {
+      data.append(AData, static_cast<qsizetype>(ASize));
+      return true;
+    });
+    total += data.size();
+    if (!whole) {
+      refuse(zip.LastError());
+      continue;
+    }
+    small += data.size();
+    if (const auto mark = TSheetArchiveLayout::VersionMark(n, classified, data)) {
+      version = TJsonValue::Integer(*mark);
     } else if (classified.Kind == TSheetArchiveEntry::TKind::Item) {
       TJsonObject item;
       item.emplace_back(QStringLiteral("entry"), TJsonValue::String(info->Name));
@@ -97,7 +164,7 @@ int RunArchiveCommand(const QStringList& args) {
               : nullptr;
       item.emplace_back(QStringLiteral("class"),
                         made ? TJsonValue::String(made->ClassName()) : TJsonValue::Null());
-      const auto parsed = sketra::json::Parse(sketra::json::TrimBlanks(sketra::DecodeSystemText(*data)));
+      const auto parsed = sketra::json::Parse(sketra::json::TrimBlanks(sketra::DecodeSystemText(data)));
       if (parsed && parsed.Value->IsObject()) {
         const TJsonValue& v = *parsed.Value;
         TJsonArray location;

@@ -38,9 +38,14 @@ class TSheetArchiveLayout {
   static constexpr const char* kVersionEntry = "version";
   static constexpr const char* kPenStyleEntry = "config.json";
 
-  // Limits that keep a hostile archive from exhausting memory or disk.
-  static constexpr qint64 kMaxSmallEntry = 64LL * 1024 * 1024;   // version, pen style, item JSON
+  // Limits that keep a hostile archive from exhausting memory or disk. Sizes count what an entry
+  // really inflates to, whatever it declares.
+  // Version, pen style and item JSON: a real one is a few hundred bytes.
+  static constexpr qint64 kMaxSmallEntry = 1024LL * 1024;
+  // The small entries are held in memory together until the items are made; this bounds their sum.
+  static constexpr qint64 kMaxSmallTotal = 64LL * 1024 * 1024;
   static constexpr qint64 kMaxMediaEntry = 256LL * 1024 * 1024;  // pictures and sound
+  // Everything taken out of one archive: media written, tiles streamed, small entries held.
   static constexpr qint64 kMaxTotalExtracted = 1024LL * 1024 * 1024;
   static constexpr qint64 kMaxEntries = 200000;
 

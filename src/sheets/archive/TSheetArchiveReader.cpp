@@ -21,6 +21,7 @@ TSheetArchiveReader::TSheetArchiveReader(QString AFolder, quint32 ATileEdge)
 
 void TSheetArchiveReader::Read(const QString& AArchiveName, TSheetArchiveSink& ASink) {
   FTotal = 0;
+  FSmall = 0;
   TZipArchive zip;
   if (!zip.OpenForRead(AArchiveName)) {
     ASink.Report(QStringLiteral("archive cannot be opened: %1").arg(zip.LastError()));
@@ -52,11 +53,17 @@ void TSheetArchiveReader::Read(const QString& AArchiveName, TSheetArchiveSink& A
     }
     const TSheetArchiveEntry entry = TSheetArchiveLayout::Classify(name);
     const qint64 limit = TSheetArchiveLayout::MaxEntrySize(entry, FTileEdge);
-    if (info->DeclaredSize > limit ||
-        FTotal + std::max<qint64>(info->DeclaredSize, 0) > TSheetArchiveLayout::kMaxTotalExtracted) {
+    const qint64 declared = std::max<qint64>(info->DeclaredSize, 0);
+    if (info->DeclaredSize > limit || FTotal + declared > TSheetArchiveLayout::kMaxTotalExtracted) {
       ASink.Report(QStringLiteral("entry \"%1\" declares %2 bytes, over the limit, skipped")
                        .arg(name)
                        .arg(info->DeclaredSize));
+      continue;
+    }
+    if (entry.IsSmall() && FSmall + declared > TSheetArchiveLayout::kMaxSmallTotal) {
+      ASink.Report(QStringLiteral("entry \"%1\" would pass the %2 bytes of JSON an archive may hold, skipped")
+                       .arg(name)
+                       .arg(TSheetArchiveLayout::kMaxSmallTotal));
       continue;
     }
     if (entry.Kind == TKind::Tile) {
@@ -64,14 +71,22 @@ void TSheetArchiveReader::Read(const QString& AArchiveName, TSheetArchiveSink& A
       kept.push_back(TKeptEntry{n, name, entry, {}});
       continue;
     }
-    auto data = zip.ReadEntry(n, std::min(limit, TSheetArchiveLayout::kMaxTotalExtracted - FTotal));
-    if (!data) {
+    // An entry may inflate to more than it declares: reading stops at what is left of its limits.
+    qint64 room = std::min(limit, TSheetArchiveLayout::kMaxTotalExtracted - FTotal);
+    if (entry.IsSmall()) room = std::min(room, TSheetArchiveLayout::kMaxSmallTotal - FSmall);
+    QByteArray data;
+    const bool whole = zip.ReadEntryChunks(n, room, [&data](const char* AData, qint64 ASize) {
+      data.append(AData, static_cast<qsizetype>(ASize));
+      return true;
+    });
+    FTotal += data.size();
+    if (!whole) {
       ASink.Report(QStringLiteral("entry \"%1\" cannot be read: %2").arg(name, zip.LastError()));
       continue;
     }
-    FTotal += data->size();
     if (entry.IsSmall()) {
-      kept.push_back(TKeptEntry{n, name, entry, std::move(*data)});
+      FSmall += data.size();
+      kept.push_back(TKeptEntry{n, name, entry, std::move(data)});
       continue;
     }
     const QString target = FFolder + name;
@@ -80,7 +95,7 @@ void TSheetArchiveReader::Read(const QString& AArchiveName, TSheetArchiveSink& A
       ASink.Report(QStringLiteral("entry \"%1\" would replace a link or folder, skipped").arg(name));
       continue;
     }
-    if (!WriteFileAtomically(target, *data))
+    if (!WriteFileAtomically(target, data))
       ASink.Report(QStringLiteral("entry \"%1\" cannot be written").arg(name));
   }
 
@@ -157,9 +172,16 @@ void TSheetArchiveReader::ReadItem(const TKeptEntry& AEntry, TSheetArchiveSink& 
   }
   // An item names its media by bare file name; anything else would reach outside the folder.
   for (auto& member : parsed.Value->AsObject()) {
-    if (member.first.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0 ||
-        !member.second.IsString())
+    if (member.first.compare(QLatin1String("FileName"), Qt::CaseInsensitive) != 0 || member.second.IsNull())
       continue;
+    // The item would take a number or a list as its text and look for that file where it runs. The
+    // report shows only the start of a value that may be long.
+    if (!member.second.IsString()) {
+      ASink.Report(QStringLiteral("%1: file name %2 is not a string, refused")
+                       .arg(AEntry.Name, sketra::json::Write(member.second).left(40)));
+      member.second = TJsonValue::String(QString());
+      continue;
+    }
     const QString name = member.second.AsString();
     if (name.isEmpty()) continue;
     if (!IsBareEntryName(name)) {

@@ -19,6 +19,9 @@ class TSheetArchiveReader {
   TSheetArchiveReader(QString AFolder, quint32 ATileEdge);
 
   void Read(const QString& AArchiveName, TSheetArchiveSink& ASink);
+  // What the last Read inflated, all entries together, and how much of it was JSON held at once.
+  qint64 BytesRead() const { return FTotal; }
+  qint64 SmallBytesHeld() const { return FSmall; }
 
  private:
   struct TKeptEntry {
@@ -33,4 +36,5 @@ class TSheetArchiveReader {
   QString FFolder;
   quint32 FTileEdge;
   qint64 FTotal = 0;  // bytes taken out so far
+  qint64 FSmall = 0;  // bytes of JSON and the version mark held until the items are made
 };

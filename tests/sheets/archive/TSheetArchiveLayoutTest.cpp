@@ -93,10 +93,10 @@ TEST(SheetArchiveLayout, EachKindOfEntryHasItsOwnLimit) {
     quint32 TileEdge;
     qint64 Limit;
   } cases[] = {
-      {"version", 128, 64 * kMB},
-      {"config.json", 128, 64 * kMB},
-      {"1_7.json", 128, 64 * kMB},
-      {"x.json", 128, 64 * kMB},
+      {"version", 128, 1 * kMB},
+      {"config.json", 128, 1 * kMB},
+      {"1_7.json", 128, 1 * kMB},
+      {"x.json", 128, 1 * kMB},
       {"0.linebuf", 128, 128 * 128 * 4 + 1024},
       {"0.linebuf", 300, 300 * 300 * 4 + 1024},
       {"junk.linebuf", 64, 64 * 64 * 4 + 1024},
@@ -106,6 +106,7 @@ TEST(SheetArchiveLayout, EachKindOfEntryHasItsOwnLimit) {
   for (const auto& c : cases)
     EXPECT_EQ(TSheetArchiveLayout::MaxEntrySize(TSheetArchiveLayout::Classify(c.Name), c.TileEdge), c.Limit)
         << c.Name << " " << c.TileEdge;
+  EXPECT_EQ(TSheetArchiveLayout::kMaxSmallTotal, 64 * kMB);
   EXPECT_EQ(TSheetArchiveLayout::kMaxTotalExtracted, 1024 * kMB);
   EXPECT_EQ(TSheetArchiveLayout::kMaxEntries, 200000);
 }

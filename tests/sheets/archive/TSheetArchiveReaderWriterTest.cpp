@@ -14,6 +14,8 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/json/JsonReader.h"
@@ -122,6 +124,40 @@ void WriteRawArchive(const QString& AFileName, const std::vector<TEntry>& AEntri
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
   }
   ASSERT_EQ(zip_close(za), 0);
+}
+
+// Makes an entry state a size other than what it inflates to, in its local header and in the central
+// directory, as a crafted archive does.
+void DeclareSize(const QString& AArchive, const QByteArray& AName, quint32 ASize) {
+  QFile file(AArchive);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  int patched = 0;
+  const auto put32 = [&bytes](qsizetype AAt, quint32 AValue) {
+    for (int i = 0; i < 4; ++i) bytes[AAt + i] = static_cast<char>((AValue >> (8 * i)) & 0xFF);
+  };
+  const auto get16 = [&bytes](qsizetype AAt) {
+    return static_cast<int>(static_cast<uchar>(bytes[AAt])) | static_cast<uchar>(bytes[AAt + 1]) << 8;
+  };
+  for (qsizetype at = 0; at + 46 <= bytes.size(); ++at) {
+    if (bytes.mid(at, 4) == QByteArray("PK\3\4", 4) && bytes.mid(at + 30, get16(at + 26)) == AName) {
+      put32(at + 22, ASize);
+      ++patched;
+    } else if (bytes.mid(at, 4) == QByteArray("PK\1\2", 4) && bytes.mid(at + 46, get16(at + 28)) == AName) {
+      put32(at + 24, ASize);
+      ++patched;
+    }
+  }
+  ASSERT_EQ(patched, 2) << AName.toStdString();
+  ASSERT_TRUE(file.seek(0));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// An item's JSON of exactly ASize bytes.
+QByteArray PaddedItem(qsizetype ASize) {
+  QByteArray json = "{\"Left\":1,\"Pad\":\"";
+  json += QByteArray(ASize - json.size() - 2, 'x');
+  return json + "\"}";
 }
 
 QImage Ink(QSize ASize) {
@@ -293,6 +329,128 @@ TEST_F(SheetArchiveReaderWriter, WithoutTheVersionMarkFirstTheFirstEntryAndAllIn
   EXPECT_TRUE(sink.Reports.isEmpty()) << sink.Reports.join('\n').toStdString();
   EXPECT_EQ(sink.Events, (QStringList{"pen {\"PenColor\":1}", "item 2_7.json 7"}));
 }
+
+struct TCeilingCase {
+  const char* Name;
+  QByteArray Entry;
+  qsizetype Size;
+  std::optional<quint32> Declared;  // what the entry claims, when it lies
+  QString Report;
+};
+
+void PrintTo(const TCeilingCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SmallEntryCeiling : public SheetArchiveReaderWriter,
+                          public ::testing::WithParamInterface<TCeilingCase> {};
+
+// JSON entries are held in memory until the items are made: one that is too big is never read whole,
+// whatever it declares.
+TEST_P(SmallEntryCeiling, IsRefusedAndReadNoFurtherThanTheCeiling) {
+  const TCeilingCase& c = GetParam();
+  const QString archive = FOut + QStringLiteral("9.zip");
+  WriteRawArchive(archive, {{"version", TSheetArchiveLayout::VersionMarkBytes()},
+                            {c.Entry, PaddedItem(c.Size)},
+                            {"2_7.json", "{\"Left\":2}"}});
+  if (c.Declared) DeclareSize(archive, c.Entry, *c.Declared);
+  TRecordingSink sink;
+  TSheetArchiveReader reader(FProject, 4);
+  reader.Read(archive, sink);
+  EXPECT_EQ(sink.Reports, QStringList{c.Report});
+  EXPECT_EQ(sink.Events, QStringList{"item 2_7.json 7"});
+  EXPECT_LE(reader.BytesRead(), TSheetArchiveLayout::kMaxSmallEntry + 4 + 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SmallEntryCeiling,
+    ::testing::Values(TCeilingCase{"ItemOverTheLimit",
+                                   "1_7.json",
+                                   2 * 1024 * 1024,
+                                   {},
+                                   "entry \"1_7.json\" declares 2097152 bytes, over the limit, skipped"},
+                      TCeilingCase{"PenStyleOverTheLimit",
+                                   "config.json",
+                                   1024 * 1024 + 1,
+                                   {},
+                                   "entry \"config.json\" declares 1048577 bytes, over the limit, skipped"},
+                      TCeilingCase{"ItemDeclaringLess", "1_7.json", 64 * 1024 * 1024, 300,
+                                   "entry \"1_7.json\" cannot be read: entry larger than 1048576 bytes"},
+                      TCeilingCase{"PenStyleDeclaringLess", "config.json", 3 * 1024 * 1024, 20,
+                                   "entry \"config.json\" cannot be read: entry larger than 1048576 bytes"}),
+    [](const ::testing::TestParamInfo<TCeilingCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(SheetArchiveReaderWriter, JsonHeldAtOnceStaysWithinTheArchivesCeiling) {
+  const QString archive = FOut + QStringLiteral("9.zip");
+  constexpr qint64 kEach = TSheetArchiveLayout::kMaxSmallEntry;
+  const qint64 fit = TSheetArchiveLayout::kMaxSmallTotal / kEach;
+  std::vector<TEntry> entries{{"version", TSheetArchiveLayout::VersionMarkBytes()}};
+  // Items of a kind no sheet stores are held like any other but cost no parsing.
+  for (qint64 n = 1; n <= fit; ++n)
+    entries.push_back({QStringLiteral("%1_99.json").arg(n), PaddedItem(n == 1 ? kEach - 4 : kEach)});
+  entries.push_back({QStringLiteral("%1_7.json").arg(fit + 1), "{\"Left\":1}"});
+  WriteRawArchive(archive, entries);
+  TRecordingSink sink;
+  TSheetArchiveReader reader(FProject, 4);
+  reader.Read(archive, sink);
+  EXPECT_EQ(reader.SmallBytesHeld(), TSheetArchiveLayout::kMaxSmallTotal);
+  ASSERT_EQ(sink.Reports.size(), fit + 1);
+  EXPECT_EQ(
+      sink.Reports[0],
+      QStringLiteral("entry \"%1_7.json\" would pass the 67108864 bytes of JSON an archive may hold, skipped")
+          .arg(fit + 1));
+  EXPECT_TRUE(sink.Events.isEmpty());
+}
+
+struct TFileNameCase {
+  const char* Name;
+  QByteArray Json;
+  QString Report;  // empty: the name is taken
+  QString FileName;
+};
+
+void PrintTo(const TFileNameCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class FileNameField : public SheetArchiveReaderWriter, public ::testing::WithParamInterface<TFileNameCase> {};
+
+// Whatever is not a bare name as a string would be read from wherever the program runs.
+TEST_P(FileNameField, ReachesTheSinkJoinedToTheFolderOrEmptyWithAReportLine) {
+  const TFileNameCase& c = GetParam();
+  const QString archive = FOut + QStringLiteral("9.zip");
+  WriteRawArchive(archive, {{"version", TSheetArchiveLayout::VersionMarkBytes()}, {"1_14.json", c.Json}});
+  TRecordingSink sink;
+  TSheetArchiveReader(FProject, 4).Read(archive, sink);
+  EXPECT_EQ(sink.Reports, c.Report.isEmpty() ? QStringList() : QStringList{c.Report});
+  ASSERT_EQ(sink.Items.size(), 1u);
+  const QString expected = c.FileName.isEmpty() ? QString() : FProject + c.FileName;
+  EXPECT_EQ(StringMember(sink.Items[0].Json, "FileName"), expected) << sink.Items[0].Json.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileNameField,
+    ::testing::Values(
+        TFileNameCase{"Bare", R"({"FileName":"a.png"})", {}, "a.png"},
+        TFileNameCase{"Empty", R"({"FileName":""})", {}, {}},
+        TFileNameCase{"Parent",
+                      R"({"filename":"../a.png"})",
+                      "1_14.json: file name ../a.png leaves the project folder, refused",
+                      {}},
+        TFileNameCase{"Number", R"({"filename":5})", "1_14.json: file name 5 is not a string, refused", {}},
+        TFileNameCase{
+            "Fraction", R"({"FILENAME":1.5})", "1_14.json: file name 1.5 is not a string, refused", {}},
+        TFileNameCase{
+            "Boolean", R"({"FileName":true})", "1_14.json: file name true is not a string, refused", {}},
+        TFileNameCase{"List",
+                      R"({"fileName":["a.png"]})",
+                      "1_14.json: file name [\"a.png\"] is not a string, refused",
+                      {}},
+        TFileNameCase{"Object",
+                      R"({"FileName":{"a":1}})",
+                      "1_14.json: file name {\"a\":1} is not a string, refused",
+                      {}}),
+    [](const ::testing::TestParamInfo<TFileNameCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(SheetArchiveReaderWriter, AnArchiveThatCannotBeOpenedIsOneReportLine) {
   const QString archive = FOut + QStringLiteral("9.zip");
