@@ -198,7 +198,7 @@ T2DDrawObjectItem* TSketraLayer::CreateDrawObject(T2DDrawStyte AStyte) {
   item->DrawStyte = AStyte;
   PrepareItem(item);
   FDrawObjectList.Add(item);
-  if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit()) RecordCreate(item);
+  if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit() && !FLoading) RecordCreate(item);
   if (!IsTextItem(item)) item->SetPenColor(PenColorToColorText(PenStyte()->PenColor()));
   item->SetThickness(PenThicknessWidth(PenStyte()->PenThickness()));
   return item;
@@ -211,7 +211,7 @@ void TSketraLayer::AdoptDrawObject(std::unique_ptr<T2DDrawObjectItem> AItem) {
     item->SetLayerCollection(&FDrawPanel->Layers());
   PrepareItem(item);
   FDrawObjectList.Add(item);
-  if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit()) RecordCreate(item);
+  if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit() && !FLoading) RecordCreate(item);
 }
 
 void TSketraLayer::RecordCreate(T2DDrawObjectItem* AItem) {
@@ -737,6 +737,12 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const 
 void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFolder) {
   Clean();
   FLoadReport.clear();
+  // What is loaded is nobody's change to undo; an item refused on the way is freed at once.
+  FLoading = true;
+  struct TLoadingEnd {
+    bool& Flag;
+    ~TLoadingEnd() { Flag = false; }
+  } loadingEnd{FLoading};
   TArchiveLoad sink(*this);
   // Items that name the same media file share one copy of it.
   TMediaFileCache media;

@@ -146,4 +146,5 @@ class TSketraLayer : public T2DLayerBase {
   bool FModified = false;
   T2DDrawStyte FDrawStyte = DS_Move;
   QStringList FLoadReport;
+  bool FLoading = false;
 };

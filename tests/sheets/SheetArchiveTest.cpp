@@ -428,6 +428,30 @@ TEST_F(MalformedArchiveTest, ItemsOutsideTheDrawableRangeAreSkippedWithAReportLi
   for (int i = 0; i < sheet->DrawObjectList().Count(); ++i) sheet->DrawObjectList()[i]->Paint(view);
 }
 
+TEST_F(MalformedArchiveTest, LoadingInAnOpenEditorRecordsNoUndoSteps) {
+  // A sheet reloaded while the editor runs: what it loads, or refuses, is nobody's change to undo.
+  FPanel->SetInited();
+  std::vector<TArchiveEntry> entries{
+      {"version", VersionBytes(2)},
+      {"1_7.json", Json(R"({"left":10,"top":10,"right":60,"bottom":40})")},
+      {"2_9.json", Json(R"({"left":0,"top":0,"right":2147483647,"bottom":2147483647})")},
+      {"3_10.json", Json(R"({"left":20,"top":20,"right":90,"bottom":70})")},
+  };
+  TSketraLayer* sheet = Load(entries);
+  ASSERT_TRUE(sheet->CanEdit());
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 2);
+  EXPECT_EQ(sheet->LoadReport().size(), 1);
+  EXPECT_FALSE(sheet->CanUndo());
+  EXPECT_EQ(sheet->CommandCount(), 0);
+  sheet->Undo();
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 2);
+  // Drawing afterwards is undoable as ever.
+  sheet->CreateDrawObject(DS_Ellipse);
+  EXPECT_TRUE(sheet->CanUndo());
+  sheet->Undo();
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 2);
+}
+
 TEST_F(MalformedArchiveTest, TruncatedOrNonZipArchivesLoadNothingAndAreDeleted) {
   TSketraLayer* source = NewSheet(11);
   source->CreateDrawObject(DS_Rectangle);
