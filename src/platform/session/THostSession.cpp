@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,14 @@ bool PrivateToUs(const QString& path, mode_t type, QString* AError) {
     return false;
   }
   return true;
+}
+
+// A field is one line of the file: a control character in it could end the line and add fields of
+// its own (another user, another token).
+bool HasControlCharacter(const QString& AText) {
+  for (const QChar c : AText)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+  return false;
 }
 
 }  // namespace
@@ -80,6 +89,15 @@ std::optional<THostSession> THostSession::Load(const QString& AFileName, QString
 }
 
 bool THostSession::Save(const QString& AFileName, QString* AError) const {
+  // Named, never shown: the token must not reach a message or a log.
+  for (const auto& [name, value] :
+       {std::pair{"server address", &Server}, std::pair{"nickname", &NickName}, std::pair{"token", &Token}}) {
+    if (HasControlCharacter(*value)) {
+      SetError(AError, QStringLiteral("the session's %1 holds a control character; refused")
+                           .arg(QString::fromLatin1(name)));
+      return false;
+    }
+  }
   const QString folder = QFileInfo(AFileName).absolutePath();
   const QByteArray folderName = QFile::encodeName(folder);
   if (::mkdir(folderName.constData(), 0700) != 0 && errno != EEXIST) {
@@ -98,7 +116,7 @@ bool THostSession::Save(const QString& AFileName, QString* AError) const {
   const QByteArray text = QStringLiteral("server=%1\nuser=%2\nnickname=%3\ntoken=%4\nmsgendpoint=%5\n")
                               .arg(Server)
                               .arg(UserID)
-                              .arg(QString(NickName).remove(QLatin1Char('\n')))
+                              .arg(NickName)
                               .arg(Token)
                               .arg(MsgEndpoint)
                               .toUtf8();

@@ -92,6 +92,41 @@ TEST_F(SignModuleTest, SignedOutOrUnsafeSessionsCountAsNobody) {
   EXPECT_FALSE(read_(0, &info));
 }
 
+TEST_F(SignModuleTest, FieldsWithControlCharactersAreNeverPublished) {
+  // A line break in an answer from the service must not add lines (another user) to the file.
+  struct TCase {
+    const char* Field;
+    QString Server, NickName, Token;
+  };
+  const QString server = QStringLiteral("http://127.0.0.1:1");
+  const QString token = QStringLiteral("secret-token");
+  const TCase cases[] = {
+      {"token", server, QStringLiteral("n"), QStringLiteral("abc\nuser=2")},
+      {"token", server, QStringLiteral("n"), QStringLiteral("abc\r")},
+      {"token", server, QStringLiteral("n"), QString::fromUtf8("abc\0def", 7)},
+      {"token", server, QStringLiteral("n"), QStringLiteral("abc\x7f")},
+      {"nickname", server, QStringLiteral("张\n工"), token},
+      {"nickname", server, QStringLiteral("tab\there"), token},
+      {"server address", QStringLiteral("http://a\nuser=2"), QStringLiteral("n"), token},
+  };
+  for (const TCase& c : cases) {
+    THostSession s;
+    s.Server = c.Server;
+    s.UserID = 7;
+    s.NickName = c.NickName;
+    s.Token = c.Token;
+    QString error;
+    EXPECT_FALSE(s.Save(file_, &error)) << c.Field;
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.Field))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("abc"))) << "the token never shows: " << error.toStdString();
+    EXPECT_FALSE(QFile::exists(file_)) << c.Field;
+  }
+  EXPECT_EQ(state_(7), 0);
+  // The same texts without the control characters are published as ever.
+  Publish(QStringLiteral("abc-user=2"));
+  EXPECT_EQ(state_(7), 1);
+}
+
 TEST_F(SignModuleTest, LongTextsFillTheArraysWithoutEnd) {
   Publish(QString(200, QLatin1Char('t')));
   TClientUserSignInfo info{};
