@@ -49,11 +49,6 @@ bool IsTextItem(const T2DDrawObjectItem* AItem) {
   return dynamic_cast<const T2DTextItem*>(AItem) != nullptr;
 }
 
-// A pasted item may be of any kind a sheet archive stores.
-bool IsKnownItemKind(qint64 AKind) {
-  return TSheetArchiveLayout::IsItemKind(AKind);
-}
-
 }  // namespace
 
 TSketraLayer::TSketraLayer()
@@ -279,7 +274,8 @@ void TSketraLayer::CopyFromClipBoard() {
   const TJsonValue* kind = parsed.Value->Find(u"class");
   const TJsonValue* value = parsed.Value->Find(u"value");
   if (kind == nullptr || !kind->IsInteger() || value == nullptr || !value->IsString()) return;
-  if (!IsKnownItemKind(kind->AsInteger())) return;
+  // A pasted item may be of any kind a sheet archive stores.
+  if (!TSheetArchiveLayout::IsItemKind(kind->AsInteger())) return;
   const auto body = sketra::json::Parse(sketra::json::TrimBlanks(value->AsString()));
   if (!body || !body.Value->IsObject()) return;
   // Checked on a loose copy first: the sheet's own item enters the history as soon as it is made.

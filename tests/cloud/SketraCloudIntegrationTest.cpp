@@ -14,6 +14,7 @@
 #include "cloud/TSketraCloud.h"
 #include "host/TConfigPath.h"
 #include "platform/http/TSyncHttpIntf.h"
+#include "tests/common/CloudClientForService.h"
 #include "tests/common/CloudServiceProcess.h"
 #include "tests/common/FreePort.h"
 #include "tests/host/ScopedEnv.h"
@@ -62,11 +63,7 @@ class SketraCloudIntegration : public ::testing::Test {
   }
 
   std::unique_ptr<TSketraCloud> MakeClient(qint32 AUser, const QString& AToken) {
-    auto c = std::make_unique<TSketraCloud>();
-    c->SetBaseURL(service_.BaseURL);
-    c->SetUser(AUser, QStringLiteral("用户"), AToken);
-    c->SetProjectID(TCloudServiceProcess::kProject);
-    return c;
+    return MakeCloudClient(service_, AUser, AToken);
   }
 
   void DownloadProject(qint32 AProjectID) {

@@ -15,6 +15,7 @@
 #include "editor/TSketraCloudSheetLink.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
+#include "tests/common/CloudClientForService.h"
 #include "tests/common/CloudServiceProcess.h"
 #include "tests/host/ScopedEnv.h"
 
@@ -31,20 +32,12 @@ class SheetCloudLinkTest : public ::testing::Test {
     QString error;
     ASSERT_TRUE(FService.Start(&error)) << error.toStdString();
     FAppData = std::make_unique<ScopedEnv>("APPDATA", FData.path().toUtf8());
-    FCloud = MakeClient(TCloudServiceProcess::kAlice, FService.AliceToken);
+    FCloud = MakeCloudClient(FService, TCloudServiceProcess::kAlice, FService.AliceToken);
     FLink = std::make_unique<TSketraCloudSheetLink>(*FCloud);
     FPanel = MakePanel(*FLink);
   }
 
   void TearDown() override { LineTileSize = 128; }
-
-  std::unique_ptr<TSketraCloud> MakeClient(qint32 AUser, const QString& AToken) {
-    auto c = std::make_unique<TSketraCloud>();
-    c->SetBaseURL(FService.BaseURL);
-    c->SetUser(AUser, QStringLiteral("用户"), AToken);
-    c->SetProjectID(TCloudServiceProcess::kProject);
-    return c;
-  }
 
   std::unique_ptr<T2DDrawPanel> MakePanel(TSheetCloudIntf& ACloud) {
     auto panel = std::make_unique<T2DDrawPanel>();
