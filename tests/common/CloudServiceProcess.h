@@ -28,9 +28,17 @@ class TCloudServiceProcess {
     }
     const QString portFile = FDir.filePath(QStringLiteral("port"));
     FServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FServer.start(FProgram,
-                  {QStringLiteral("serve"), QStringLiteral("--db"), db, QStringLiteral("--store"), Store(),
-                   QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"), portFile});
+    const QStringList serve = QStringList{QStringLiteral("serve"),
+                                          QStringLiteral("--db"),
+                                          db,
+                                          QStringLiteral("--store"),
+                                          Store(),
+                                          QStringLiteral("--port"),
+                                          QStringLiteral("0"),
+                                          QStringLiteral("--port-file"),
+                                          portFile} +
+                              ServeArgs;
+    FServer.start(FProgram, serve);
     for (int i = 0; i < 600 && !QFile::exists(portFile); ++i) QThread::msleep(50);
     QFile f(portFile);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -67,6 +75,8 @@ class TCloudServiceProcess {
   QString Secrets() const { return FDir.filePath(QStringLiteral("secrets")); }
   QString Folder() const { return FDir.path(); }
 
+  // Further options of "serve", set before Start.
+  QStringList ServeArgs;
   int Port = 0;
   QString BaseURL;
   QString AliceToken;

@@ -97,7 +97,7 @@ bool StorePicture(const QString& AStoreFolder, const QString& ASourceFile, QStri
   QString type = QFileInfo(ASourceFile).suffix().toLower();
   type.removeIf([](QChar c) { return !(c.unicode() < 128 && c.isLetterOrNumber()); });
   if (type.isEmpty()) type = QStringLiteral("png");
-  QDir().mkpath(AStoreFolder);
+  TServiceDb::MakeStoreFolder(AStoreFolder);
   *AName = TServiceDb::RandomHex(16) + QLatin1Char('.') + type;
   QFile out(QDir(AStoreFolder).filePath(*AName));
   if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {

@@ -64,6 +64,16 @@ void ReplyRecord(httplib::Response& res, THttpRspProtocolBase& rsp) {
   Reply(res, rsp.JsonString());
 }
 
+constexpr std::uint64_t kMaxFormBody = 64 * 1024;
+
+// The announced body length; a length that is not a plain number counts as too large.
+std::uint64_t ContentLength(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return 0;
+  bool ok = false;
+  const std::uint64_t n = QString::fromStdString(req.get_header_value("Content-Length")).toULongLong(&ok);
+  return ok ? n : UINT64_MAX;
+}
+
 bool IsStoreName(const QString& name) {
   static const QRegularExpression kName(QStringLiteral("^[0-9a-f]{32}\\.[a-z0-9]{1,16}$"));
   return kName.match(name).hasMatch();
@@ -71,12 +81,20 @@ bool IsStoreName(const QString& name) {
 
 }  // namespace
 
-TCloudServer::TCloudServer(TServiceDb& ADb, const QString& AStoreFolder)
+TCloudServer::TCloudServer(TServiceDb& ADb, const QString& AStoreFolder, const TCloudServerOptions& AOptions)
     : FDb(ADb),
       FStore(QDir(AStoreFolder).absolutePath() + QLatin1Char('/')),
-      FServer(std::make_unique<httplib::Server>()) {
-  QDir().mkpath(FStore);
+      FOptions(AOptions),
+      FServer(std::make_unique<TGuardedServer>(AOptions.Limits)) {
+  // The store holds every user's sheets: only the service may look into it.
+  TServiceDb::MakeStoreFolder(FStore);
   Route();
+}
+
+void TCloudServer::ExpireUploads() {
+  for (const QString& file :
+       FDb.ExpireSlots(TServiceDb::Now() - static_cast<qint32>(FOptions.UploadLifetime.count())))
+    if (IsStoreName(file)) QFile::remove(FStore + file);
 }
 
 TCloudServer::~TCloudServer() = default;
@@ -103,7 +121,17 @@ void TCloudServer::Stop() {
 
 void TCloudServer::Route() {
   httplib::Server& s = *FServer;
-  s.set_payload_max_length(256u * 1024u * 1024u);
+  s.set_payload_max_length(FOptions.MaxArchive);
+  // Everything but an archive upload is a small form: a larger body is refused before it is read.
+  s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    TGuardedServer::HeadRead();
+    const bool upload = req.method == "PUT" && req.path.rfind("/oss/", 0) == 0;
+    if (!upload && (ContentLength(req) > kMaxFormBody || req.has_header("Transfer-Encoding"))) {
+      res.status = 413;
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   // Only the method, the path and the status: the query carries the token.
   s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
     std::fprintf(stderr, "cloud-service: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
@@ -249,6 +277,7 @@ void TCloudServer::Route() {
           if (!kMD5.match(md5).hasMatch()) throw TRefusal{kBadParameter};
           // The client's file name is not used: stored files get names of our own.
           TRspUploadPaperConfig rsp;
+          ExpireUploads();
           rsp.SetOssUrl(FBase + QStringLiteral("/oss/") + FDb.AddUploadSlot(sheet.ID, user, md5));
           ReplyRecord(res, rsp);
         }));
@@ -257,61 +286,111 @@ void TCloudServer::Route() {
         api([=, this](const httplib::Request& req, httplib::Response& res, qint32 user) {
           const TSheetRow sheet = sheetFor(IntParam(req, "twodid"), user);
           if (sheet.CreatorID != user) throw TRefusal{kNotAllowed};
-          const std::optional<QString> file = FDb.TakeFilledSlot(sheet.ID, user);
-          if (!file) throw TRefusal{kNotUploaded};
-          FDb.SetSheetFile(sheet.ID, *file);
-          if (sheet.File != *file) removeStored(sheet.File);
+          // The newest upload after the sheet's current one; finishing again, or finishing an older
+          // upload, leaves the sheet as it is and answers with its current file.
+          const TServiceDb::TFinished done = FDb.FinishUpload(sheet.ID, user);
+          for (const QString& old : done.Dropped) removeStored(old);
+          if (done.File.isEmpty()) throw TRefusal{kNotUploaded};
           TRspUploadPaperConfigfinished rsp;
-          rsp.SetOssUrl(fileURL(*file));
+          rsp.SetOssUrl(fileURL(done.File));
           rsp.SetTwodID(sheet.ID);
           ReplyRecord(res, rsp);
         }));
 
-  // The object store: the address of step 1 is the permission to put one archive.
-  s.Put(R"(/oss/([0-9a-f]{32}))", [this, store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(FDb.Lock());
+  // The object store: the address of step 1 is the permission to put one archive. The address is
+  // checked before the body is read; the body streams to a file under the size limit.
+  s.Put(R"(/oss/([0-9a-f]{32}))", [this, store](const httplib::Request& req, httplib::Response& res,
+                                                const httplib::ContentReader& reader) {
     const QString key = QString::fromStdString(req.matches[1]);
-    const std::optional<TServiceDb::TSlot> slot = FDb.Slot(key);
+    std::optional<TServiceDb::TSlot> slot;
+    {
+      std::lock_guard lock(FDb.Lock());
+      slot = FDb.Slot(key);
+    }
     if (!slot) {
       res.status = 404;
       return;
     }
-    const QByteArray body = QByteArray::fromStdString(req.body);
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
-    if (digest.compare(slot->MD5, Qt::CaseInsensitive) != 0) {
-      res.status = 400;
-      res.set_content("the body does not match the announced digest", "text/plain");
+    if (ContentLength(req) > FOptions.MaxArchive) {
+      res.status = 413;
       return;
     }
     const QString name = TServiceDb::RandomHex(16) + QStringLiteral(".zip");
     QSaveFile file(store + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
       res.status = 500;
       return;
     }
-    if (IsStoreName(slot->File)) QFile::remove(store + slot->File);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    std::size_t total = 0;
+    bool written = true;
+    const bool read = reader([&](const char* data, std::size_t length) {
+      total += length;
+      if (total > FOptions.MaxArchive) return false;
+      md5.addData(QByteArrayView(data, static_cast<qsizetype>(length)));
+      written = file.write(data, static_cast<qint64>(length)) == static_cast<qint64>(length);
+      return written;
+    });
+    if (!read || !written) {
+      file.cancelWriting();
+      res.status = total > FOptions.MaxArchive ? 413 : (written ? 400 : 500);
+      return;
+    }
+    if (QString::fromLatin1(md5.result().toHex()).compare(slot->MD5, Qt::CaseInsensitive) != 0) {
+      file.cancelWriting();
+      res.status = 400;
+      res.set_content("the body does not match the announced digest", "text/plain");
+      return;
+    }
+    if (!file.commit()) {
+      res.status = 500;
+      return;
+    }
+    std::lock_guard lock(FDb.Lock());
+    // The slot may have expired or been superseded while the body arrived.
+    const std::optional<TServiceDb::TSlot> still = FDb.Slot(key);
+    if (!still) {
+      QFile::remove(store + name);
+      res.status = 404;
+      return;
+    }
+    if (IsStoreName(still->File)) QFile::remove(store + still->File);
     FDb.FillSlot(key, name);
     res.status = 200;
   });
 
-  s.Get(R"(/files/([0-9a-f]{32}\.[a-z0-9]{1,16}))",
-        [store](const httplib::Request& req, httplib::Response& res) {
-          const QString name = QString::fromStdString(req.matches[1]);
-          QFile file(store + name);
-          if (!IsStoreName(name) || !file.open(QIODevice::ReadOnly)) {
-            res.status = 404;
-            return;
-          }
-          res.status = 200;
-          res.set_content(file.readAll().toStdString(), "application/octet-stream");
-        });
+  s.Get(R"(/files/([0-9a-f]{32}\.[a-z0-9]{1,16}))", [store](const httplib::Request& req,
+                                                            httplib::Response& res) {
+    const QString name = QString::fromStdString(req.matches[1]);
+    // Streamed from the file: a download never holds the whole file in memory.
+    auto file = std::make_shared<QFile>(store + name);
+    if (!IsStoreName(name) || !file->open(QIODevice::ReadOnly)) {
+      res.status = 404;
+      return;
+    }
+    res.status = 200;
+    res.set_content_provider(static_cast<std::size_t>(file->size()), "application/octet-stream",
+                             [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               QByteArray chunk(static_cast<qsizetype>(qMin<std::size_t>(length, 64 * 1024)),
+                                                Qt::Uninitialized);
+                               if (!file->seek(static_cast<qint64>(offset))) return false;
+                               const qint64 n = file->read(chunk.data(), chunk.size());
+                               return n > 0 && sink.write(chunk.constData(), static_cast<std::size_t>(n));
+                             });
+  });
 
   // The host client's sign-in: a name and a password give a token; signing out revokes it.
   s.Post("/host/login", [this](const httplib::Request& req, httplib::Response& res) {
     std::unique_lock lock(FDb.Lock());
     const std::optional<TUserRow> user = FDb.FindUser(Param(req, "user"));
-    if (!user || !FDb.CheckPassword(user->ID, Param(req, "password"))) {
+    const std::optional<TServiceDb::TPasswordRecord> record =
+        user ? FDb.PasswordRecord(user->ID) : std::nullopt;
+    // Hashing takes a while on purpose; nobody else waits for it.
+    lock.unlock();
+    const bool good = record && TServiceDb::CheckPassword(*record, Param(req, "password"));
+    lock.lock();
+    if (!good) {
       lock.unlock();
       // Every wrong guess costs the guesser time, without holding up anyone else.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 
-namespace httplib {
-class Server;
-}
+#include "tools/cloud-service/TGuardedServer.h"
+
 class TServiceDb;
+
+struct TCloudServerOptions {
+  TServerLimits Limits;
+  // An upload slot that is not finished within this time is removed with its file.
+  std::chrono::seconds UploadLifetime{3600};
+  // The largest archive the object store takes.
+  std::size_t MaxArchive = 256u * 1024u * 1024u;
+};
 
 // The reference cloud service over HTTP: the project and sheet endpoints of the editor, an object
 // store for the archive uploads, downloadable files, and the host client's sign-in. Every endpoint
@@ -14,7 +22,8 @@ class TServiceDb;
 // signed-in users) checks the sign-in token.
 class TCloudServer {
  public:
-  TCloudServer(TServiceDb& ADb, const QString& AStoreFolder);
+  TCloudServer(TServiceDb& ADb, const QString& AStoreFolder,
+               const TCloudServerOptions& AOptions = TCloudServerOptions());
   ~TCloudServer();
   TCloudServer(const TCloudServer&) = delete;
   TCloudServer& operator=(const TCloudServer&) = delete;
@@ -26,9 +35,12 @@ class TCloudServer {
 
  private:
   void Route();
+  // Removes upload slots that ran out of time, with their files; called under the database lock.
+  void ExpireUploads();
 
   TServiceDb& FDb;
   QString FStore;
   QString FBase;
-  std::unique_ptr<httplib::Server> FServer;
+  TCloudServerOptions FOptions;
+  std::unique_ptr<TGuardedServer> FServer;
 };

@@ -1,10 +1,15 @@
 #include "tools/cloud-service/TServiceDb.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <stdexcept>
 
@@ -28,7 +33,8 @@ CREATE TABLE IF NOT EXISTS projects(
 CREATE TABLE IF NOT EXISTS sheets(
   id INTEGER PRIMARY KEY, project_id INTEGER NOT NULL REFERENCES projects(id), name TEXT NOT NULL,
   color TEXT NOT NULL, creator_id INTEGER NOT NULL REFERENCES users(id), upload_time INTEGER NOT NULL DEFAULT 0,
-  update_time INTEGER NOT NULL, file TEXT NOT NULL DEFAULT '', deleted INTEGER NOT NULL DEFAULT 0);
+  update_time INTEGER NOT NULL, file TEXT NOT NULL DEFAULT '', deleted INTEGER NOT NULL DEFAULT 0,
+  file_slot INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS slots(
   key TEXT PRIMARY KEY, sheet_id INTEGER NOT NULL, user_id INTEGER NOT NULL, md5 TEXT NOT NULL,
   file TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
@@ -93,6 +99,11 @@ QString TStatement::Text(int AColumn) const {
 }
 
 TServiceDb::TServiceDb(const QString& AFileName) {
+  // The database holds password hashes and token digests: it is created readable by its owner only
+  // (SQLite gives its journal the same rights).
+  const QByteArray path = QFile::encodeName(AFileName);
+  if (const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0)
+    ::close(fd);
   if (sqlite3_open_v2(QFile::encodeName(AFileName).constData(), &FDb,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -108,11 +119,23 @@ TServiceDb::TServiceDb(const QString& AFileName) {
     sqlite3_free(message);
     sqlite3_close(FDb);
     FDb = nullptr;
+    return;
   }
+  // Databases made before sheets knew the upload their file came from.
+  TStatement columns(FDb, "SELECT 1 FROM pragma_table_info('sheets') WHERE name = 'file_slot'");
+  if (!columns.Step())
+    TStatement(FDb, "ALTER TABLE sheets ADD COLUMN file_slot INTEGER NOT NULL DEFAULT 0").Run();
 }
 
 TServiceDb::~TServiceDb() {
   sqlite3_close(FDb);
+}
+
+bool TServiceDb::MakeStoreFolder(const QString& AFolder) {
+  const QString clean = QDir::cleanPath(QDir(AFolder).absolutePath());
+  if (QFileInfo(clean).isDir()) return true;
+  if (!QDir().mkpath(QFileInfo(clean).path())) return false;
+  return ::mkdir(QFile::encodeName(clean).constData(), 0700) == 0 || QFileInfo(clean).isDir();
 }
 
 QString TServiceDb::RandomHex(int ABytes) {
@@ -146,12 +169,16 @@ std::optional<TUserRow> TServiceDb::UserByID(qint32 AID) {
   return TUserRow{static_cast<qint32>(s.Int(0)), s.Text(1), s.Text(2)};
 }
 
-bool TServiceDb::CheckPassword(qint32 AUserID, const QString& APassword) {
+std::optional<TServiceDb::TPasswordRecord> TServiceDb::PasswordRecord(qint32 AUserID) {
   TStatement s(FDb, "SELECT salt, pwhash FROM users WHERE id = ?");
   s.Bind(1, AUserID);
-  if (!s.Step()) return false;
-  const QByteArray want = s.Text(1).toLatin1();
-  const QByteArray got = PasswordHash(APassword, s.Text(0)).toLatin1();
+  if (!s.Step()) return std::nullopt;
+  return TPasswordRecord{s.Text(0), s.Text(1)};
+}
+
+bool TServiceDb::CheckPassword(const TPasswordRecord& ARecord, const QString& APassword) {
+  const QByteArray want = ARecord.Hash.toLatin1();
+  const QByteArray got = PasswordHash(APassword, ARecord.Salt).toLatin1();
   // Compare in constant time.
   if (want.size() != got.size()) return false;
   unsigned char diff = 0;
@@ -293,13 +320,6 @@ void TServiceDb::DeleteSheet(qint32 AID) {
   s.Bind(1, Now()).Bind(2, AID).Run();
 }
 
-void TServiceDb::SetSheetFile(qint32 AID, const QString& AFile) {
-  TStatement s(FDb,
-               "UPDATE sheets SET file = ?, update_time = ?, "
-               "upload_time = CASE WHEN upload_time = 0 THEN ? ELSE upload_time END WHERE id = ?");
-  s.Bind(1, AFile).Bind(2, Now()).Bind(3, Now()).Bind(4, AID).Run();
-}
-
 QString TServiceDb::AddUploadSlot(qint32 ASheetID, qint32 AUserID, const QString& AMD5) {
   const QString key = RandomHex(16);
   TStatement s(FDb, "INSERT INTO slots(key, sheet_id, user_id, md5, created) VALUES(?, ?, ?, ?, ?)");
@@ -319,15 +339,51 @@ void TServiceDb::FillSlot(const QString& AKey, const QString& AFile) {
   s.Bind(1, AFile).Bind(2, AKey).Run();
 }
 
-std::optional<QString> TServiceDb::TakeFilledSlot(qint32 ASheetID, qint32 AUserID) {
+TServiceDb::TFinished TServiceDb::FinishUpload(qint32 ASheetID, qint32 AUserID) {
+  TFinished out;
+  TStatement cur(FDb, "SELECT file, file_slot FROM sheets WHERE id = ?");
+  cur.Bind(1, ASheetID);
+  if (!cur.Step()) return out;
+  out.File = cur.Text(0);
+  const qint64 current = cur.Int(1);
+
   TStatement s(FDb,
-               "SELECT key, file FROM slots WHERE sheet_id = ? AND user_id = ? AND used = 0 AND file <> '' "
-               "ORDER BY rowid DESC LIMIT 1");
-  s.Bind(1, ASheetID).Bind(2, AUserID);
-  if (!s.Step()) return std::nullopt;
-  const QString key = s.Text(0);
-  const QString file = s.Text(1);
-  TStatement u(FDb, "UPDATE slots SET used = 1 WHERE key = ?");
-  u.Bind(1, key).Run();
-  return file;
+               "SELECT rowid, file FROM slots WHERE sheet_id = ? AND user_id = ? AND used = 0 AND file <> '' "
+               "AND rowid > ? ORDER BY rowid DESC LIMIT 1");
+  s.Bind(1, ASheetID).Bind(2, AUserID).Bind(3, current);
+  qint64 newest = current;
+  if (s.Step()) {
+    newest = s.Int(0);
+    if (!out.File.isEmpty()) out.Dropped.append(out.File);
+    out.File = s.Text(1);
+    TStatement u(FDb,
+                 "UPDATE sheets SET file = ?, file_slot = ?, update_time = ?, "
+                 "upload_time = CASE WHEN upload_time = 0 THEN ? ELSE upload_time END WHERE id = ?");
+    u.Bind(1, out.File).Bind(2, newest).Bind(3, Now()).Bind(4, Now()).Bind(5, ASheetID).Run();
+    TStatement used(FDb, "UPDATE slots SET used = 1 WHERE rowid = ?");
+    used.Bind(1, newest).Run();
+  }
+  // Uploads older than the sheet's file can never become it: drop them now.
+  TStatement old(FDb, "SELECT rowid, file FROM slots WHERE sheet_id = ? AND used = 0 AND rowid < ?");
+  old.Bind(1, ASheetID).Bind(2, newest);
+  QList<qint64> rows;
+  while (old.Step()) {
+    rows.append(old.Int(0));
+    if (!old.Text(1).isEmpty()) out.Dropped.append(old.Text(1));
+  }
+  for (qint64 row : rows) {
+    TStatement d(FDb, "DELETE FROM slots WHERE rowid = ?");
+    d.Bind(1, row).Run();
+  }
+  return out;
+}
+
+QStringList TServiceDb::ExpireSlots(qint32 ABefore) {
+  QStringList files;
+  TStatement s(FDb, "SELECT file FROM slots WHERE used = 0 AND created < ? AND file <> ''");
+  s.Bind(1, ABefore);
+  while (s.Step()) files.append(s.Text(0));
+  TStatement d(FDb, "DELETE FROM slots WHERE used = 0 AND created < ?");
+  d.Bind(1, ABefore).Run();
+  return files;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <mutex>
 #include <optional>
@@ -80,7 +81,13 @@ class TServiceDb {
   qint32 AddUser(const QString& AName, const QString& ANick, const QString& APassword);
   std::optional<TUserRow> FindUser(const QString& AName);
   std::optional<TUserRow> UserByID(qint32 AID);
-  bool CheckPassword(qint32 AUserID, const QString& APassword);
+  // A user's salt and hash, read under the lock; checking a password against it needs no lock.
+  struct TPasswordRecord {
+    QString Salt;
+    QString Hash;
+  };
+  std::optional<TPasswordRecord> PasswordRecord(qint32 AUserID);
+  static bool CheckPassword(const TPasswordRecord& ARecord, const QString& APassword);
   // A new random token for the user; only its digest is kept.
   QString IssueToken(qint32 AUserID);
   std::optional<qint32> UserOfToken(const QString& AToken);
@@ -100,7 +107,6 @@ class TServiceDb {
   QList<TSheetRow> Sheets(qint32 AProjectID);
   void RenameSheet(qint32 AID, const QString& AName, const QString& AColor);
   void DeleteSheet(qint32 AID);
-  void SetSheetFile(qint32 AID, const QString& AFile);
 
   QString AddUploadSlot(qint32 ASheetID, qint32 AUserID, const QString& AMD5);
   struct TSlot {
@@ -111,15 +117,26 @@ class TServiceDb {
   };
   std::optional<TSlot> Slot(const QString& AKey);
   void FillSlot(const QString& AKey, const QString& AFile);
-  // The newest filled slot of the sheet by the user; it is used up by the call.
-  std::optional<QString> TakeFilledSlot(qint32 ASheetID, qint32 AUserID);
+  // Makes the newest filled slot of the sheet by the user that is newer than the sheet's current
+  // file the sheet's file. Older filled slots are used up; their files are listed in Dropped for
+  // removal, together with the sheet's previous file. File is the sheet's file afterwards (empty
+  // when it has none), so finishing again answers the same.
+  struct TFinished {
+    QString File;
+    QStringList Dropped;
+  };
+  TFinished FinishUpload(qint32 ASheetID, qint32 AUserID);
+  // Removes unused slots created before ABefore; returns their files for removal.
+  QStringList ExpireSlots(qint32 ABefore);
+
+  // Creates the store folder readable by its owner only (its parents as usual); an existing folder
+  // is left as it is.
+  static bool MakeStoreFolder(const QString& AFolder);
 
   static QString RandomHex(int ABytes);
   static qint32 Now();
 
  private:
-  void Exec(const char* ASql);
-
   sqlite3* FDb = nullptr;
   QString FError;
   std::mutex FLock;

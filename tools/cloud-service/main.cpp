@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "cloud/CloudClasses.h"
@@ -16,7 +17,11 @@ namespace {
 const char* const kUsage =
     "usage: cloud-service COMMAND --db FILE [options]\n"
     "  serve --db FILE --store DIR [--host 127.0.0.1] [--port N] [--port-file FILE]\n"
-    "        serve until SIGINT or SIGTERM; port 0 (the default) takes a free port, written to --port-file\n"
+    "        [--head-timeout MS] [--idle-timeout MS] [--workers N] [--upload-lifetime SECONDS]\n"
+    "        serve until SIGINT or SIGTERM; port 0 (the default) takes a free port, written to --port-file.\n"
+    "        A client gets --head-timeout (10000) to send its request head and --idle-timeout (5000)\n"
+    "        between the bytes of a body; --workers (32) requests are served at once; an upload not\n"
+    "        finished within --upload-lifetime (3600) is removed\n"
     "  add-user --db FILE NAME NICKNAME --password-file FILE     print the new user's id\n"
     "  add-group --db FILE NAME MANAGER [MEMBER...]              users by name; print the group's id\n"
     "  add-project --db FILE --store DIR NAME GROUP CREATOR PICTURE   print the project's id\n"
@@ -70,7 +75,28 @@ int Serve(TServiceDb& db, const TArgs& a) {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
-  TCloudServer server(db, a.Option("store"));
+  TCloudServerOptions options;
+  const auto number = [&a](const char* name, qint64 fallback, qint64 low,
+                           qint64 high) -> std::optional<qint64> {
+    if (a.Option(name).isEmpty()) return fallback;
+    bool ok = false;
+    const qint64 v = a.Option(name).toLongLong(&ok);
+    if (!ok || v < low || v > high) {
+      Err(QStringLiteral("--%1 takes a number from %2 to %3").arg(QLatin1String(name)).arg(low).arg(high));
+      return std::nullopt;
+    }
+    return v;
+  };
+  const auto head = number("head-timeout", 10000, 10, 3600000);
+  const auto idle = number("idle-timeout", 5000, 10, 3600000);
+  const auto workers = number("workers", 32, 1, 1024);
+  const auto lifetime = number("upload-lifetime", 3600, 1, 86400 * 365);
+  if (!head || !idle || !workers || !lifetime) return 64;
+  options.Limits.HeadTime = std::chrono::milliseconds(*head);
+  options.Limits.IdleTime = std::chrono::milliseconds(*idle);
+  options.Limits.Workers = static_cast<std::size_t>(*workers);
+  options.UploadLifetime = std::chrono::seconds(*lifetime);
+  TCloudServer server(db, a.Option("store"), options);
   const QString host = a.Options.value(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
   const int port = server.Bind(host, a.Option("port").toInt());
   if (port <= 0) {
