@@ -215,6 +215,10 @@ TCloudResult TSketraCloud::Call(const QString& APath, THttpReqProtocolBase& AReq
   return TCloudResult::Success();
 }
 
+void TSketraCloud::SetTimeOut(int AConnectTimeout, int AReadTimeout) {
+  FHttp->SetTimeOut(AConnectTimeout, AReadTimeout);
+}
+
 void TSketraCloud::SetLastError(const TCloudResult& AResult) {
   std::lock_guard lock(FLock);
   FLastError->SetErrorID(AResult.ErrorID);

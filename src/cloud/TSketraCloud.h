@@ -46,6 +46,9 @@ class TSketraCloud {
   static constexpr const char* kLoopbackService = "http://127.0.0.1:8686";
   QString BaseURL() const;
   void SetBaseURL(const QString& AURL);
+  // Milliseconds to wait for a connection, and for the next bytes of an answer, before a request
+  // fails (15 000 and 30 000 unless set).
+  void SetTimeOut(int AConnectTimeout, int AReadTimeout);
 
   qint32 ProjectID() const;
   void SetProjectID(qint32 AValue);
