@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <cmath>
@@ -75,7 +76,8 @@ bool TVclInputBoxForm::DialogKeyDown(QKeyEvent* AKey) {
     close();
     return true;
   }
-  if (FEdtText->EditorFocused()) {
+  // The focus child, not hasFocus(): the answer must not wait for the window to become active.
+  if (focusWidget() == FEdtText->Editor()) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       BtnOkClick();
       return true;
