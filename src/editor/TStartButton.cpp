@@ -1,10 +1,12 @@
 #include "editor/TStartButton.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "host/TOstrelSkinMgr.h"
+#include "uikit/XGCompositor.h"
 #include "uikit/XGShape.h"
 
 namespace {
@@ -25,6 +27,18 @@ TStartButton::TStartButton(QWidget* AParent, const QString& AFramePath)
   FPlayTimer.setInterval(150);
   QObject::connect(&FPlayTimer, &QTimer::timeout, this, [this] { PlayStep(); });
   FIsInit = true;
+  UpdateMask();
+}
+
+void TStartButton::UpdateMask() {
+  // Without a compositor the translucent parts would show black: the window is cut to the frame's
+  // visible pixels instead (and stays a whole square without a frame, so it can still be clicked).
+  if (XGIsCompositing() || FPictureIndex < 0 || FPictureIndex >= PictureCount()) {
+    clearMask();
+    return;
+  }
+  const QImage img = ComposeAt(1.0);
+  setMask(QRegion(QBitmap::fromImage(img.createAlphaMask(Qt::ThresholdAlphaDither | Qt::AvoidDither))));
 }
 
 TStartButton::~TStartButton() = default;
@@ -38,6 +52,7 @@ void TStartButton::PlayStep() {
     // The last frame stays while the mouse is over the button; the timer keeps running.
     if (FPictureIndex < PictureCount() - 1) {
       ++FPictureIndex;
+      UpdateMask();
       update();
     }
   } else if (FPlayMode == pm_Leave) {
@@ -45,13 +60,17 @@ void TStartButton::PlayStep() {
       FPlayTimer.stop();
     } else {
       --FPictureIndex;
+      UpdateMask();
       update();
     }
   }
 }
 
 QImage TStartButton::Compose() const {
-  const qreal dpr = devicePixelRatioF();
+  return ComposeAt(devicePixelRatioF());
+}
+
+QImage TStartButton::ComposeAt(qreal dpr) const {
   QImage buffer(size() * dpr, QImage::Format_ARGB32_Premultiplied);
   buffer.setDevicePixelRatio(dpr);
   buffer.fill(Qt::transparent);

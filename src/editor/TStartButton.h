@@ -44,6 +44,9 @@ class TStartButton : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  QImage ComposeAt(qreal dpr) const;
+  void UpdateMask();
+
   bool FIsInit = false;
   bool FIsMouseEnter = false;
   bool FMouseDown = false;

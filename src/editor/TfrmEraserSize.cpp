@@ -31,6 +31,7 @@ TfrmEraserSize::TfrmEraserSize(TSketraLayer* APaperLayer, QWidget* AParent)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("橡皮擦设置"));
   FIsDrawCaption = false;
+  SetIsShowCaption(false);
   resize(240, 75);
   FBtnClose->hide();
   auto* caption = new QLabel(QStringLiteral("半径大小"), FHost);

@@ -48,6 +48,7 @@ TfrmSetPenStyte::TfrmSetPenStyte(TSketraLayer* APaperLayer, QWidget* AParent)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("样式选择"));
   FIsDrawCaption = false;
+  SetIsShowCaption(false);
   resize(210, 176);
   FBtnClose->hide();
   Caption(FHost, QStringLiteral("选择颜色："), 16, 16);

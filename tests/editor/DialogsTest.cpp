@@ -31,6 +31,7 @@
 #include "uikit/TXGImageToolButton.h"
 #include "uikit/TXGTitleControl.h"
 #include "uikit/TXGToolButton.h"
+#include "uikit/XGCompositor.h"
 
 namespace {
 
@@ -647,4 +648,28 @@ TEST(StartButton, FramesAreCentredAndCloseRequestsAreIgnored) {
   QApplication::sendEvent(&button, &e);
   EXPECT_FALSE(e.isAccepted());
   EXPECT_TRUE(button.isVisible());
+}
+
+TEST(StartButton, WithoutACompositorTheWindowIsCutToTheFrame) {
+  XGSetCompositingOverride(0);
+  {
+    TStartButton button;
+    EXPECT_FALSE(button.mask().isEmpty());
+    EXPECT_FALSE(button.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(button.mask().contains(QPoint(25, 25)));
+    // The halo grows with the frames: the cut follows.
+    const QRegion first = button.mask();
+    Enter(&button);
+    for (int i = 0; i < 4; ++i) button.PlayStep();
+    EXPECT_GT(button.mask().boundingRect().width(), first.boundingRect().width());
+    QTemporaryDir empty;
+    TStartButton bare(nullptr, empty.path() + QStringLiteral("/"));
+    EXPECT_TRUE(bare.mask().isEmpty());  // the whole square
+  }
+  XGSetCompositingOverride(1);
+  {
+    TStartButton button;
+    EXPECT_TRUE(button.mask().isEmpty());
+  }
+  XGSetCompositingOverride(-1);
 }
