@@ -1,6 +1,7 @@
 #include "editor/TVclMessageDlgForm.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -186,6 +187,14 @@ void TVclMessageDlgForm::BtnCancleClick() {
       return;
   }
   SetModalResult(mrCancel);
+}
+
+bool TVclMessageDlgForm::DialogKeyDown(QKeyEvent* AKey) {
+  if (AKey->key() == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  return TVclDialogForm::DialogKeyDown(AKey);
 }
 
 TDialogResult ShowMessageDlg(const QString& AMsg, TDialogType AType, QWidget* AOwner, bool AIsWarning,

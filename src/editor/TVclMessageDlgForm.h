@@ -47,6 +47,8 @@ class TVclMessageDlgForm : public TVclDialogForm {
   bool IsDesktopParented() override { return false; }
   void BtnOkClick() override;
   void BtnCancleClick() override;
+  // Esc always closes without an answer, also where OK is the only button.
+  bool DialogKeyDown(QKeyEvent* AKey) override;
 
   // The kind's own title.
   static QString DefaultTitle(TDialogType AType);

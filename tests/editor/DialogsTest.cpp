@@ -120,6 +120,7 @@ TEST(MessageDlg, EveryKindAnswersByItsButtons) {
       {DT_Ask_YESNO, TAct::Escape, DR_None},
       {DT_Ask_YESNOMul, TAct::Escape, DR_None},
       {DT_Hint, TAct::Escape, DR_None},
+      {DT_Ask_YesMul, TAct::Escape, DR_None},
       {DT_Error, TAct::Escape, DR_None},
   };
   for (const Case& c : cases)
@@ -212,14 +213,17 @@ TEST(MessageDlg, KeysFollowTheFocusedButton) {
     QTest::keyClick(box->CbMulti(), Qt::Key_Return);
   });
   EXPECT_EQ(ShowMessageDlg(QStringLiteral("?"), DT_Ask_YESNOMul), DR_NoMul);
-  // With OK as the only button, Enter and Esc both give its answer.
+  // With OK as the only button, Enter gives its answer wherever the focus is; Esc still answers nothing.
   OnModal<TVclMessageDlgForm>([](TVclMessageDlgForm* box) {
     Click(box->CbMulti());
     QTest::keyClick(box->CbMulti(), Qt::Key_Return);
   });
   EXPECT_EQ(ShowMessageDlg(QStringLiteral("?"), DT_Ask_YesMul), DR_YESMul);
-  OnModal<TVclMessageDlgForm>([](TVclMessageDlgForm* box) { QTest::keyClick(box->BtnOk(), Qt::Key_Escape); });
-  EXPECT_EQ(ShowMessageDlg(QStringLiteral("?"), DT_Ask_YesMul), DR_Yes);
+  OnModal<TVclMessageDlgForm>([](TVclMessageDlgForm* box) {
+    Click(box->CbMulti());
+    QTest::keyClick(box->BtnOk(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(ShowMessageDlg(QStringLiteral("?"), DT_Ask_YesMul), DR_None);
 }
 
 TEST(MessageDlg, PlacementKeepsInsideTheWorkAreaAndOffTheLeftEdge) {
