@@ -677,3 +677,23 @@ TEST(StartButton, WithoutACompositorTheWindowIsCutToTheFrame) {
   }
   XGSetCompositingOverride(-1);
 }
+
+TEST_F(ToolWindowsTest, TheEditorWindowIsTheWindowsParent) {
+  QWidget editor;
+  editor.setGeometry(50, 50, 800, 600);
+  editor.show();
+  SetDefaultDialogOwner(&editor);
+  ShowPenStyteDlg(Sheet);
+  ShowEraserSizeDlg(Sheet);
+  ASSERT_TRUE(IsPenStyteDlgShowing() && IsEraserSizeDlgShowing());
+  EXPECT_EQ(PenStyteDlg()->parentWidget(), &editor);
+  EXPECT_EQ(EraserSizeDlg()->parentWidget(), &editor);
+  EXPECT_TRUE(PenStyteDlg()->isWindow());
+  // Without a sheet nothing opens.
+  ClosePenStyteDlg();
+  ShowPenStyteDlg(nullptr);
+  EXPECT_FALSE(IsPenStyteDlgShowing());
+  CloseEraserSizeDlg();
+  SetDefaultDialogOwner(nullptr);
+  QTest::qWait(1);
+}
