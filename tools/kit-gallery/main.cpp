@@ -1,6 +1,7 @@
 // A window of every control of the skinned kit in its states, a title form, a small dialog, a dialog
 // form, the microphone dialog, a popup menu with a sub-menu and a list of 1 000 rows with its scroll
-// bar, all with the skin.
+// bar, the editor's message, input, sheet colour, pen style and eraser windows and its start button, all
+// with the skin.
 //   kit-gallery                    show them
 //   kit-gallery --screenshot DIR   write one PNG per page into DIR and quit
 #include <QApplication>
@@ -14,7 +15,14 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "editor/TStartButton.h"
+#include "editor/TVclInputBoxForm.h"
+#include "editor/TVclMessageDlgForm.h"
+#include "editor/TfrmEraserSize.h"
+#include "editor/TfrmSetPaperColor.h"
+#include "editor/TfrmSetPenStyte.h"
 #include "host/TOstrelSkinMgr.h"
+#include "sheets/TSketraLayer.h"
 #include "uikit/TDxShadow.h"
 #include "uikit/TFormShadow.h"
 #include "uikit/TVclDialogForm.h"
@@ -399,6 +407,27 @@ QImage CursorSheet() {
 }
 }  // namespace
 
+// The start button's five frames side by side, magnified, over a light and a dark backdrop.
+QImage StartButtonStrip(TStartButton& button) {
+  constexpr int kZoom = 2;
+  QImage out(5 * 50 * kZoom + 6 * 8, 2 * 50 * kZoom + 3 * 8, QImage::Format_ARGB32_Premultiplied);
+  out.fill(QColor(0xDD, 0xE3, 0xE8));
+  QPainter p(&out);
+  p.fillRect(QRect(0, 50 * kZoom + 12, out.width(), out.height()), QColor(0x30, 0x36, 0x3C));
+  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+  QApplication::sendEvent(&button, &enter);
+  for (int i = 0; i < 5; ++i) {
+    const QImage frame = button.Compose().scaled(50 * kZoom, 50 * kZoom);
+    for (int row = 0; row < 2; ++row)
+      p.drawImage(8 + i * (50 * kZoom + 8), 8 + row * (50 * kZoom + 8), frame);
+    button.PlayStep();
+  }
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&button, &leave);
+  for (int i = 0; i < 5; ++i) button.PlayStep();
+  return out;
+}
+
 // The gallery's main window shows every title button.
 class GalleryForm : public TVclTitleForm {
  public:
@@ -423,6 +452,10 @@ int main(int argc, char** argv) {
     return Zoom(argv + 2);
   }
   QApplication app(argc, argv);
+  // A sheet on its own for the pen style and eraser windows; outlives them.
+  TSketraLayer sheet;
+  sheet.PenStyte()->SetPenColor(PC_Blue);
+  sheet.PenStyte()->SetPenThickness(PT_Two);
   QString shotDir;
   for (int i = 1; i < argc; ++i)
     if (QString::fromLocal8Bit(argv[i]) == "--screenshot" && i + 1 < argc)
@@ -481,7 +514,32 @@ int main(int argc, char** argv) {
     mic.FastVoiceSendVoice(mic.FastVoice(), level.constData(), quint32(level.size()));
   }
 
+  // The editor's small windows.
+  TVclMessageDlgForm message(&form);
+  message.Setup(QStringLiteral("硫酸纸“硫酸纸3”已被其他用户修改，是否用本机的内容覆盖？"), DT_Ask_YESNOMul,
+                true, QString());
+  TVclInputBoxForm input(&form);
+  input.Setup(QStringLiteral("重命名硫酸纸"), QStringLiteral("请输入硫酸纸名称："), QStringLiteral("硫酸纸3"),
+              17);
+  TfrmSetPaperColor paperColor(&form);
+  Hover(paperColor.BtnWhite());
+  auto* pen = new TfrmSetPenStyte(&sheet, &form);
+  auto* eraser = new TfrmEraserSize(&sheet, &form);
+  TStartButton start(&form);
+
   form.show();
+  message.move(form.x() + 40, form.y() + 420);
+  message.show();
+  input.move(form.x() + 400, form.y() + 420);
+  input.show();
+  paperColor.move(form.x() + 60, form.y() + 300);
+  paperColor.show();
+  pen->move(form.x() + 740, form.y() + 120);
+  pen->show();
+  eraser->move(form.x() + 740, form.y() + 320);
+  eraser->show();
+  start.move(form.x() + 10, form.y() + 10);
+  start.show();
   mic.move(form.x() + 620, form.y() + 380);
   mic.show();
   small.move(form.x() + 60, form.y() + 120);
@@ -505,6 +563,12 @@ int main(int argc, char** argv) {
     failures += !Save(withShadow(&small), shotDir, "min-dialog.png");
     failures += !Save(withShadow(&dialog), shotDir, "dialog-form.png");
     failures += !Save(withShadow(&mic), shotDir, "mic-setting.png");
+    failures += !Save(withShadow(&message), shotDir, "message-box.png");
+    failures += !Save(withShadow(&input), shotDir, "input-box.png");
+    failures += !Save(withShadow(&paperColor), shotDir, "paper-color.png");
+    failures += !Save(withShadow(pen), shotDir, "pen-style.png");
+    failures += !Save(withShadow(eraser), shotDir, "eraser-size.png");
+    failures += !Save(StartButtonStrip(start), shotDir, "start-button.png");
     failures += !Save(MenuShot(menu), shotDir, "popup-menu.png");
     failures += !Save(SkinSheet(false), shotDir, "skin-images.png");
     failures += !Save(SkinSheet(true), shotDir, "skin-images@2x.png");
