@@ -137,9 +137,10 @@ bool SeedDemo(TServiceDb& ADb, const QString& AStoreFolder, const QString& ASecr
   if (!StorePicture(AStoreFolder, picture, &name, &type, &md5, AError)) return false;
   QFile::remove(picture);
   const qint32 project = ADb.AddProject(QStringLiteral("示例楼层平面"), group, alice, name, type, md5);
+  // The chooser's yellow and blue papers: translucent, so the plan shows through them.
   const qint32 sheet1 =
-      ADb.AddSheet(project, QStringLiteral("结构批注"), QStringLiteral("4294901760"), alice);
-  const qint32 sheet2 = ADb.AddSheet(project, QStringLiteral("水电批注"), QStringLiteral("4278190335"), bob);
+      ADb.AddSheet(project, QStringLiteral("结构批注"), QStringLiteral("1273818282"), alice);
+  const qint32 sheet2 = ADb.AddSheet(project, QStringLiteral("水电批注"), QStringLiteral("1263839980"), bob);
 
   const QDir dir(ASecretsFolder);
   if (!WritePrivateFile(dir.filePath(QStringLiteral("alice.token")), ADb.IssueToken(alice).toLatin1(),
