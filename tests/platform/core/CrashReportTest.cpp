@@ -85,8 +85,9 @@ TEST(CrashReportTest, AFatalSignalLeavesAReportAndTheSameSignal) {
     EXPECT_TRUE(text.contains(QStringLiteral("signal: %1 %2").arg(c.Signal).arg(QLatin1String(c.Name))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\npid: "))) << text.toStdString();
-    if (c.Signal == SIGSEGV)
+    if (c.Signal == SIGSEGV) {
       EXPECT_TRUE(text.contains(QStringLiteral("fault address: 0x10\n"))) << text.toStdString();
+    }
     EXPECT_TRUE(text.contains(
         QRegularExpression(QStringLiteral("\ntime: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC"))))
         << text.toStdString();
