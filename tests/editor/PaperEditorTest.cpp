@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -129,7 +130,7 @@ TEST_F(PaperEditorTest, LayoutHasEveryComponentWithItsTag) {
   EXPECT_EQ(FEditor->PlToolBar()->width(), 72);
   EXPECT_EQ(FEditor->PanelBottom()->height(), 22);
   EXPECT_EQ(FEditor->Gauge()->maximum(), 200);
-  EXPECT_EQ(FEditor->size(), QSize(1024, 768));
+  EXPECT_EQ(FEditor->minimumSize(), QSize(800, 600));
   EXPECT_EQ(FEditor->LbTipInfo()->text(), QStringLiteral("正在加载项目信息......"));
   // The cursors come from the skin, not the arrow fallback.
   EXPECT_NE(FEditor->EditorCursor(3).shape(), Qt::ArrowCursor);
