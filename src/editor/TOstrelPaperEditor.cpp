@@ -377,12 +377,6 @@ void TOstrelPaperEditor::BuildBottomBar() {
   FPlHorzScrollBar->SetColor(kToolBarColor);
   FPlHorzScrollBar->SetShowFrame(false);
   row->addWidget(FPlHorzScrollBar, 1);
-
-  // Shows the sheet list again once it was closed; its button comes with the list.
-  FPnlShowPaperList = new TXGPanel(FPlDrawControl);
-  FPnlShowPaperList->setObjectName(QStringLiteral("pnlShowPaperList"));
-  FPnlShowPaperList->resize(13, 13);
-  FPnlShowPaperList->hide();
 }
 
 void TOstrelPaperEditor::BuildMenus() {
@@ -518,7 +512,7 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   FPaintBox->UpdateScrollBars();
   ShowProjectState(0);
   FDrawPanel->RepaintView();
-  FPnlShowPaperList->show();
+  // The sheet list's show button (pnlShowPaperList) comes with the list.
   FBtnSacleNum->show();
   FBevel->show();
   LayoutPaperList();
@@ -721,11 +715,7 @@ void TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
 }
 
 void TOstrelPaperEditor::LayoutPaperList() {
-  // The sheet list panel is placed here once it exists; until then only its show button needs a place.
-  if (FPnlShowPaperList != nullptr) {
-    FPnlShowPaperList->move(FPlDrawControl->width() - FPnlShowPaperList->width() - 14, 4);
-    FPnlShowPaperList->raise();
-  }
+  // The sheet list panel and its show button are placed here once they exist.
 }
 
 void TOstrelPaperEditor::RefreshPaperList() {

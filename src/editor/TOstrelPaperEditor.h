@@ -181,7 +181,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   QLabel* FLbTipInfo = nullptr;
   QProgressBar* FGauge = nullptr;
   TXGPanel* FPlHorzScrollBar = nullptr;
-  QWidget* FPnlShowPaperList = nullptr;
 
   QTimer FTmrSign;
   bool FIsAllowWork = false;
