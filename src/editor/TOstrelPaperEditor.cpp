@@ -20,9 +20,15 @@
 #include "canvas/view/TPaintBox32Ex.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/T2DDrawObjectItem.h"
+#include "editor/DialogOwner.h"
 #include "editor/SketraCloudInstance.h"
 #include "editor/TIniFile.h"
 #include "editor/TSketraCloudSheetLink.h"
+#include "editor/TStartButton.h"
+#include "editor/TVclMessageDlgForm.h"
+#include "editor/TfrmEraserSize.h"
+#include "editor/TfrmSetPenStyte.h"
+#include "editor/ToolWindowEvents.h"
 #include "host/SketraUtils.h"
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
@@ -97,6 +103,12 @@ TOstrelPaperEditor::~TOstrelPaperEditor() {
   FCloud.SetOnProjectDownFinish({});
   FCloud.SetOnConfigDownloadFinish({});
   if (FBus != nullptr) FBus->OnMessage = nullptr;
+  if (DefaultDialogOwner() == this) SetDefaultDialogOwner(nullptr);
+  SetToolWindowEvents({});
+  ClosePenStyteDlg();
+  CloseEraserSizeDlg();
+  delete FStartButton;
+  FStartButton = nullptr;
   SavePaperBoxHeight();
   // The view lets go of the panel when it is freed; the panel goes before the widgets.
   FDrawPanel.reset();
@@ -114,6 +126,7 @@ void TOstrelPaperEditor::FormCreate() {
   FAppAddProjectPaperMessage = names.Register(QStringLiteral("TOstrel#AddProjectPaperMessage"));
   FAppUpdateProjectPaperMessage = names.Register(QStringLiteral("TOstrel#UpdateProjectPaperMessage"));
   if (FBus != nullptr) FBus->OnMessage = [this](const TIpcMessage& AMessage) { HostMessage(AMessage); };
+  SetDefaultDialogOwner(this);
 
   FNewIndex = 1;
   setWindowTitle(QStringLiteral("Sketra"));
@@ -175,9 +188,22 @@ void TOstrelPaperEditor::FormCreate() {
   FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
     qWarning().noquote() << "base picture" << AFileName << "is no picture the editor can read";
-    FLbTipInfo->setText(QStringLiteral("不支持的底图文件格式"));
-    FLbTipInfo->show();
+    ShowMessageDlg(QStringLiteral("不支持的底图文件格式"), DT_Error, this);
   };
+  FDrawPanel->OnShowMessage = [this](const QString& AText) { ShowMessageDlg(AText, DT_Hint, this); };
+  FDrawPanel->OnToolPopup = [this](TToolPopupKind AKind) {
+    if (AKind == TToolPopupKind::EraserSize)
+      ShowEraserSizeDlg(CurrentSheet());
+    else
+      ShowPenStyteDlg(CurrentSheet());
+  };
+  FDrawPanel->OnCloseToolPopups = [] {
+    ClosePenStyteDlg();
+    CloseEraserSizeDlg();
+  };
+  TToolWindowEvents toolWindows = ToolWindowEvents();
+  toolWindows.OnClosed = [this] { FDrawPanel->SetToolPopupOpen(false); };
+  SetToolWindowEvents(toolWindows);
 
   FCloud.SetOnProjectDownProgress(
       [this](TSketraCloud* Sender, qint32 AProgress) { DoProjectDownProgress(Sender, AProgress); });
@@ -187,6 +213,14 @@ void TOstrelPaperEditor::FormCreate() {
   FCloud.SetOnConfigDownloadFinish([this](TSketraCloud* Sender, qint32 AErrorID, qint32 AID) {
     DoConfigDownloadFinish(Sender, AErrorID, AID);
   });
+
+  // The floating start button opens the system menu just under itself.
+  FStartButton = new TStartButton(this);
+  FStartButton->setObjectName(QStringLiteral("StartButton"));
+  FStartButton->OnClick = [this](TStartButton* Sender) {
+    const QPoint at = Sender->MenuPoint();
+    FPpMenuSystem->Popup(at.x(), at.y());
+  };
 
   FTmrSign.setInterval(10000);
   QObject::connect(&FTmrSign, &QTimer::timeout, this, [this] { tmrSignTimer(); });
@@ -450,6 +484,8 @@ QWidget* TOstrelPaperEditor::Component(const QString& AName) const {
 
 void TOstrelPaperEditor::DoInitFormFinish() {
   TVclTitleForm::DoInitFormFinish();
+  FStartButton->move(x() + 10, y() + 10);
+  FStartButton->show();
   TClientProjectInfo project{};
   OstrelGetProjectInfo(&project);
   TClientUserSignInfo user{};
@@ -910,7 +946,8 @@ void TOstrelPaperEditor::resizeEvent(QResizeEvent* e) {
 
 void TOstrelPaperEditor::moveEvent(QMoveEvent* e) {
   TVclTitleForm::moveEvent(e);
-  // The floating start button follows the window's top-left corner once it exists.
+  // The floating start button rides on the window's top-left corner.
+  if (FStartButton != nullptr) FStartButton->move(x() + 10, y() + 10);
 }
 
 // ---- helpers --------------------------------------------------------------------------------------

@@ -15,12 +15,15 @@
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
+#include "editor/DialogOwner.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
+#include "editor/TStartButton.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGColorButton.h"
+#include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGToolButton.h"
 
 namespace {
@@ -289,6 +292,29 @@ TEST_F(PaperEditorTest, NewSheetTakesTheNextFreeNumberAndTheTrueTime) {
   EXPECT_TRUE(FEditor->IsPaperNameUnique(QStringLiteral("硫酸纸3"), -1));
   EXPECT_FALSE(FEditor->IsPaperNameUnique(QStringLiteral("硫酸纸1"), -1));
   EXPECT_TRUE(FEditor->IsPaperNameUnique(QStringLiteral("硫酸纸1"), 0));
+}
+
+TEST_F(PaperEditorTest, StartButtonRidesOnTheCornerAndOpensTheSystemMenu) {
+  EXPECT_EQ(DefaultDialogOwner(), FEditor.get());
+  FEditor->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
+  TStartButton* start = FEditor->StartButton();
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->isVisible());
+  EXPECT_EQ(start->pos(), FEditor->pos() + QPoint(10, 10));
+  FEditor->move(FEditor->pos() + QPoint(30, 20));
+  QTest::qWait(50);
+  EXPECT_EQ(start->pos(), FEditor->pos() + QPoint(10, 10));
+
+  start->OnClick(start);
+  EXPECT_TRUE(FEditor->PpMenuSystem()->IsPopup());
+  TXGMenuItem& items = FEditor->PpMenuSystem()->Items();
+  ASSERT_EQ(items.Item(items.Count() - 1)->Caption, QStringLiteral("退出"));
+  FEditor->PpMenuSystem()->Hide();
+  items.Item(items.Count() - 1)->Click();
+  EXPECT_FALSE(FEditor->isVisible());
+  FEditor.reset();
+  EXPECT_EQ(DefaultDialogOwner(), nullptr);
 }
 
 TEST_F(PaperEditorTest, ProjectStateTexts) {
