@@ -242,7 +242,8 @@ void TOstrelPaperEditor::BuildCaptionButtons() {
       {&FBtnUndo, "btnUndo", "撤销(Ctrl+Z)"},
       {&FBtnBack, "btnBack", "反撤销(Ctrl+Y)"},
   };
-  int x = 6;
+  // Right of the floating start button, which covers the window's corner from left + 10 to left + 60.
+  int x = 66;
   for (const TCaptionButton& b : buttons) {
     auto* button = new TXGToolButton(FHost);
     button->setObjectName(QString::fromLatin1(b.Name));
