@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
@@ -943,6 +944,13 @@ void TOstrelPaperEditor::resizeEvent(QResizeEvent* e) {
     LayoutPaperList();
     FPaintBox->UpdateScrollBars();
   }
+}
+
+void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
+  TVclTitleForm::closeEvent(e);
+  // Hidden before the close ends, so the program ends with its last window: a visible start
+  // button would keep it running with nothing to click but a menu.
+  if (e->isAccepted() && FStartButton != nullptr) FStartButton->hide();
 }
 
 void TOstrelPaperEditor::moveEvent(QMoveEvent* e) {

@@ -129,6 +129,7 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void DoInitFormFinish() override;
   void resizeEvent(QResizeEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void FormCreate();

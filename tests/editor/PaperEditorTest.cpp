@@ -313,6 +313,7 @@ TEST_F(PaperEditorTest, StartButtonRidesOnTheCornerAndOpensTheSystemMenu) {
   FEditor->PpMenuSystem()->Hide();
   items.Item(items.Count() - 1)->Click();
   EXPECT_FALSE(FEditor->isVisible());
+  EXPECT_FALSE(start->isVisible()) << "a start button left on screen would keep the program running";
   FEditor.reset();
   EXPECT_EQ(DefaultDialogOwner(), nullptr);
 }
