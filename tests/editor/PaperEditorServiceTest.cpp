@@ -3,7 +3,9 @@
 // endpoint beside the editor's.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -117,6 +119,25 @@ TEST_F(PaperEditorServiceTest, LoadsTheDemoProjectToTheReadyState) {
   // The picture was opened from the name the download wrote.
   EXPECT_EQ(FEditor->BasePictureFile(),
             TSketraCloud::BaseFileName(kProject, FEditor->ProjectInfo().FileType()));
+  EXPECT_TRUE(QFileInfo::exists(FEditor->BasePictureFile()));
+}
+
+TEST_F(PaperEditorServiceTest, PictureWhoseContentIsAnotherTypeLoads) {
+  // A JPEG picture uploaded under a ".png" name: the service calls it png, the content says jpg.
+  QImage image(320, 200, QImage::Format_RGB32);
+  image.fill(QColor(200, 220, 240));
+  const QString picture = FData.filePath(QStringLiteral("plan.png"));
+  ASSERT_TRUE(image.save(picture, "JPG"));
+  const QString project =
+      FService
+          .Admin({QStringLiteral("add-project"), QStringLiteral("--store"), FService.Store(),
+                  QStringLiteral("外立面"), QStringLiteral("示例设计组"), QStringLiteral("alice"), picture})
+          .trimmed();
+  ASSERT_FALSE(project.isEmpty());
+  Open(kAlice, FService.AliceToken, project.toInt());
+  EXPECT_TRUE(FEditor->IsAllowWork()) << FEditor->LbTipInfo()->text().toStdString();
+  EXPECT_EQ(FEditor->DrawPanel()->PictureWidth(), 320);
+  EXPECT_TRUE(FEditor->BasePictureFile().endsWith(QStringLiteral(".jpg")));
   EXPECT_TRUE(QFileInfo::exists(FEditor->BasePictureFile()));
 }
 
