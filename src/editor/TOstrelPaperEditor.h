@@ -93,6 +93,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   TStartButton* StartButton() const { return FStartButton; }
   // The button's draw style (low byte) or control kind (the value less 90).
   static int TagOf(const QWidget* AButton);
+  // The left and bottom bars' colour.
+  static QColor ToolBarColor();
   // The loaded project as the service described it (empty until the download finished).
   const TRspDownPaperProject& ProjectInfo() const { return *FProjectInfo; }
   qint32 MyOstrelID() const { return FMyOstrelID; }
