@@ -196,7 +196,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool FIsFoceClose = false;
   int FNewIndex = 1;
   int FLastIndex = 0;
-  int FPaperBoxHeight = -1;
+  // The sheet list panel's height, kept in "paper.ini".
+  int FPaperBoxHeight = 380;
   QString FBasePictureFile;
   quint32 FAppCloseMessage = 0;
   quint32 FAppActiveMessage = 0;

@@ -106,7 +106,7 @@ void TOstrelPaperEditor::SavePaperListCur() {
 
 void TOstrelPaperEditor::SavePaperBoxHeight() {
   // Nothing to remember for a project that never loaded.
-  if (FProjectInfo->ProjectID() <= 0 || FPaperBoxHeight < 0) return;
+  if (FProjectInfo->ProjectID() <= 0) return;
   TIniFile ini(PaperIniFile());
   ini.WriteString(QStringLiteral("PaperBox"), QStringLiteral("Height"), QString::number(FPaperBoxHeight));
   ini.UpdateFile();

@@ -17,6 +17,7 @@
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
+#include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "platform/ipc/TMessageBus.h"
 #include "platform/session/THostSession.h"
@@ -120,6 +121,11 @@ TEST_F(PaperEditorServiceTest, LoadsTheDemoProjectToTheReadyState) {
   EXPECT_EQ(FEditor->BasePictureFile(),
             TSketraCloud::BaseFileName(kProject, FEditor->ProjectInfo().FileType()));
   EXPECT_TRUE(QFileInfo::exists(FEditor->BasePictureFile()));
+
+  // The list panel's height is kept for the next start.
+  const QString paperIni = FEditor->PaperIniFile();
+  FEditor.reset();
+  EXPECT_EQ(TIniFile(paperIni).ReadInteger(QStringLiteral("PaperBox"), QStringLiteral("Height"), -1), 380);
 }
 
 TEST_F(PaperEditorServiceTest, PictureWhoseContentIsAnotherTypeLoads) {
