@@ -3,6 +3,7 @@
 // endpoint beside the editor's.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "drawing/DrawObjectModule.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
+#include "editor/TVclMessageDlgForm.h"
 #include "platform/ipc/TMessageBus.h"
 #include "platform/session/THostSession.h"
 #include "records/TSketraConfigItem.h"
@@ -145,6 +148,37 @@ TEST_F(PaperEditorServiceTest, PictureWhoseContentIsAnotherTypeLoads) {
   EXPECT_EQ(FEditor->DrawPanel()->PictureWidth(), 320);
   EXPECT_TRUE(FEditor->BasePictureFile().endsWith(QStringLiteral(".jpg")));
   EXPECT_TRUE(QFileInfo::exists(FEditor->BasePictureFile()));
+}
+
+TEST_F(PaperEditorServiceTest, UnreadablePictureIsReportedAndGetsNoSheets) {
+  const QString broken = FData.filePath(QStringLiteral("broken.png"));
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no picture at all");
+  }
+  const QString project =
+      FService
+          .Admin({QStringLiteral("add-project"), QStringLiteral("--store"), FService.Store(),
+                  QStringLiteral("坏图"), QStringLiteral("示例设计组"), QStringLiteral("alice"), broken})
+          .trimmed();
+  ASSERT_FALSE(project.isEmpty());
+  // The error box is modal: read it and close it as a user would.
+  QStringList shown;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&shown] {
+    if (auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget())) {
+      shown << box->LbInfo()->text();
+      box->BtnOkClick();
+    }
+  });
+  closer.start(50);
+  Open(kAlice, FService.AliceToken, project.toInt());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+  EXPECT_EQ(shown, QStringList{QStringLiteral("不支持的底图文件格式")});
+  EXPECT_FALSE(FEditor->IsAllowWork());
+  EXPECT_FALSE(FEditor->Component("BtnPaper")->isEnabled());
+  EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 0);
 }
 
 TEST_F(PaperEditorServiceTest, StoredSettingsOrderTheLoadedSheets) {
