@@ -100,6 +100,11 @@ QString TSketraCloud::DefaultBaseURL() {
   return QString::fromLatin1(kLoopbackService);
 }
 
+QString TSketraCloud::BaseFileName(qint32 AProjectID, const QString& AFileType) {
+  return TConfigPath::Instance().PaperCachePath() + QString::number(AProjectID) + QLatin1Char('.') +
+         SafeFileType(AFileType);
+}
+
 QString TSketraCloud::BaseURL() const {
   std::lock_guard lock(FLock);
   return FBaseURL;
@@ -446,8 +451,7 @@ void TSketraCloud::RunProjectDownload(qint32 AProjectID) {
     FPaperProjectInfo->CopyFrom(&rsp);
   }
 
-  const QString base = TConfigPath::Instance().PaperCachePath() + QString::number(rsp.ProjectID()) +
-                       QLatin1Char('.') + SafeFileType(rsp.FileType());
+  const QString base = BaseFileName(rsp.ProjectID(), rsp.FileType());
   const std::optional<QString> cached = TryFileMD5(base);
   if (!cached || cached->compare(rsp.md5(), Qt::CaseInsensitive) != 0) {
     const THttpResult got = Download(rsp.DownURL(), base, [this](int percent) { PostProgress(percent); });
@@ -523,7 +527,12 @@ void TSketraCloud::RunSheetDownload(qint32 APaperID) {
     }
   }
   const QString url = rsp.DownURL().trimmed();
-  if (url.isEmpty()) return;
+  if (url.isEmpty()) {
+    // A sheet with no archive on the service yet: its record is all there is, and the editor is
+    // told so instead of waiting for a file that never comes.
+    if (!FIsDestroy) PostConfigFinish(0, APaperID);
+    return;
+  }
   const QString file = TConfigPath::Instance().ProjectPath(user, projectID) + QString::number(APaperID) +
                        QStringLiteral(".zip");
   const THttpResult got = Download(url, file, {});

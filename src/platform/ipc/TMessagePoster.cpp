@@ -112,6 +112,13 @@ TIpcResult TMessagePoster::Post(const QString& AFolder, qint64 AHandle, const TI
   return Send(c.Fd, AMessage, path);
 }
 
+bool TMessagePoster::IsListening(const QString& AFolder, qint64 AHandle) {
+  const QString path = SocketPath(AFolder, AHandle);
+  if (path.isEmpty()) return false;
+  const TConnectResult c = Connect(path);
+  return c.Result.Ok || c.Result.Errno == EAGAIN;
+}
+
 TBroadcastResult TMessagePoster::Broadcast(const QString& AFolder, const TIpcMessage& AMessage) {
   TBroadcastResult out;
   if (TIpcResult folder = TRuntimeFolder::Ensure(AFolder); !folder) {

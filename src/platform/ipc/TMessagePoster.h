@@ -32,6 +32,11 @@ class TMessagePoster {
   // it belongs to another user.
   static TIpcResult Post(const QString& AFolder, qint64 AHandle, const TIpcMessage& AMessage);
 
+  // Whether an endpoint is there and listening, without sending it anything (it sees a connection
+  // that closes at once, which it ignores). A busy endpoint counts as there; one of another user
+  // does not. Creates nothing.
+  static bool IsListening(const QString& AFolder, qint64 AHandle);
+
   // Posts to every live endpoint of the folder, the caller's own included. Socket files that no
   // process listens on any more are removed; nothing else in the folder is touched.
   static TBroadcastResult Broadcast(const QString& AFolder, const TIpcMessage& AMessage);

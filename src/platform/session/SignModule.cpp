@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <cstring>
 
+#include "platform/ipc/TMessagePoster.h"
+#include "platform/ipc/TRuntimeFolder.h"
 #include "platform/session/THostSession.h"
 
 namespace {
@@ -48,8 +50,14 @@ bool OstrelReadUserSignInfo(int32_t AOstrelID, TClientUserSignInfo* AInfo) {
   return true;
 }
 
+// The host is gone when its session is, or when the message endpoint it published no longer
+// listens (it ended or was killed without removing the session). A session that names no endpoint
+// comes from a host that runs none (a login for command-line tools): the session alone counts.
 int32_t OstrelGetClientState(int32_t AOstrelID) {
-  return SessionFor(AOstrelID) ? 1 : 0;
+  const std::optional<THostSession> s = SessionFor(AOstrelID);
+  if (!s) return 0;
+  if (s->MsgEndpoint == 0) return 1;
+  return TMessagePoster::IsListening(TRuntimeFolder::DefaultPath(), s->MsgEndpoint) ? 1 : 0;
 }
 
 intptr_t OstrelGetMsgHandle(int32_t AOstrelID) {

@@ -133,6 +133,38 @@ TEST_F(TMessageBusTest, PostToNoEndpointFailsWithAReason) {
   }
 }
 
+TEST_F(TMessageBusTest, IsListeningTellsALiveEndpointFromAGoneOneAndSendsNothing) {
+  const qint64 gone = FB->Handle();
+  EXPECT_TRUE(TMessagePoster::IsListening(FFolder, gone));
+  FB.reset();
+  // A socket file left behind with nobody listening, as a killed process leaves it.
+  const qint64 stale = 987654321;
+  {
+    TUniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(TMessagePoster::SocketPath(FFolder, stale));
+    std::memcpy(addr.sun_path, native.constData(), native.size());
+    ASSERT_EQ(::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  }
+  const struct {
+    QString Folder;
+    qint64 Handle;
+  } dead[] = {{FFolder, gone},
+              {FFolder, stale},
+              {FFolder, 0},
+              {FFolder, -5},
+              {FTmp.path() + QStringLiteral("/missing"), FA->Handle()}};
+  for (const auto& c : dead) EXPECT_FALSE(TMessagePoster::IsListening(c.Folder, c.Handle)) << c.Handle;
+  EXPECT_FALSE(QFileInfo::exists(FTmp.path() + QStringLiteral("/missing")));
+  // The probe is no message: only the post after it arrives.
+  ASSERT_TRUE(TMessagePoster::IsListening(FFolder, FA->Handle()));
+  ASSERT_TRUE(FA->Post(FA->Handle(), TIpcMessage{4, 5, 6}));
+  ASSERT_TRUE(WaitUntil([&] { return !FReceivedA.empty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FReceivedA, std::vector<TIpcMessage>{TIpcMessage({4, 5, 6})});
+}
+
 TEST_F(TMessageBusTest, MalformedPacketsAreDroppedAndLoggedAndTheConnectionStaysUsable) {
   TLogCapture log;
   const QByteArray good = TIpcMessage{9, 8, 7}.Encode();

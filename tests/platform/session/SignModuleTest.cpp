@@ -1,11 +1,18 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
 
+#include "platform/ipc/TMessageBus.h"
+#include "platform/ipc/TMessagePoster.h"
+#include "platform/ipc/TRuntimeFolder.h"
+#include "platform/ipc/TUniqueFd.h"
 #include "platform/session/SignModule.h"
 #include "platform/session/THostSession.h"
 #include "tests/host/ScopedEnv.h"
@@ -27,25 +34,26 @@ class SignModuleTest : public ::testing::Test {
     folder_ = dir_.filePath(QStringLiteral("host"));
     file_ = folder_ + QStringLiteral("/session");
     env_ = std::make_unique<ScopedEnv>("SKETRA_SESSION_FILE", file_.toUtf8());
+    runtime_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", dir_.filePath(QStringLiteral("run")).toUtf8());
   }
   void TearDown() override {
     if (lib_ != nullptr) dlclose(lib_);
   }
 
-  void Publish(const QString& token = QStringLiteral("secret-token")) {
+  void Publish(const QString& token = QStringLiteral("secret-token"), qint64 endpoint = 0) {
     THostSession s;
     s.Server = QStringLiteral("http://127.0.0.1:1");
     s.UserID = 7;
     s.NickName = QStringLiteral("张工");
     s.Token = token;
-    s.MsgEndpoint = 4242;
+    s.MsgEndpoint = endpoint;
     QString error;
     ASSERT_TRUE(s.Save(file_, &error)) << error.toStdString();
   }
 
   QTemporaryDir dir_;
   QString folder_, file_;
-  std::unique_ptr<ScopedEnv> env_;
+  std::unique_ptr<ScopedEnv> env_, runtime_;
   void* lib_ = nullptr;
   decltype(&OstrelRunModuleReady) ready_ = nullptr;
   decltype(&OstrelGetProjectInfo) project_ = nullptr;
@@ -72,7 +80,34 @@ TEST_F(SignModuleTest, ReadsThePublishedSession) {
   EXPECT_FALSE(read_(8, &info));
   EXPECT_EQ(state_(7), 1);
   EXPECT_EQ(state_(8), 0);
-  EXPECT_EQ(msg_(7), 4242);
+  EXPECT_EQ(msg_(7), 0);
+}
+
+TEST_F(SignModuleTest, TheHostCountsAsGoneWhenItsEndpointNoLongerListens) {
+  TIpcResult opened;
+  std::unique_ptr<TMessageBus> host = TMessageBus::Open(TRuntimeFolder::DefaultPath(), &opened);
+  ASSERT_TRUE(host) << opened.Reason.toStdString();
+  const qint64 handle = host->Handle();
+  Publish(QStringLiteral("secret-token"), handle);
+  EXPECT_EQ(msg_(7), handle);
+  EXPECT_EQ(state_(7), 1);
+  EXPECT_EQ(state_(8), 0);
+  host.reset();  // the host ended
+  EXPECT_EQ(state_(7), 0);
+  // Its socket file left behind (a killed host) answers no better.
+  {
+    TUniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray native =
+        QFile::encodeName(TMessagePoster::SocketPath(TRuntimeFolder::DefaultPath(), handle));
+    std::memcpy(addr.sun_path, native.constData(), native.size());
+    ASSERT_EQ(::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  }
+  EXPECT_EQ(state_(7), 0);
+  // The user is still signed in: reading the record works, only the host is gone.
+  TClientUserSignInfo info{};
+  EXPECT_TRUE(read_(7, &info));
 }
 
 TEST_F(SignModuleTest, SignedOutOrUnsafeSessionsCountAsNobody) {

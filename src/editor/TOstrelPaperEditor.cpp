@@ -1,0 +1,542 @@
+#include "editor/TOstrelPaperEditor.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "canvas/PictureFileType.h"
+#include "canvas/T2DDrawPanel.h"
+#include "canvas/view/TPaintBox32Ex.h"
+#include "cloud/TSketraCloud.h"
+#include "drawing/T2DDrawObjectItem.h"
+#include "editor/DialogOwner.h"
+#include "editor/SketraCloudInstance.h"
+#include "editor/TIniFile.h"
+#include "editor/TSketraCloudSheetLink.h"
+#include "editor/TStartButton.h"
+#include "editor/TVclMessageDlgForm.h"
+#include "editor/TfrmEraserSize.h"
+#include "editor/TfrmSetPenStyte.h"
+#include "editor/ToolWindowEvents.h"
+#include "host/SketraUtils.h"
+#include "host/TConfigPath.h"
+#include "host/TOstrelSkinMgr.h"
+#include "platform/ipc/TIpcMessage.h"
+#include "platform/ipc/TMessageBus.h"
+#include "platform/ipc/TRegisteredMessages.h"
+#include "records/TSketraConfigItem.h"
+#include "records/TSketraConfigList.h"
+#include "records/TSketraPenStyte.h"
+#include "sheets/TSketraLayer.h"
+#include "uikit/TXGColorButton.h"
+#include "uikit/TXGPanel.h"
+#include "uikit/TXGPopupMenu.h"
+#include "uikit/TXGSkinLine.h"
+#include "uikit/TXGToolButton.h"
+#include "uikit/XGCursorFile.h"
+#include "uikit/XGFonts.h"
+
+namespace {
+
+// Project states shown by ShowProjectState.
+constexpr int kInvalidProjectType = 257;
+
+QString SignText(const char16_t* AText, int ASize) {
+  int n = 0;
+  while (n < ASize && AText[n] != 0) ++n;
+  return QString::fromUtf16(AText, n);
+}
+
+// A sheet colour as stored: the decimal text of a 32-bit ARGB value.
+TColor32 PaperColorOf(const QString& AText) {
+  bool ok = false;
+  const qint64 value = AText.trimmed().toLongLong(&ok);
+  return ok ? static_cast<TColor32>(static_cast<quint64>(value)) : kDefaultPaperColor;
+}
+
+}  // namespace
+
+TOstrelPaperEditor::TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent)
+    : TVclTitleForm(AParent),
+      FCloud(SketraCloud()),
+      FBus(ABus),
+      FCloudLink(std::make_unique<TSketraCloudSheetLink>(FCloud)),
+      FProjectInfo(std::make_unique<TRspDownPaperProject>()) {
+  setObjectName(QStringLiteral("OstrelPaperEditor"));
+  FormCreate();
+}
+
+TOstrelPaperEditor::~TOstrelPaperEditor() {
+  FTmrSign.stop();
+  // The cloud client outlives the window: nothing of it may call back into a window that is gone.
+  FCloud.SetOnProjectDownProgress({});
+  FCloud.SetOnProjectDownFinish({});
+  FCloud.SetOnConfigDownloadFinish({});
+  if (FBus != nullptr) FBus->OnMessage = nullptr;
+  if (DefaultDialogOwner() == this) SetDefaultDialogOwner(nullptr);
+  SetToolWindowEvents({});
+  ClosePenStyteDlg();
+  CloseEraserSizeDlg();
+  delete FStartButton;
+  FStartButton = nullptr;
+  SavePaperBoxHeight();
+  // The view lets go of the panel when it is freed; the panel goes before the widgets.
+  FDrawPanel.reset();
+}
+
+// ---- creation ----------------------------------------------------------------------------------
+
+void TOstrelPaperEditor::FormCreate() {
+  FIsNotifyClose = false;
+  TRegisteredMessages& names = TRegisteredMessages::Global();
+  FAppCloseMessage = names.Register(QStringLiteral("TOstrel#CloseMessage"));
+  FAppActiveMessage = names.Register(QStringLiteral("TOstrel#ActiveMessage"));
+  FAppLoginMessage = names.Register(QStringLiteral("TOstrel#LoginMessage"));
+  FAppDeleteProjectMessage = names.Register(QStringLiteral("TOstrel#DeleteProjectMessage"));
+  FAppAddProjectPaperMessage = names.Register(QStringLiteral("TOstrel#AddProjectPaperMessage"));
+  FAppUpdateProjectPaperMessage = names.Register(QStringLiteral("TOstrel#UpdateProjectPaperMessage"));
+  if (FBus != nullptr) FBus->OnMessage = [this](const TIpcMessage& AMessage) { HostMessage(AMessage); };
+  SetDefaultDialogOwner(this);
+
+  FNewIndex = 1;
+  setWindowTitle(QStringLiteral("Sketra"));
+  SetCaptionOffSet(4);
+  SetIsCaptionCenter(true);
+  SetIsShowFormIcon(false);
+  setMinimumSize(800, 600);
+  resize(1024, 768);
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  SetTitleColor(TitleColor());
+  FHost->SetFixHeight(GetCaptionHeight());
+  FHost->SetLineColor(Qt::white);
+  FTitleCtl->SetButtonEvent([this] { DoMinimize(); },
+                            [this] {
+                              if (!isMaximized()) {
+                                if (QScreen* s = screen()) setMaximumSize(s->availableGeometry().size());
+                              }
+                              DoMaximizeToggle();
+                            },
+                            [this] { close(); }, [this] { ReportClick(); });
+
+  BuildCaptionButtons();
+  auto* body = new QWidget(FHost);
+  auto* rows = new QVBoxLayout(FHost);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  rows->addWidget(body, 1);
+  auto* columns = new QHBoxLayout(body);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(0);
+  FPlToolBar = new TXGPanel(body);
+  FPlToolBar->setObjectName(QStringLiteral("PlToolBar"));
+  FPlToolBar->setFixedWidth(72);
+  FPlToolBar->SetColor(ToolBarColor());
+  FPlToolBar->SetShowFrame(false);
+  columns->addWidget(FPlToolBar);
+  FPlDrawControl = new TXGPanel(body);
+  FPlDrawControl->setObjectName(QStringLiteral("PlDrawControl"));
+  FPlDrawControl->SetShowFrame(false);
+  columns->addWidget(FPlDrawControl, 1);
+  BuildToolBar();
+  BuildBottomBar();
+  rows->addWidget(FPanelBottom);
+  BuildMenus();
+
+  // The drawing view fills its panel.
+  FDrawPanel = std::make_unique<T2DDrawPanel>();
+  FDrawPanel->SetCloud(FCloudLink.get());
+  FPaintBox = new TPaintBox32Ex(FPlDrawControl);
+  FPaintBox->setObjectName(QStringLiteral("PaintBox"));
+  auto* fill = new QHBoxLayout(FPlDrawControl);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(FPaintBox);
+  FPaintBox->SetDrawPanel(FDrawPanel.get());
+  FPaintBox->SetHorzScrollBarParent(FPlHorzScrollBar);
+  FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
+  FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
+  FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
+  FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
+  FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
+    qWarning().noquote() << "base picture" << AFileName << "is no picture the editor can read";
+    ShowMessageDlg(QStringLiteral("不支持的底图文件格式"), DT_Error, this);
+  };
+  FDrawPanel->OnShowMessage = [this](const QString& AText) { ShowMessageDlg(AText, DT_Hint, this); };
+  FDrawPanel->OnToolPopup = [this](TToolPopupKind AKind) {
+    if (AKind == TToolPopupKind::EraserSize)
+      ShowEraserSizeDlg(CurrentSheet());
+    else
+      ShowPenStyteDlg(CurrentSheet());
+  };
+  FDrawPanel->OnCloseToolPopups = [] {
+    ClosePenStyteDlg();
+    CloseEraserSizeDlg();
+  };
+  TToolWindowEvents toolWindows = ToolWindowEvents();
+  toolWindows.OnClosed = [this] { FDrawPanel->SetToolPopupOpen(false); };
+  SetToolWindowEvents(toolWindows);
+
+  FCloud.SetOnProjectDownProgress(
+      [this](TSketraCloud* Sender, qint32 AProgress) { DoProjectDownProgress(Sender, AProgress); });
+  FCloud.SetOnProjectDownFinish([this](TSketraCloud* Sender, qint32 AErrorID, qint32 AID) {
+    DoProjectDownFinish(Sender, AErrorID, AID);
+  });
+  FCloud.SetOnConfigDownloadFinish([this](TSketraCloud* Sender, qint32 AErrorID, qint32 AID) {
+    DoConfigDownloadFinish(Sender, AErrorID, AID);
+  });
+
+  // The floating start button opens the system menu just under itself.
+  FStartButton = new TStartButton(this);
+  FStartButton->setObjectName(QStringLiteral("StartButton"));
+  FStartButton->OnClick = [this](TStartButton* Sender) {
+    const QPoint at = Sender->MenuPoint();
+    FPpMenuSystem->Popup(at.x(), at.y());
+  };
+
+  FTmrSign.setInterval(10000);
+  QObject::connect(&FTmrSign, &QTimer::timeout, this, [this] { tmrSignTimer(); });
+  FTmrSign.start();
+
+  InitSkin();
+  UpdateControl();
+}
+
+QWidget* TOstrelPaperEditor::Component(const QString& AName) const {
+  return findChild<QWidget*>(AName);
+}
+
+// ---- start-up and the project download ------------------------------------------------------------
+
+void TOstrelPaperEditor::DoInitFormFinish() {
+  TVclTitleForm::DoInitFormFinish();
+  FStartButton->move(x() + 10, y() + 10);
+  FStartButton->show();
+  TClientProjectInfo project{};
+  OstrelGetProjectInfo(&project);
+  TClientUserSignInfo user{};
+  OstrelReadUserSignInfo(0, &user);
+  FMyOstrelID = user.MyOstrelID;
+  FCloud.SetUserSignInfo(user);
+  if (project.ProjectType != 0) {
+    ShowProjectState(kInvalidProjectType);
+  } else {
+    FCloud.SetProjectID(project.ProjectID);
+    FCloud.DownPaperProject(project.ProjectID);
+  }
+  UpdateControl();
+}
+
+void TOstrelPaperEditor::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) {
+  FGauge->setValue(AProgress);
+}
+
+void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qint32 AProjectID) {
+  FGauge->hide();
+  if (AErrorID != 0) {
+    ShowProjectState(AErrorID);
+    return;
+  }
+  FProjectInfo->CopyFrom(FCloud.PaperProjectInfo().get());
+  setWindowTitle(QStringLiteral("%1 - %2(%3) - Sketra")
+                     .arg(FProjectInfo->ProjectName(), FProjectInfo->GroupName())
+                     .arg(FProjectInfo->GroupID()));
+  FHost->update();
+
+  // The same name the download wrote, whatever the file address ends with; named after its content
+  // before it is opened, so that the name kept here is the file that was loaded.
+  QString file = TSketraCloud::BaseFileName(FProjectInfo->ProjectID(), FProjectInfo->FileType());
+  if (QFileInfo::exists(file)) {
+    const QString suffix = sketra::canvas::ContentPictureSuffix(file);
+    if (!suffix.isEmpty()) file = sketra::canvas::RenameToPictureSuffix(file, suffix);
+    FDrawPanel->SetProjectID(AProjectID);
+    // Sheets are laid over a picture: without a readable one there is nothing to draw on.
+    if (FDrawPanel->LoadPicture(file)) {
+      FBasePictureFile = file;
+      const TSketraConfigList* list = FProjectInfo->PaperList();
+      for (int i = 0; list != nullptr && i < list->Count(); ++i) {
+        const TSketraConfigItem* record = list->GetItem(i);
+        TSketraLayer* sheet = FDrawPanel->Create2DLayer(PaperColorOf(record->Color()));
+        sheet->Config()->CopyFrom(record);
+        sheet->LoadConfig();
+        sheet->SetVisible(record->ColorStatus() == CS_True);
+      }
+      FDrawPanel->SelectNextCurPaperLayer();
+      FIsAllowWork = true;
+    }
+  } else {
+    qWarning().noquote() << "base picture" << file << "is missing after the project download";
+  }
+  LoadPaperListSort();
+  LoadPaperListVisible();
+  LoadPaperListCur();
+  FDrawPanel->SetInited(true);
+  FPaintBox->UpdateScrollBars();
+  ShowProjectState(0);
+  FDrawPanel->RepaintView();
+  // The sheet list's show button (pnlShowPaperList) comes with the list.
+  FBtnSacleNum->show();
+  FBevel->show();
+  LayoutPaperList();
+  UpdateControl();
+}
+
+void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
+  if (AErrorID != 0) {
+    ShowProjectState(AErrorID);
+    return;
+  }
+  // Only over the loaded base picture: the file the project load opened.
+  if (FBasePictureFile.isEmpty() || !QFileInfo::exists(FBasePictureFile)) return;
+  FProjectInfo->CopyFrom(FCloud.PaperProjectInfo().get());
+  const TSketraConfigList* list = FProjectInfo->PaperList();
+  const TSketraConfigItem* record = nullptr;
+  for (int i = 0; list != nullptr && i < list->Count() && record == nullptr; ++i) {
+    if (list->GetItem(i)->PaperID() == APaperID) record = list->GetItem(i);
+  }
+  if (record == nullptr) return;
+  TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
+  if (sheet == nullptr) sheet = FDrawPanel->Create2DLayer(PaperColorOf(record->Color()));
+  sheet->Config()->CopyFrom(record);
+  sheet->LoadConfig();
+  sheet->SetVisible(true);
+  FDrawPanel->RepaintView();
+  RefreshPaperList();
+  UpdateControl();
+}
+
+// ---- state shown to the user ----------------------------------------------------------------------
+
+void TOstrelPaperEditor::ShowProjectState(int ACode) {
+  if (ACode == 0) {
+    FDrawPanel->SetProjectString(QStringLiteral("底图创建：%1(%2)  %3")
+                                     .arg(FProjectInfo->CreatorName())
+                                     .arg(FProjectInfo->CreatorOstrelID())
+                                     .arg(TimeStampToStr(FProjectInfo->UploadTime())));
+    return;
+  }
+  const QString text = ACode == kInvalidProjectType
+                           ? QStringLiteral("无效的项目类型")
+                           : QStringLiteral("提示：加载项目失败，错误码 %1").arg(ACode);
+  FDrawPanel->SetProjectString(text);
+  FLbTipInfo->setText(text);
+  FLbTipInfo->show();
+}
+
+void TOstrelPaperEditor::UpdateTipInfo(TSketraLayer* ASheet) {
+  if (ASheet == nullptr) {
+    FLbTipInfo->clear();
+    FLbTipInfo->hide();
+    return;
+  }
+  if (ASheet != CurrentSheet()) return;
+  FLbTipInfo->show();
+  const bool visible = ASheet->Visible();
+  if (ASheet->CanEdit()) {
+    if (visible) {
+      FLbTipInfo->clear();
+      FLbTipInfo->hide();
+    } else {
+      FLbTipInfo->setText(QStringLiteral("当前硫酸纸被隐藏，无法添加标注。"));
+    }
+    return;
+  }
+  const bool manager = FProjectInfo->GroupManagerOstrelID() == CloudUserID();
+  if (manager)
+    FLbTipInfo->setText(visible ? QStringLiteral("当前硫酸纸您无权编辑，您是当前云组组长可以删除该硫酸纸。")
+                                : QStringLiteral("当前硫酸纸被隐藏，您是当前云组组长可以删除该硫酸纸。"));
+  else
+    FLbTipInfo->setText(visible ? QStringLiteral("当前硫酸纸您无权编辑。")
+                                : QStringLiteral("当前硫酸纸被隐藏，而且您无权编辑。"));
+}
+
+void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
+  if (ASheet != CurrentSheet()) {
+    FDrawPanel->SetCurPaperLayer(ASheet);
+    if (AVisible && ASheet != nullptr) ASheet->BringToFront();
+  } else if (!AVisible) {
+    FDrawPanel->SelectNextCurPaperLayer();
+  }
+  FDrawPanel->RepaintView();
+  UpdateControl();
+}
+
+void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer*) {
+  FDrawPanel->SelectNextCurPaperLayer();
+  UpdateControl();
+  ShowProjectState(0);
+}
+
+// ---- sheets ---------------------------------------------------------------------------------------
+
+bool TOstrelPaperEditor::IsPaperNameUnique(const QString& AName, int ASkipIndex) const {
+  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i) {
+    if (i != ASkipIndex && list[i]->Config()->PaperName() == AName) return false;
+  }
+  return true;
+}
+
+void TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
+  const TClientUserSignInfo user = FCloud.UserSignInfo();
+  TSketraConfigItem record;
+  record.SetUploadTime(0);
+  // Unix seconds as they are: the service and every peer compare them as such.
+  record.SetUpdateTime(static_cast<qint32>(QDateTime::currentSecsSinceEpoch()));
+  record.SetColor(QString::number(static_cast<quint32>(AColor)));
+  record.SetCreatorName(SignText(user.NickName, 50));
+  record.SetCreatorOstrelID(user.MyOstrelID);
+  QString name;
+  do {
+    name = QStringLiteral("硫酸纸%1").arg(FNewIndex++);
+  } while (!IsPaperNameUnique(name, -1));
+  record.SetPaperName(name);
+
+  TSketraLayer* sheet = FDrawPanel->Create2DLayer(AColor);
+  sheet->SetModified(true);
+  sheet->Config()->CopyFrom(&record);
+  FDrawPanel->RepaintView();
+  UpdateControl();
+  RefreshPaperList();
+  ShowProjectState(0);
+  FLastIndex = 0;
+  SelectLastIndex();
+  SavePaperListCur();
+}
+
+void TOstrelPaperEditor::LayoutPaperList() {
+  // The sheet list panel and its show button are placed here once they exist.
+}
+
+void TOstrelPaperEditor::RefreshPaperList() {
+  // The sheet list shows the draw panel's sheets; it is rebuilt here once it exists.
+}
+
+void TOstrelPaperEditor::SelectLastIndex() {
+  // The sheet list selects row FLastIndex here once it exists.
+}
+
+// ---- the host ---------------------------------------------------------------------------------------
+
+void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
+  const quint32 msg = AMessage.Msg;
+  if (msg == 0) return;
+  const auto wParam = static_cast<qint64>(AMessage.WParam);
+  if (msg == FAppCloseMessage) {
+    if (wParam == CloudUserID()) {
+      FIsNotifyClose = true;
+      FTmrSign.stop();
+      close();
+    }
+  } else if (msg == FAppActiveMessage) {
+    if (wParam == CloudUserID() && AMessage.LParam == FProjectInfo->ProjectID() &&
+        FProjectInfo->ProjectID() > 0) {
+      Restore();
+      PostToHost(FAppActiveMessage, FBus != nullptr ? static_cast<quint64>(FBus->Handle()) : 0, 0);
+    }
+  } else if (msg == FAppLoginMessage) {
+    ReloadUserSignInfo();
+  } else if (msg == FAppDeleteProjectMessage) {
+    if (wParam == FProjectInfo->ProjectID() && FProjectInfo->ProjectID() > 0) {
+      if (AMessage.LParam == 0) {
+        FIsFoceClose = true;
+        close();
+      } else if (AMessage.LParam > 0 && AMessage.LParam <= std::numeric_limits<qint32>::max()) {
+        FDrawPanel->Remove2DLayer(static_cast<qint32>(AMessage.LParam));
+        RefreshPaperList();
+        SelectLastIndex();
+      }
+    }
+  } else if (msg == FAppAddProjectPaperMessage) {
+    // Registered so that its id is taken; the sheet arrives with the next project load.
+  } else if (msg == FAppUpdateProjectPaperMessage) {
+    if (wParam == FProjectInfo->ProjectID() && FProjectInfo->ProjectID() > 0 && AMessage.LParam > 0 &&
+        AMessage.LParam <= std::numeric_limits<qint32>::max())
+      UpdatePaperLayer(static_cast<qint32>(AMessage.LParam));
+  }
+}
+
+void TOstrelPaperEditor::UpdatePaperLayer(qint32 APaperID) {
+  // Only other users' sheets change behind the editor's back; the user's own are edited here.
+  TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
+  if (sheet == nullptr || sheet->Config()->CreatorOstrelID() == CloudUserID()) return;
+  FCloud.DownloadConfig(APaperID);
+}
+
+void TOstrelPaperEditor::ReloadUserSignInfo() {
+  if (FMyOstrelID <= 0) return;
+  TClientUserSignInfo user{};
+  if (OstrelReadUserSignInfo(FMyOstrelID, &user)) FCloud.SetUserSignInfo(user);
+}
+
+void TOstrelPaperEditor::tmrSignTimer() {
+  FCloud.ReadUserSignInfo(FMyOstrelID);
+  if (OstrelGetClientState(FMyOstrelID) != 0) return;
+  // As if the host had asked: the close message to this window, handled after this tick.
+  TIpcMessage close;
+  close.Msg = FAppCloseMessage;
+  close.WParam = static_cast<quint64>(static_cast<qint64>(CloudUserID()));
+  QMetaObject::invokeMethod(
+      this, [this, close] { HostMessage(close); }, Qt::QueuedConnection);
+}
+
+void TOstrelPaperEditor::ReportClick() {
+  PostToHost(5069, 4, 0);
+}
+
+void TOstrelPaperEditor::PostToHost(quint32 AMsg, quint64 AWParam, qint64 ALParam) {
+  const qint64 host = static_cast<qint64>(OstrelGetMsgHandle(FMyOstrelID));
+  if (FBus == nullptr || host <= 0) {
+    qWarning() << "message" << AMsg << "not sent: no message endpoint of the host for user" << FMyOstrelID;
+    return;
+  }
+  TIpcMessage message;
+  message.Msg = AMsg;
+  message.WParam = AWParam;
+  message.LParam = ALParam;
+  const TIpcResult sent = FBus->Post(host, message);
+  if (!sent) qWarning().noquote() << "message" << AMsg << "not sent to the host:" << sent.Reason;
+}
+
+// ---- window events ----------------------------------------------------------------------------------
+
+void TOstrelPaperEditor::resizeEvent(QResizeEvent* e) {
+  TVclTitleForm::resizeEvent(e);
+  if (InitFormFinish()) {
+    LayoutPaperList();
+    FPaintBox->UpdateScrollBars();
+  }
+}
+
+void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
+  TVclTitleForm::closeEvent(e);
+  // Hidden before the close ends, so the program ends with its last window: a visible start
+  // button would keep it running with nothing to click but a menu.
+  if (e->isAccepted() && FStartButton != nullptr) FStartButton->hide();
+}
+
+void TOstrelPaperEditor::moveEvent(QMoveEvent* e) {
+  TVclTitleForm::moveEvent(e);
+  // The floating start button rides on the window's top-left corner.
+  if (FStartButton != nullptr) FStartButton->move(x() + 10, y() + 10);
+}
+
+// ---- helpers --------------------------------------------------------------------------------------
+
+TSketraLayer* TOstrelPaperEditor::CurrentSheet() const {
+  return FDrawPanel ? FDrawPanel->CurPaperLayer() : nullptr;
+}
+
+qint32 TOstrelPaperEditor::CloudUserID() const {
+  return FCloud.UserSignInfo().MyOstrelID;
+}
