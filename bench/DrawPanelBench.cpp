@@ -5,7 +5,8 @@
 //   Limit_Composite20  20 full-view translucent layers drawn with QPainter over an opaque view;
 //   Limit_FrameCopy    one full-view frame copied;
 //   Limit_Rect64       a 64-pixel square drawn through 20 layers.
-// The counter `ratio` is the case's time divided by its limit, `target` the ratio it should stay under.
+// The counter `ratio` is the case's processor time divided by its limit, `target` the ratio it should
+// stay under.
 // Build in Release for numbers that mean anything.
 #include <benchmark/benchmark.h>
 
@@ -13,8 +14,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -33,22 +34,24 @@ constexpr int kPictureHeight = 3000;
 constexpr int kSheets = 20;
 constexpr int kItemsPerSheet = 100;
 
-using TClock = std::chrono::steady_clock;
-
-double Seconds(TClock::duration d) {
-  return std::chrono::duration<double>(d).count();
+// The processor time of the whole process (Qt may hand large fills to its threads), in seconds: the
+// machines these run on are shared, and wall time there measures the neighbours as much as the code.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Runs AWork until it took about 0.3 s and returns the best time of one run in seconds.
+// Runs AWork for about 0.3 s of processor time and returns the best time of one run in seconds.
 template <typename F>
 double BestTime(F&& AWork) {
   double best = 1e9;
-  const auto end = TClock::now() + std::chrono::milliseconds(300);
+  const double end = CpuSeconds() + 0.3;
   int runs = 0;
-  while (runs < 3 || TClock::now() < end) {
-    const auto t0 = TClock::now();
+  while (runs < 3 || CpuSeconds() < end) {
+    const double t0 = CpuSeconds();
     AWork();
-    best = std::min(best, Seconds(TClock::now() - t0));
+    best = std::min(best, CpuSeconds() - t0);
     ++runs;
   }
   return best;
@@ -109,9 +112,9 @@ class TRatio {
   }
   template <typename F>
   void Time(F&& AWork) {
-    const auto t0 = TClock::now();
+    const double t0 = CpuSeconds();
     AWork();
-    FTotal += Seconds(TClock::now() - t0);
+    FTotal += CpuSeconds() - t0;
     ++FRuns;
   }
 

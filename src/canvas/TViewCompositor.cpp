@@ -165,14 +165,14 @@ void TViewCompositor::Record(size_t ABegin, size_t AEnd, const TViewMapping& AMa
 
 const QImage& TViewCompositor::ScaledPicture(double AScale) {
   if (AScale >= 1.0 || FPicture.isNull()) return FPicture;
-  if (FScaledFor != AScale || FScaledPicture.isNull()) {
+  QImage& scaled = FScaledPictures[AScale];
+  if (scaled.isNull()) {
     const int w = std::max(1, static_cast<int>(std::lround(FPicture.width() * AScale)));
     const int h = std::max(1, static_cast<int>(std::lround(FPicture.height() * AScale)));
-    FScaledPicture = FPicture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    FScaledFor = AScale;
+    scaled = FPicture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
-  return FScaledPicture;
+  return scaled;
 }
 
 void TViewCompositor::PaintBackground(TBitmap32& ABuffer, const QRect& AArea, const TViewContent& AContent) {
@@ -243,8 +243,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   if (FPictureDirty) {
     // A shallow copy: the background stays what it was until the picture is invalidated again.
     FPicture = AContent.Picture.Image();
-    FScaledPicture = QImage();
-    FScaledFor = 0;
+    FScaledPictures.clear();
     FPictureDirty = false;
     FUnderAll = FSceneAll = true;
   }
@@ -496,6 +495,7 @@ void TViewCompositor::DrawProjectString(TBitmap32& ABuffer, const QString& AText
 }
 
 size_t TViewCompositor::CacheBytes() const {
-  return static_cast<size_t>(FUnder.Image().sizeInBytes() + FScene.Image().sizeInBytes() +
-                             FScaledPicture.sizeInBytes());
+  size_t bytes = static_cast<size_t>(FUnder.Image().sizeInBytes() + FScene.Image().sizeInBytes());
+  for (const auto& [scale, picture] : FScaledPictures) bytes += static_cast<size_t>(picture.sizeInBytes());
+  return bytes;
 }

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -88,7 +89,7 @@ class TViewCompositor {
   int UnderCompositeCount() const { return FUnderCompositeCount; }
   // The part of the buffer the last Paint changed (view coordinates).
   const QRegion& PaintedRegion() const { return FPaintedRegion; }
-  // Memory of the caches and of the scaled copies of the picture.
+  // Memory of the caches and of the reduced copies of the picture.
   size_t CacheBytes() const;
 
   // Where a layer may draw in view coordinates under the collection's mapping (generous: every pixel
@@ -139,11 +140,12 @@ class TViewCompositor {
   bool FSceneAll = true;
   QRegion FSceneDirty;
 
-  // The picture the background is drawn from, as it was when last invalidated, and its scaled copies.
+  // The picture the background is drawn from, as it was when last invalidated, and its reduced copies
+  // by zoom (made the first time the view is zoomed out to it: a sixteenth and a quarter of the
+  // picture's memory for 25 and 50 %).
   bool FPictureDirty = true;
   QImage FPicture;
-  double FScaledFor = 0;
-  QImage FScaledPicture;
+  std::map<double, QImage> FScaledPictures;
 
   std::unordered_map<const TCustomLayer*, TLayerRecord> FRecords;
   std::unordered_set<const TCustomLayer*> FPending;
