@@ -288,6 +288,17 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   FLayers = std::move(layers);
   FSplit = split;
 
+  // The selection frame is drawn around its item: when the item changes, so does the frame.
+  if (std::any_of(FPending.begin(), FPending.end(), [](const TCustomLayer* l) {
+        return dynamic_cast<const T2DDrawObjectItem*>(l) != nullptr;
+      })) {
+    for (auto it = FLayers.rbegin(); it != FLayers.rend(); ++it) {
+      const auto* frame = dynamic_cast<const TRubberbandLayerEx*>(*it);
+      if (frame == nullptr) continue;
+      if (frame->ChildLayer() != nullptr && FPending.count(frame->ChildLayer()) > 0) FPending.insert(frame);
+      break;
+    }
+  }
   // Layers that asked for a repaint: where they were and where they are now.
   for (const TCustomLayer* layer : FPending) {
     const auto it = std::find(FLayers.begin(), FLayers.end(), layer);

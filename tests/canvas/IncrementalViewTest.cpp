@@ -201,6 +201,22 @@ TEST_F(IncrementalViewTest, PaintingPieceByPieceEqualsPaintingFromScratch) {
     }
     FPanel->MouseUp(TMouseButton::mbLeft, 0, x + 18, y + 12);
     Check("item dropped");
+    for (const int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) {
+      FPanel->SetDrawObjectLocation(key);
+      Check("framed item nudged");
+    }
+    FPanel->SetDrawObjectSize(Qt::Key_Right);
+    Check("framed item sized");
+    // Moved by itself, the item takes its frame along.
+    TFloatRect moved = item->Location();
+    moved.Left += 9;
+    moved.Right += 9;
+    item->SetLocation(moved);
+    Check("framed item moved by itself");
+    FSheets[1]->Undo();
+    Check("undone");
+    FSheets[1]->Redo();
+    Check("redone");
     if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) {
       affine->SetAngle(40);
       Check("item turned");
