@@ -289,6 +289,15 @@ BENCHMARK(BM_PenPoint)->Unit(benchmark::kMillisecond);
 // One eraser step over the ink of the current sheet.
 void BM_PenPointEraserStep(benchmark::State& state) {
   TBusyView busy;
+  // Ink along the eraser's way first, so that every step takes some off.
+  busy.Panel->SetDrawStyte(DS_Pen);
+  busy.Panel->MouseDown(TMouseButton::mbLeft, ssLeft, 100, 500);
+  for (int x = 100; x <= 1800; x += 20) {
+    busy.Tick += 10;
+    busy.Panel->MouseMove(ssLeft, x, 500 + x % 40);
+  }
+  busy.Panel->MouseUp(TMouseButton::mbLeft, 0, 1800, 500);
+  busy.Panel->PaintView(busy.View);
   busy.Panel->SetEraserRadius(10);
   busy.Panel->SetDrawStyte(DS_Eraser);
   busy.Panel->ViewMouseEnter();
@@ -299,7 +308,22 @@ void BM_PenPointEraserStep(benchmark::State& state) {
   {
     TRatio ratio(state, TLimits::Get().Rect64, 3.0);
     for (auto _ : state) {
-      x = x >= 1800 ? 100 : x + 3;
+      // Back along the ink with a fresh stroke under it once the eraser reached its end.
+      if (x >= 1800) {
+        busy.Panel->MouseUp(TMouseButton::mbLeft, 0, x, 500);
+        busy.Panel->SetDrawStyte(DS_Pen);
+        busy.Panel->MouseDown(TMouseButton::mbLeft, ssLeft, 100, 500);
+        for (int px = 100; px <= 1800; px += 20) {
+          busy.Tick += 10;
+          busy.Panel->MouseMove(ssLeft, px, 500 + px % 40);
+        }
+        busy.Panel->MouseUp(TMouseButton::mbLeft, 0, 1800, 500);
+        busy.Panel->SetDrawStyte(DS_Eraser);
+        busy.Panel->MouseDown(TMouseButton::mbLeft, ssLeft, 100, 500);
+        busy.Panel->PaintView(busy.View);
+        x = 100;
+      }
+      x += 3;
       ratio.Time([&] {
         busy.Panel->MouseMove(ssLeft, x, 500 + x % 40);
         busy.Panel->PaintView(busy.View);
