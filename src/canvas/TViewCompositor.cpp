@@ -13,6 +13,7 @@
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "drawing/T2DTextFrameBaseItem.h"
+#include "drawing/T2DTextItem.h"
 #include "platform/layers/TBitmapLayer.h"
 #include "platform/layers/TCustomLayer.h"
 #include "sheets/TInkLayer.h"
@@ -213,10 +214,27 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.drawImage(QPoint(0, 0), FUnder.Image(), area);
     }
+    const TViewMapping mapping = AContent.Layers.Mapping();
     const TMappingGuard moved(AContent.Layers, area.topLeft());
     for (size_t i = ABegin; i < AEnd; ++i) {
       // Visible is asked again: a layer may hide another while it paints.
-      if (reach[i - ABegin].intersects(area) && FLayers[i]->Visible()) FLayers[i]->Paint(part);
+      if (!reach[i - ABegin].intersects(area) || !FLayers[i]->Visible()) continue;
+      const auto* text = dynamic_cast<const T2DTextItem*>(FLayers[i]);
+      if (text != nullptr && text->IsEditMode() && area.topLeft() != QPoint(0, 0)) {
+        // A note being edited frames its editor box where the box is, in the view's own coordinates:
+        // it is painted over the whole view and its part taken.
+        TBitmap32 whole(view.width(), view.height());
+        AContent.Layers.SetMapping(mapping);
+        FLayers[i]->Paint(whole);
+        TViewMapping shifted = mapping;
+        shifted.OffsetX -= area.x();
+        shifted.OffsetY -= area.y();
+        AContent.Layers.SetMapping(shifted);
+        QPainter p(&part.Image());
+        p.drawImage(QPoint(0, 0), whole.Image(), area);
+        continue;
+      }
+      FLayers[i]->Paint(part);
     }
   }
 }
@@ -259,8 +277,13 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
         QRegion(view) - QRegion(view.translated(static_cast<int>(dx), static_cast<int>(dy)));
     qint64 exposedArea = 0;
     for (const QRect& r : exposed) exposedArea += static_cast<qint64>(r.width()) * r.height();
+    // A note being edited frames its editor box, which stays where it is while the rest scrolls.
+    const bool editing = std::any_of(layers.begin(), layers.end(), [](const TCustomLayer* l) {
+      const auto* text = dynamic_cast<const T2DTextItem*>(l);
+      return text != nullptr && text->IsEditMode() && l->Visible();
+    });
     // A scroll by whole pixels keeps what stays in view; a large one is cheaper composed afresh.
-    if (IsWhole(dx) && IsWhole(dy) && exposedArea * 4 <= static_cast<qint64>(width) * height) {
+    if (!editing && IsWhole(dx) && IsWhole(dy) && exposedArea * 4 <= static_cast<qint64>(width) * height) {
       shift = QPoint(static_cast<int>(dx), static_cast<int>(dy));
       shifted = true;
       ShiftImage(FUnder.Image(), shift.x(), shift.y());

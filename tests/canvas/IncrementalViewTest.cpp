@@ -12,6 +12,8 @@
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "drawing/T2DLineItem.h"
+#include "drawing/T2DTextItem.h"
+#include "drawing/TTextEditorIntf.h"
 #include "platform/layers/TLayerCollection.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
@@ -261,6 +263,54 @@ TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   FPanel->Layers().Paint(plain);
   const TDifference d = Compare(FView, plain);
   EXPECT_EQ(d.Max, 0) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+}
+
+// The box a note is edited in, kept where the note put it.
+class TBoxEditor : public TTextEditorIntf {
+ public:
+  T2DTextItem* OwnerItem() const override { return FOwner; }
+  void SetOwnerItem(T2DTextItem* AItem) override { FOwner = AItem; }
+  QString Text() const override { return FText; }
+  void SetText(const QString& AText) override { FText = AText; }
+  QRect Bounds() const override { return FBounds; }
+  void SetBounds(const QRect& ABounds) override { FBounds = ABounds; }
+  void Show() override {}
+  void Hide() override {}
+  void SetFocus() override {}
+  void MoveCaretToEnd() override {}
+
+ private:
+  T2DTextItem* FOwner = nullptr;
+  QString FText;
+  QRect FBounds;
+};
+
+// A note being edited draws a frame around its editor box, which lies in the view's own coordinates;
+// composed in parts, the frame still lands where a whole paint puts it.
+TEST_F(IncrementalViewTest, ANoteBeingEditedIsComposedInPartsAsAWhole) {
+  TBoxEditor editor;
+  FPanel->SetEditor(&editor);
+  auto* note = dynamic_cast<T2DTextItem*>(FSheets[2]->CreateDrawObject(DS_Text));
+  ASSERT_NE(note, nullptr);
+  note->SetEditor(&editor);
+  const QPointF tl = FPanel->ControlToBitmap(120, 90);
+  note->SetLocation(TFloatRect{static_cast<TFloat>(tl.x()), static_cast<TFloat>(tl.y()),
+                               static_cast<TFloat>(tl.x() + 150), static_cast<TFloat>(tl.y() + 70)});
+  note->ShowEditor();
+  ASSERT_TRUE(note->IsEditMode());
+  Check("editing");
+  // A shape of a lower sheet moving under the note: the note is composed again in a part.
+  T2DDrawObjectItem* below = FSheets[1]->CreateDrawObject(DS_Rectangle);
+  const QPointF p = FPanel->ControlToBitmap(100, 80);
+  for (int i = 0; i < 4; ++i) {
+    const auto x = static_cast<TFloat>(p.x() + 12 * i), y = static_cast<TFloat>(p.y() + 5 * i);
+    below->SetLocation(TFloatRect{x, y, x + 60, y + 40});
+    Check("a shape moving under the note");
+  }
+  for (int i = 0; i < 4; ++i) Pan(-8, 0, "pan while editing");
+  for (int i = 0; i < 3; ++i) Pan(0, 6, "pan down while editing");
+  FPanel->SetEditor(nullptr);
+  note->SetEditor(nullptr);
 }
 
 // A change repaints only the part of the view it touched, and the view widget is told just that part.
