@@ -285,7 +285,7 @@ void TPaintBox32Ex::ScheduleViewUpdate() {
 
 void TPaintBox32Ex::UpdateChangedArea() {
   FUpdatePending = false;
-  if (FPanel == nullptr || FPanel->ViewWidth() <= 0 || FPanel->ViewHeight() <= 0) {
+  if (FPanel == nullptr || FPanel->ViewWidth() <= 0 || FPanel->ViewHeight() <= 0 || !isVisible()) {
     update();
     return;
   }
