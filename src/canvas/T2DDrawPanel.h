@@ -223,8 +223,9 @@ class T2DDrawPanel : public TSheetHostIntf {
   void RepaintScrollBar();
 
   // ---- Painting ----
-  // Paints the whole view into ABuffer (resized to the view): white, the base picture, the sheets'
-  // layers, then the eraser circle or the tool picture and the project text.
+  // Brings ABuffer (resized to the view) up to date: white, the base picture, the sheets' layers, then
+  // the eraser circle or the tool picture and the project text. Only what changed since the last
+  // paint into the same buffer is painted again; PaintedRegion() tells where.
   void PaintView(TBitmap32& ABuffer);
   // The same picture painted with no cache at all, for checking what PaintView keeps between paints.
   void PaintViewFromScratch(TBitmap32& ABuffer);
