@@ -64,8 +64,11 @@ bool IsNoteOrPicture(const T2DDrawObjectItem* AItem) {
 T2DDrawPanel::T2DDrawPanel() {
   TickCount = SteadyTickCount;
   // A layer under the current sheet's wash that changes spoils the cached part under it.
-  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) { FCompositor.InvalidateLayer(ALayer->Index()); };
-  FLayers.OnChange = [this] { RepaintCurrentSheet(); };
+  // A layer that changes spoils the view where it was and where it is; the compositor works out which
+  // of its caches that touches when it paints.
+  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) { FCompositor.LayerChanged(ALayer); };
+  FLayers.OnLayerRemove = [this](TCustomLayer* ALayer) { FCompositor.LayerRemoved(ALayer); };
+  FLayers.OnChange = [this] { RequestRepaint(); };
   // The frame hands a press on another user's sheet to the view's own handling; a press that came
   // through MouseDown reaches that handling right after the layers anyway.
   OnViewMouseDown = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -82,6 +85,7 @@ T2DDrawPanel::T2DDrawPanel() {
 T2DDrawPanel::~T2DDrawPanel() {
   FLayers.OnChange = nullptr;
   FLayers.OnLayerChange = nullptr;
+  FLayers.OnLayerRemove = nullptr;
   FRBLayer->SetChildLayer(nullptr);
   FCurDrawObject = nullptr;
   FCurPaperLayer = nullptr;
@@ -517,6 +521,10 @@ void T2DDrawPanel::RepaintCurrentSheet() {
 }
 
 void T2DDrawPanel::RepaintFront() {
+  RequestRepaint();
+}
+
+void T2DDrawPanel::RequestRepaint() {
   ++FRepaintCount;
   if (OnRepaint) OnRepaint();
 }
@@ -700,7 +708,8 @@ void T2DDrawPanel::TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpa
   const QPointF p = ControlToBitmap(X, Y);
   ASheet->DrawLineObject()->AddPoint(static_cast<float>(p.x()), static_cast<float>(p.y()));
   ASheet->SetModified(true);
-  RepaintCurrentSheet();
+  // The point is burnt into the ink on the next paint, and the ink tells what it touched.
+  RequestRepaint();
   FLastTick = now;
 }
 
@@ -739,7 +748,7 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
   }
   if (FDrawStyte == DS_Eraser || FDrawStyte == DS_Pen) {
     FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
-    RepaintCurrentSheet();
+    RequestRepaint();
   }
 }
 
@@ -764,7 +773,7 @@ void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
     if (FIsMouseDown) {
       const QPoint p = PicturePoint(X, Y);
       sheet->EraseAt(p.x(), p.y());
-      RepaintCurrentSheet();
+      RequestRepaint();
     } else {
       RepaintFront();
     }
@@ -885,7 +894,8 @@ void T2DDrawPanel::ScrollBy(double ADX, double ADY) {
   const QPointF p = FGeometry.ScrolledBy(ADX, ADY);
   if (p.x() == ScrollX() && p.y() == ScrollY()) return;
   SetScrollPosition(p.x(), p.y());
-  RepaintView();
+  // The compositor sees the scroll in the mapping and keeps what stays in view.
+  RequestRepaint();
 }
 
 void T2DDrawPanel::UpdateLayout() {
@@ -910,7 +920,7 @@ void T2DDrawPanel::SetScrollPercent(bool AVertical, double APercent) {
   else
     SetScrollPosition(position, ScrollY());
   FObjectOffset = TFloatPoint{0, 0};
-  RepaintView();
+  RequestRepaint();
 }
 
 void T2DDrawPanel::RepaintScrollBar() {
@@ -926,13 +936,19 @@ void T2DDrawPanel::SetProjectString(const QString& AValue) {
 }
 
 void T2DDrawPanel::PaintView(TBitmap32& ABuffer) {
-  // Ink taken since the last paint is burnt into its tiles first; that changes the scene.
-  for (TSketraLayer* sheet : FPaperLayerList) {
-    if (sheet->LineDirty()) {
-      sheet->FlushLine();
-      FCompositor.InvalidateCurrentSheet();
-    }
-  }
+  PaintWith(FCompositor, ABuffer);
+}
+
+void T2DDrawPanel::PaintViewFromScratch(TBitmap32& ABuffer) {
+  TViewCompositor fresh;
+  ABuffer = TBitmap32();
+  PaintWith(fresh, ABuffer);
+}
+
+void T2DDrawPanel::PaintWith(TViewCompositor& ACompositor, TBitmap32& ABuffer) {
+  // Ink taken since the last paint is burnt into its tiles first; the tiles report what they took.
+  for (TSketraLayer* sheet : FPaperLayerList)
+    if (sheet->LineDirty()) sheet->FlushLine();
   const TCustomLayer* wash = FCurPaperLayer != nullptr ? FCurPaperLayer->BGLayer() : nullptr;
   TViewFront front;
   front.Inited = FInited;
@@ -942,7 +958,7 @@ void T2DDrawPanel::PaintView(TBitmap32& ABuffer) {
   front.EraserRadius = FEraserRadius;
   front.MousePicture = &FMousePicture;
   front.ProjectString = FProjectString;
-  FCompositor.Paint(ABuffer, TViewContent{FPicture, FLayers, FGeometry, wash}, front);
+  ACompositor.Paint(ABuffer, TViewContent{FPicture, FLayers, FGeometry, wash}, front);
 }
 
 void T2DDrawPanel::DrawProjectString(TBitmap32& ABuffer) const {

@@ -226,9 +226,12 @@ class T2DDrawPanel : public TSheetHostIntf {
   void RepaintScrollBar();
 
   // ---- Painting ----
-  // Paints the whole view into ABuffer (resized to the view): white, the base picture, the sheets'
-  // layers, then the eraser circle or the tool picture and the project text.
+  // Brings ABuffer (resized to the view) up to date: white, the base picture, the sheets' layers, then
+  // the eraser circle or the tool picture and the project text. Only what changed since the last
+  // paint into the same buffer is painted again; PaintedRegion() tells where.
   void PaintView(TBitmap32& ABuffer);
+  // The same picture painted with no cache at all, for checking what PaintView keeps between paints.
+  void PaintViewFromScratch(TBitmap32& ABuffer);
   void DrawProjectString(TBitmap32& ABuffer) const;
   const QString& ProjectString() const { return FProjectString; }
   void SetProjectString(const QString& AValue);
@@ -236,6 +239,10 @@ class T2DDrawPanel : public TSheetHostIntf {
   // the current sheet, for the view and tests.
   int CompositeCount() const { return FCompositor.CompositeCount(); }
   int UnderCompositeCount() const { return FCompositor.UnderCompositeCount(); }
+  // The part of the buffer the last PaintView changed (view coordinates): what the widget repaints.
+  const QRegion& PaintedRegion() const { return FCompositor.PaintedRegion(); }
+  // Memory held by the view's caches.
+  size_t ViewCacheBytes() const { return FCompositor.CacheBytes(); }
 
   // ---- Touch ----
   // Gesture 1 hides the current sheet; gesture 2 raises OnRightGesture.
@@ -280,6 +287,9 @@ class T2DDrawPanel : public TSheetHostIntf {
 
  private:
   void UpdateViewport();
+  void PaintWith(TViewCompositor& ACompositor, TBitmap32& ABuffer);
+  // Asks the view for a paint without spoiling a cache: what changed has told the compositor itself.
+  void RequestRepaint();
   // Scroll position kept inside the scrollable range.
   void ClampScroll();
   // After a gesture: back to the move tool without deselecting, except for the hand, pen and eraser.

@@ -1,126 +1,516 @@
 #include "canvas/TViewCompositor.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "canvas/TRubberbandLayerEx.h"
 #include "canvas/TViewGeometry.h"
+#include "drawing/T2DAffineItem.h"
+#include "drawing/T2DAudioItem.h"
+#include "drawing/T2DDrawObjectItem.h"
+#include "drawing/T2DTextFrameBaseItem.h"
+#include "drawing/T2DTextItem.h"
+#include "platform/layers/TBitmapLayer.h"
 #include "platform/layers/TCustomLayer.h"
+#include "sheets/TInkLayer.h"
 
 namespace {
-bool SameMapping(const TViewMapping& A, const TViewMapping& B) {
-  return A.ScaleX == B.ScaleX && A.ScaleY == B.ScaleY && A.OffsetX == B.OffsetX && A.OffsetY == B.OffsetY;
+
+// Beyond its rectangle an item draws its line's thickness and a little more (arrow heads, cloud
+// bulges, grips); the frame its handles and the rotation picture.
+constexpr double kItemMargin = 24;
+constexpr int kFrameMargin = 48;
+constexpr double kAudioCounterWidth = 260;
+
+bool IsWhole(double AValue) {
+  return AValue == std::floor(AValue);
 }
+
+QRectF ToQRectF(const TFloatRect& r) {
+  return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)).normalized();
+}
+
+// Moves the pixels of AImage by (ADX, ADY); what comes into view keeps its old pixels.
+void ShiftImage(QImage& AImage, int ADX, int ADY) {
+  const int w = AImage.width();
+  const int h = AImage.height();
+  if (std::abs(ADX) >= w || std::abs(ADY) >= h || (ADX == 0 && ADY == 0)) return;
+  uchar* bits = AImage.bits();
+  const qsizetype bpl = AImage.bytesPerLine();
+  const int width = w - std::abs(ADX);
+  const int from = ADX >= 0 ? 0 : -ADX;
+  const int to = ADX >= 0 ? ADX : 0;
+  auto row = [&](int y) {
+    std::memmove(bits + y * bpl + to * 4, bits + (y - ADY) * bpl + from * 4, static_cast<size_t>(width) * 4);
+  };
+  if (ADY > 0) {
+    for (int y = h - 1; y >= ADY; --y) row(y);
+  } else {
+    for (int y = 0; y < h + ADY; ++y) row(y);
+  }
+}
+
+// Puts the collection's mapping back however the painting ends.
+class TMappingGuard {
+ public:
+  TMappingGuard(TLayerCollection& ALayers, const QPoint& AOrigin)
+      : FLayers(ALayers), FMapping(ALayers.Mapping()) {
+    TViewMapping moved = FMapping;
+    moved.OffsetX -= AOrigin.x();
+    moved.OffsetY -= AOrigin.y();
+    FLayers.SetMapping(moved);
+  }
+  ~TMappingGuard() { FLayers.SetMapping(FMapping); }
+  TMappingGuard(const TMappingGuard&) = delete;
+  TMappingGuard& operator=(const TMappingGuard&) = delete;
+
+ private:
+  TLayerCollection& FLayers;
+  TViewMapping FMapping;
+};
+
+// A bitmap over one rectangle of another one's pixels: painting into it paints into that part.
+TBitmap32 PartOf(QImage& AImage, const QRect& AArea) {
+  TBitmap32 part;
+  part.Image() = QImage(AImage.bits() + AArea.y() * AImage.bytesPerLine() + AArea.x() * 4, AArea.width(),
+                        AArea.height(), AImage.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+  return part;
+}
+
+QRect ItemBounds(const T2DDrawObjectItem* AItem) {
+  QRectF r = ToQRectF(AItem->GetAdjustedLocation());
+  if (const auto* affine = dynamic_cast<const T2DAffineItem*>(AItem);
+      affine != nullptr && affine->Angle() != 0) {
+    // Turned about its middle: the circle through its corners holds it at any angle.
+    const double radius = std::hypot(r.width(), r.height()) / 2;
+    r = QRectF(r.center() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+  }
+  const double margin = kItemMargin + std::abs(AItem->Thickness()) * std::max(1.0, AItem->ViewScaleX()) * 2;
+  double mx = margin, my = margin, right = 0;
+  // A callout's frame stands out of the note by a fifth of its size each way, and its tail further.
+  if (dynamic_cast<const T2DTextFrameBaseItem*>(AItem) != nullptr) {
+    mx += r.width() / 2;
+    my += r.height() / 2;
+  }
+  // A voice note writes its counter to the right of its button, past its own box.
+  if (dynamic_cast<const T2DAudioItem*>(AItem) != nullptr) right = kAudioCounterWidth;
+  return r.adjusted(-mx, -my, mx + right, my).toAlignedRect();
+}
+
 }  // namespace
 
+QRect TViewCompositor::PaintBounds(const TCustomLayer* ALayer, const QRect& AView) {
+  if (const auto* item = dynamic_cast<const T2DDrawObjectItem*>(ALayer)) return ItemBounds(item);
+  if (const auto* frame = dynamic_cast<const TRubberbandLayerEx*>(ALayer)) {
+    const T2DDrawObjectItem* child = frame->ChildLayer();
+    if (child == nullptr) return {};
+    return ItemBounds(child).adjusted(-kFrameMargin, -kFrameMargin, kFrameMargin, kFrameMargin);
+  }
+  if (const auto* ink = dynamic_cast<const TInkLayer*>(ALayer))
+    return ToQRectF(ink->GetAdjustedLocation()).toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (const auto* bitmap = dynamic_cast<const TBitmapLayer*>(ALayer))
+    return ToQRectF(bitmap->GetAdjustedLocation()).toAlignedRect().adjusted(-2, -2, 2, 2);
+  return AView;
+}
+
+// ---- what changed ------------------------------------------------------------------------------
+
 void TViewCompositor::InvalidatePicture() {
-  FBackgroundDirty = true;
+  FPictureDirty = true;
   InvalidateLayers();
 }
 
 void TViewCompositor::InvalidateLayers() {
-  FUnderDirty = true;
+  FUnderAll = true;
   InvalidateCurrentSheet();
 }
 
 void TViewCompositor::InvalidateLayer(int AIndex) {
-  if (AIndex < 0 || AIndex < FUnderCount) FUnderDirty = true;
+  if (AIndex < 0 || static_cast<size_t>(AIndex) < FSplit) FUnderAll = true;
   InvalidateCurrentSheet();
 }
 
 void TViewCompositor::InvalidateCurrentSheet() {
-  FSceneDirty = true;
+  FSceneAll = true;
 }
 
-void TViewCompositor::PaintBackground(TBitmap32& ABuffer, const TViewContent& AContent) {
-  const TViewGeometry& geometry = AContent.Geometry;
-  const TViewMapping& mapping = AContent.Layers.Mapping();
-  const int width = geometry.ViewWidth();
-  const int height = geometry.ViewHeight();
-  if (FBackgroundDirty || FBackground.Width() != width || FBackground.Height() != height ||
-      !SameMapping(mapping, FBackgroundMapping)) {
-    FBackground.SetSize(width, height);
-    FBackground.Clear(0xFFFFFFFFu);
-    const TBitmap32& picture = AContent.Picture;
-    if (!picture.Empty()) {
-      const TFloatRect r = geometry.PictureViewRect();
-      const bool unscaled = mapping.ScaleX == 1.0 && mapping.ScaleY == 1.0 && r.Left == std::floor(r.Left) &&
-                            r.Top == std::floor(r.Top);
-      if (unscaled)
-        FBackground.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), picture);
-      else
-        FBackground.StretchDraw(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)), picture);
-    }
-    FBackgroundMapping = mapping;
-    FBackgroundDirty = false;
+void TViewCompositor::LayerChanged(const TCustomLayer* ALayer) {
+  if (ALayer != nullptr) FPending.insert(ALayer);
+}
+
+void TViewCompositor::LayerRemoved(const TCustomLayer* ALayer) {
+  // The stack is no longer the one composed: the part it left is composed in full on the next paint.
+  FPending.erase(ALayer);
+  FRecords.erase(ALayer);
+}
+
+QRect TViewCompositor::RecordedBounds(const TCustomLayer* ALayer, const TViewMapping& AMapping) const {
+  const auto it = FRecords.find(ALayer);
+  if (it == FRecords.end()) return {};
+  return it->second.Bounds.translated(AMapping.OffsetX, AMapping.OffsetY).toAlignedRect();
+}
+
+void TViewCompositor::Record(size_t ABegin, size_t AEnd, const TViewMapping& AMapping, const QRect& AView) {
+  for (size_t i = ABegin; i < AEnd; ++i) {
+    const TCustomLayer* layer = FLayers[i];
+    FRecords[layer] = TLayerRecord{
+        QRectF(PaintBounds(layer, AView)).translated(-AMapping.OffsetX, -AMapping.OffsetY), layer->Visible()};
   }
-  ABuffer.Image() = FBackground.Image();
+}
+
+// ---- composing ---------------------------------------------------------------------------------
+
+const QImage& TViewCompositor::ScaledPicture(double AScale) {
+  if (AScale >= 1.0 || FPicture.isNull()) return FPicture;
+  QImage& scaled = FScaledPictures[AScale];
+  if (scaled.isNull()) {
+    const int w = std::max(1, static_cast<int>(std::lround(FPicture.width() * AScale)));
+    const int h = std::max(1, static_cast<int>(std::lround(FPicture.height() * AScale)));
+    scaled = FPicture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  return scaled;
+}
+
+void TViewCompositor::PaintBackground(TBitmap32& ABuffer, const QRect& AArea, const TViewContent& AContent) {
+  ABuffer.Image().fill(0xFFFFFFFFu);
+  if (FPicture.isNull() || FPicture.width() == 0 || FPicture.height() == 0) return;
+  const TFloatRect r = AContent.Geometry.PictureViewRect();
+  const QRectF target = ToQRectF(r).translated(-AArea.x(), -AArea.y());
+  const double scale = AContent.Layers.Mapping().ScaleX;
+  const QImage& picture = ScaledPicture(scale);
+  QPainter p(&ABuffer.Image());
+  if (IsWhole(target.left()) && IsWhole(target.top()) && picture.width() == target.width() &&
+      picture.height() == target.height()) {
+    p.drawImage(QPoint(static_cast<int>(target.left()), static_cast<int>(target.top())), picture);
+  } else {
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(target, picture);
+  }
+}
+
+void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegion& ARegion,
+                                    const TViewContent& AContent, size_t ABegin, size_t AEnd) {
+  QImage& image = ACache.Image();
+  const QRect view = image.rect();
+  // Where each layer reaches, once for every rectangle of the region.
+  std::vector<QRect> reach(AEnd - ABegin);
+  for (size_t i = ABegin; i < AEnd; ++i)
+    if (FLayers[i]->Visible()) reach[i - ABegin] = PaintBounds(FLayers[i], view);
+  for (const QRect& rect : ARegion) {
+    const QRect area = rect.intersected(view);
+    if (area.isEmpty()) continue;
+    TBitmap32 part = PartOf(image, area);
+    if (AUnder) {
+      PaintBackground(part, area, AContent);
+    } else {
+      // The scene starts from the part under the current sheet, and its layers are painted over it in
+      // turn, exactly as if the whole stack were painted at once.
+      QPainter p(&part.Image());
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(QPoint(0, 0), FUnder.Image(), area);
+    }
+    const TViewMapping mapping = AContent.Layers.Mapping();
+    const TMappingGuard moved(AContent.Layers, area.topLeft());
+    for (size_t i = ABegin; i < AEnd; ++i) {
+      // Visible is asked again: a layer may hide another while it paints.
+      if (!reach[i - ABegin].intersects(area) || !FLayers[i]->Visible()) continue;
+      const auto* text = dynamic_cast<const T2DTextItem*>(FLayers[i]);
+      if (text != nullptr && text->IsEditMode() && area.topLeft() != QPoint(0, 0)) {
+        // A note being edited frames its editor box where the box is, in the view's own coordinates:
+        // it is painted over the whole view and its part taken.
+        TBitmap32 whole(view.width(), view.height());
+        AContent.Layers.SetMapping(mapping);
+        FLayers[i]->Paint(whole);
+        TViewMapping shifted = mapping;
+        shifted.OffsetX -= area.x();
+        shifted.OffsetY -= area.y();
+        AContent.Layers.SetMapping(shifted);
+        QPainter p(&part.Image());
+        p.drawImage(QPoint(0, 0), whole.Image(), area);
+        continue;
+      }
+      FLayers[i]->Paint(part);
+    }
+  }
 }
 
 void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, const TViewFront& AFront) {
-  const TLayerCollection& collection = AContent.Layers;
-  const TViewMapping& mapping = collection.Mapping();
-  const int width = AContent.Geometry.ViewWidth();
-  const int height = AContent.Geometry.ViewHeight();
-  if (FSceneDirty || FScene.Width() != width || FScene.Height() != height ||
-      !SameMapping(mapping, FSceneMapping)) {
-    // A copy: painting must not be disturbed by a layer that reorders the stack.
-    std::vector<TCustomLayer*> layers;
-    layers.reserve(static_cast<size_t>(collection.Count()));
-    for (int i = 0; i < collection.Count(); ++i) layers.push_back(collection.Items(i));
-    const TCustomLayer* wash = AContent.CurrentWash;
-    const int split = wash != nullptr ? std::max(0, wash->Index()) : 0;
-    if (FUnderDirty || split != FUnderCount || FUnder.Width() != width || FUnder.Height() != height ||
-        !SameMapping(mapping, FUnderMapping) ||
-        !std::equal(FUnderLayers.begin(), FUnderLayers.end(), layers.begin(), layers.begin() + split)) {
-      PaintBackground(FUnder, AContent);
-      for (int i = 0; i < split; ++i)
-        if (layers[static_cast<size_t>(i)]->Visible()) layers[static_cast<size_t>(i)]->Paint(FUnder);
-      FUnderLayers.assign(layers.begin(), layers.begin() + split);
-      FUnderCount = split;
-      FUnderMapping = mapping;
-      FUnderDirty = false;
-      ++FUnderCompositeCount;
-    }
-    FScene.Image() = FUnder.Image();
-    for (size_t i = static_cast<size_t>(split); i < layers.size(); ++i)
-      if (layers[i]->Visible()) layers[i]->Paint(FScene);
-    FSceneMapping = mapping;
-    FSceneDirty = false;
-    ++FCompositeCount;
+  TLayerCollection& collection = AContent.Layers;
+  const TViewMapping mapping = collection.Mapping();
+  const int width = std::max(0, AContent.Geometry.ViewWidth());
+  const int height = std::max(0, AContent.Geometry.ViewHeight());
+  const QRect view(0, 0, width, height);
+  FPaintedRegion = QRegion();
+
+  // A copy: painting must not be disturbed by a layer that reorders the stack.
+  std::vector<TCustomLayer*> layers;
+  layers.reserve(static_cast<size_t>(collection.Count()));
+  for (int i = 0; i < collection.Count(); ++i) layers.push_back(collection.Items(i));
+  const TCustomLayer* wash = AContent.CurrentWash;
+  const size_t split =
+      wash != nullptr ? static_cast<size_t>(std::clamp(wash->Index(), 0, static_cast<int>(layers.size())))
+                      : 0;
+
+  bool bufferValid = FComposed && FBufferKey != 0 && ABuffer.Width() == width && ABuffer.Height() == height &&
+                     ABuffer.Image().cacheKey() == FBufferKey;
+  if (FPictureDirty) {
+    // A shallow copy: the background stays what it was until the picture is invalidated again.
+    FPicture = AContent.Picture.Image();
+    FScaledPictures.clear();
+    FPictureDirty = false;
+    FUnderAll = FSceneAll = true;
   }
-  // Shares the pixels until the front drawing writes, which then copies them once.
-  ABuffer.Image() = FScene.Image();
-  PaintFront(ABuffer, AFront, AContent.Geometry);
+  bool shifted = false;
+  QPoint shift;
+  if (!FComposed || FUnder.Width() != width || FUnder.Height() != height ||
+      mapping.ScaleX != FMapping.ScaleX || mapping.ScaleY != FMapping.ScaleY) {
+    FUnderAll = FSceneAll = true;
+  } else if (mapping.OffsetX != FMapping.OffsetX || mapping.OffsetY != FMapping.OffsetY) {
+    const double dx = mapping.OffsetX - FMapping.OffsetX;
+    const double dy = mapping.OffsetY - FMapping.OffsetY;
+    const QRegion exposed =
+        QRegion(view) - QRegion(view.translated(static_cast<int>(dx), static_cast<int>(dy)));
+    qint64 exposedArea = 0;
+    for (const QRect& r : exposed) exposedArea += static_cast<qint64>(r.width()) * r.height();
+    // A note being edited frames its editor box, which stays where it is while the rest scrolls.
+    const bool editing = std::any_of(layers.begin(), layers.end(), [](const TCustomLayer* l) {
+      const auto* text = dynamic_cast<const T2DTextItem*>(l);
+      return text != nullptr && text->IsEditMode() && l->Visible();
+    });
+    // A scroll by whole pixels keeps what stays in view; a large one is cheaper composed afresh.
+    if (!editing && IsWhole(dx) && IsWhole(dy) && exposedArea * 4 <= static_cast<qint64>(width) * height) {
+      shift = QPoint(static_cast<int>(dx), static_cast<int>(dy));
+      shifted = true;
+      ShiftImage(FUnder.Image(), shift.x(), shift.y());
+      ShiftImage(FScene.Image(), shift.x(), shift.y());
+      FUnderDirty.translate(shift);
+      FSceneDirty.translate(shift);
+      FUnderDirty += exposed;
+      FSceneDirty += exposed;
+      if (bufferValid) ShiftImage(ABuffer.Image(), shift.x(), shift.y());
+    } else {
+      FUnderAll = FSceneAll = true;
+    }
+  }
+  FMapping = mapping;
+
+  // Another stack than the one composed: the part that differs is composed in full.
+  if (split != FSplit || layers.size() < split || FLayers.size() < FSplit ||
+      !std::equal(layers.begin(), layers.begin() + static_cast<std::ptrdiff_t>(split), FLayers.begin(),
+                  FLayers.begin() + static_cast<std::ptrdiff_t>(FSplit))) {
+    FUnderAll = FSceneAll = true;
+  } else if (!std::equal(layers.begin() + static_cast<std::ptrdiff_t>(split), layers.end(),
+                         FLayers.begin() + static_cast<std::ptrdiff_t>(FSplit), FLayers.end())) {
+    FSceneAll = true;
+  }
+  FLayers = std::move(layers);
+  FSplit = split;
+
+  // The selection frame is drawn around its item: when the item changes, so does the frame.
+  if (std::any_of(FPending.begin(), FPending.end(), [](const TCustomLayer* l) {
+        return dynamic_cast<const T2DDrawObjectItem*>(l) != nullptr;
+      })) {
+    for (auto it = FLayers.rbegin(); it != FLayers.rend(); ++it) {
+      const auto* frame = dynamic_cast<const TRubberbandLayerEx*>(*it);
+      if (frame == nullptr) continue;
+      if (frame->ChildLayer() != nullptr && FPending.count(frame->ChildLayer()) > 0) FPending.insert(frame);
+      break;
+    }
+  }
+  // Layers that asked for a repaint: where they were and where they are now.
+  for (const TCustomLayer* layer : FPending) {
+    const auto it = std::find(FLayers.begin(), FLayers.end(), layer);
+    if (it == FLayers.end()) continue;
+    const bool under = static_cast<size_t>(it - FLayers.begin()) < FSplit;
+    const auto record = FRecords.find(layer);
+    QRegion spoilt;
+    QRect damage;
+    if (auto* ink = dynamic_cast<TInkLayer*>(const_cast<TCustomLayer*>(layer)))
+      damage = ink->TakeDamagedArea();
+    const bool sameShow = record != FRecords.end() && record->second.Visible == layer->Visible();
+    if (!damage.isEmpty() && sameShow) {
+      // Ink that changed in place: only the blocks it touched, as they show in the view.
+      const auto* ink = static_cast<const TInkLayer*>(layer);
+      const TFloatRect loc = ink->GetAdjustedLocation();
+      const double sx = ink->Width() > 0 ? (loc.Right - loc.Left) / ink->Width() : 1.0;
+      const double sy = ink->Height() > 0 ? (loc.Bottom - loc.Top) / ink->Height() : 1.0;
+      spoilt = QRectF(loc.Left + damage.x() * sx, loc.Top + damage.y() * sy, damage.width() * sx,
+                      damage.height() * sy)
+                   .toAlignedRect()
+                   .adjusted(-2, -2, 2, 2);
+    } else {
+      spoilt = QRegion(RecordedBounds(layer, mapping)) + QRegion(PaintBounds(layer, view));
+      FRecords[layer] = TLayerRecord{
+          QRectF(PaintBounds(layer, view)).translated(-mapping.OffsetX, -mapping.OffsetY), layer->Visible()};
+    }
+    (under ? FUnderDirty : FSceneDirty) += spoilt;
+  }
+  FPending.clear();
+
+  QRegion scene;
+  bool composed = false;
+  if (FUnderAll) {
+    if (FUnder.Width() != width || FUnder.Height() != height) FUnder.SetSize(width, height);
+    if (!view.isEmpty()) ComposeRegion(FUnder, true, view, AContent, 0, FSplit);
+    Record(0, FSplit, mapping, view);
+    FUnderAll = false;
+    FUnderDirty = QRegion();
+    ++FUnderCompositeCount;
+    FSceneAll = true;
+  } else {
+    FUnderDirty &= view;
+    if (!FUnderDirty.isEmpty()) {
+      ComposeRegion(FUnder, true, FUnderDirty, AContent, 0, FSplit);
+      ++FUnderCompositeCount;
+      FSceneDirty += FUnderDirty;
+      FUnderDirty = QRegion();
+    }
+  }
+  if (FSceneAll) {
+    if (FScene.Width() != width || FScene.Height() != height) FScene.SetSize(width, height);
+    if (!view.isEmpty()) ComposeRegion(FScene, false, view, AContent, FSplit, FLayers.size());
+    Record(FSplit, FLayers.size(), mapping, view);
+    FSceneAll = false;
+    FSceneDirty = QRegion();
+    scene = view;
+    composed = true;
+  } else {
+    FSceneDirty &= view;
+    if (!FSceneDirty.isEmpty()) {
+      ComposeRegion(FScene, false, FSceneDirty, AContent, FSplit, FLayers.size());
+      scene += FSceneDirty;
+      FSceneDirty = QRegion();
+      composed = true;
+    }
+  }
+  if (composed) ++FCompositeCount;
+  FComposed = true;
+
+  // The buffer: what the caches changed and where the front was and goes.
+  QRegion region = scene;
+  if (!bufferValid) {
+    if (ABuffer.Width() != width || ABuffer.Height() != height) ABuffer.SetSize(width, height);
+    region = view;
+  }
+  std::vector<TFrontPart> front = FrontParts(AFront, AContent.Geometry, ABuffer.Image().size());
+  std::vector<TFrontPart> old = bufferValid ? FFront : std::vector<TFrontPart>{};
+  if (shifted)
+    for (TFrontPart& part : old) part.Rect.translate(shift);
+  // A part drawn again needs its old place restored, which may reach another part: until nothing new.
+  auto before = [&old](TFrontKind AKind) -> const TFrontPart* {
+    for (const TFrontPart& o : old)
+      if (o.Kind == AKind) return &o;
+    return nullptr;
+  };
+  for (const TFrontPart& o : old)
+    if (std::none_of(front.begin(), front.end(), [&o](const TFrontPart& f) { return f.Kind == o.Kind; }))
+      region += o.Rect;
+  std::vector<bool> draw(front.size(), false);
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (size_t i = 0; i < front.size(); ++i) {
+      if (draw[i]) continue;
+      const TFrontPart* was = before(front[i].Kind);
+      if (was == nullptr || was->Rect != front[i].Rect || was->Key != front[i].Key ||
+          region.intersects(front[i].Rect)) {
+        draw[i] = true;
+        region += front[i].Rect;
+        if (was != nullptr) region += was->Rect;
+        grown = true;
+      }
+    }
+  }
+  region &= view;
+  if (!region.isEmpty()) {
+    QPainter p(&ABuffer.Image());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : region) {
+      p.drawImage(r.topLeft(), FScene.Image(), r);
+    }
+  }
+  for (size_t i = 0; i < front.size(); ++i)
+    if (draw[i]) DrawFrontPart(ABuffer, front[i], AFront, AContent.Geometry);
+  FFront = std::move(front);
+  FBufferKey = ABuffer.Image().cacheKey();
+  FPaintedRegion = shifted ? QRegion(view) : region;
 }
 
-void TViewCompositor::PaintFront(TBitmap32& ABuffer, const TViewFront& AFront,
-                                 const TViewGeometry& AGeometry) {
+// ---- the front ---------------------------------------------------------------------------------
+
+std::vector<TViewCompositor::TFrontPart> TViewCompositor::FrontParts(const TViewFront& AFront,
+                                                                     const TViewGeometry& AGeometry,
+                                                                     const QSize& ASize) {
+  std::vector<TFrontPart> parts;
   if (AFront.Inited) {
     const int cx = static_cast<int>(std::lround(AFront.MouseCenter.X));
     const int cy = static_cast<int>(std::lround(AFront.MouseCenter.Y));
     if (AFront.DrawStyte == DS_Eraser) {
+      const int r = static_cast<int>(std::lround(AFront.EraserRadius * AGeometry.Scale()));
+      parts.push_back({TFrontKind::Eraser, QRect(cx - r - 1, cy - r - 1, 2 * r + 3, 2 * r + 3), 0});
+    } else if ((AFront.DrawStyte == DS_ColorText || AFront.DrawStyte == DS_Audio) && AFront.MouseEnter &&
+               AFront.MousePicture != nullptr && !AFront.MousePicture->Empty()) {
+      const TBitmap32& picture = *AFront.MousePicture;
+      parts.push_back({TFrontKind::ToolPicture, QRect(cx + 12, cy - 10, picture.Width(), picture.Height()),
+                       picture.Image().cacheKey()});
+    }
+  }
+  if (!AFront.ProjectString.isEmpty()) {
+    const bool bar = AGeometry.HScrollVisible();
+    if (AFront.ProjectString != FTextFor || ASize != FTextSize || bar != FTextBar) {
+      FTextFor = AFront.ProjectString;
+      FTextSize = ASize;
+      FTextBar = bar;
+      FTextRect = ProjectStringRect(ASize, AFront.ProjectString, bar);
+      ++FTextKey;
+    }
+    parts.push_back({TFrontKind::ProjectText, FTextRect, FTextKey});
+  }
+  return parts;
+}
+
+void TViewCompositor::DrawFrontPart(TBitmap32& ABuffer, const TFrontPart& APart, const TViewFront& AFront,
+                                    const TViewGeometry& AGeometry) {
+  const int cx = static_cast<int>(std::lround(AFront.MouseCenter.X));
+  const int cy = static_cast<int>(std::lround(AFront.MouseCenter.Y));
+  switch (APart.Kind) {
+    case TFrontKind::Eraser: {
       // The circle inverts what lies under it, so it shows on any colour.
       const int r = static_cast<int>(std::lround(AFront.EraserRadius * AGeometry.Scale()));
-      std::vector<QPoint> ring;
       for (int y = cy - r; y <= cy + r; ++y) {
         for (int x = cx - r; x <= cx + r; ++x) {
           const double d = std::hypot(x - cx, y - cy);
-          if (std::fabs(d - r) < 0.5) ring.emplace_back(x, y);
+          if (std::fabs(d - r) >= 0.5 || !ABuffer.BoundsRect().contains(x, y)) continue;
+          const TColor32 c = ABuffer.Pixel(x, y);
+          ABuffer.SetPixel(x, y, (c & 0xFF000000u) | (~c & 0x00FFFFFFu));
         }
       }
-      for (const QPoint& p : ring) {
-        if (!ABuffer.BoundsRect().contains(p)) continue;
-        const TColor32 c = ABuffer.Pixel(p.x(), p.y());
-        ABuffer.SetPixel(p.x(), p.y(), (c & 0xFF000000u) | (~c & 0x00FFFFFFu));
-      }
-    } else if ((AFront.DrawStyte == DS_ColorText || AFront.DrawStyte == DS_Audio) && AFront.MouseEnter &&
-               AFront.MousePicture != nullptr && !AFront.MousePicture->Empty()) {
-      ABuffer.Draw(cx + 12, cy - 10, *AFront.MousePicture);
+      break;
     }
+    case TFrontKind::ToolPicture:
+      ABuffer.Draw(cx + 12, cy - 10, *AFront.MousePicture);
+      break;
+    case TFrontKind::ProjectText:
+      DrawProjectString(ABuffer, AFront.ProjectString, AGeometry.HScrollVisible());
+      break;
   }
-  DrawProjectString(ABuffer, AFront.ProjectString, AGeometry.HScrollVisible());
+}
+
+QRect TViewCompositor::ProjectStringRect(const QSize& ASize, const QString& AText, bool AHorzScrollBar) {
+  if (AText.isEmpty() || ASize.isEmpty()) return {};
+  QFont font(QStringLiteral("微软雅黑"));
+  font.setPixelSize(static_cast<int>(std::lround(9 * 96.0 / 72.0)));
+  const QFontMetrics metrics(font);
+  const int right = ASize.width() - 4 - (AHorzScrollBar ? 11 : 0);
+  const int bottom = ASize.height() - 4;
+  const QRect text =
+      metrics.boundingRect(QRect(0, 0, right, bottom), Qt::AlignRight | Qt::AlignBottom, AText);
+  // The shadow one pixel off, and room for anti-aliasing.
+  return text.united(text.translated(1, 1)).adjusted(-3, -3, 3, 3);
 }
 
 void TViewCompositor::DrawProjectString(TBitmap32& ABuffer, const QString& AText, bool AHorzScrollBar) {
@@ -136,4 +526,10 @@ void TViewCompositor::DrawProjectString(TBitmap32& ABuffer, const QString& AText
   painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, AText);
   painter.setPen(QColor(0, 0, 0));
   painter.drawText(area.translated(1, 1), Qt::AlignRight | Qt::AlignBottom, AText);
+}
+
+size_t TViewCompositor::CacheBytes() const {
+  size_t bytes = static_cast<size_t>(FUnder.Image().sizeInBytes() + FScene.Image().sizeInBytes());
+  for (const auto& [scale, picture] : FScaledPictures) bytes += static_cast<size_t>(picture.sizeInBytes());
+  return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/layers/TLayerCollection.h"
 
@@ -18,11 +19,66 @@ bool BlockHasInk(const QImage& AImage, const QRect& AArea) {
 
 }  // namespace
 
+void TInkLayer::Damage(const QRect& AArea) {
+  FDamage |= AArea;
+  if (FScaledBlocks.empty()) return;
+  const QRect area = AArea.intersected(BoundsRect());
+  if (area.isEmpty()) return;
+  // The scaled copies of the blocks written are made again when next drawn.
+  for (int r = area.top() / kBlockSize; r <= area.bottom() / kBlockSize; ++r)
+    for (int c = area.left() / kBlockSize; c <= area.right() / kBlockSize; ++c)
+      FScaledBlocks[static_cast<size_t>(r) * static_cast<size_t>(Columns()) + static_cast<size_t>(c)].reset();
+}
+
+const QImage* TInkLayer::ScaledBlock(int AColumn, int ARow, int AFactor) const {
+  const QImage* block = Block(AColumn, ARow);
+  if (block == nullptr) return nullptr;
+  if (FScaledFactor != AFactor || FScaledBlocks.size() != FBlocks.size()) {
+    FScaledBlocks.clear();
+    FScaledBlocks.resize(FBlocks.size());
+    FScaledFactor = AFactor;
+  }
+  auto& slot = FScaledBlocks[static_cast<size_t>(ARow) * static_cast<size_t>(Columns()) +
+                             static_cast<size_t>(AColumn)];
+  if (slot) return slot.get();
+  // Each pixel the mean of the AFactor x AFactor pixels it stands for (premultiplied, so a box filter
+  // keeps thin ink visible instead of skipping it as sampling would).
+  const int w = (block->width() + AFactor - 1) / AFactor;
+  const int h = (block->height() + AFactor - 1) / AFactor;
+  auto scaled = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y) {
+    auto* out = reinterpret_cast<quint32*>(scaled->scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      quint32 sum[4] = {0, 0, 0, 0};
+      int count = 0;
+      for (int sy = y * AFactor; sy < std::min(block->height(), (y + 1) * AFactor); ++sy) {
+        const auto* in = reinterpret_cast<const quint32*>(block->constScanLine(sy));
+        for (int sx = x * AFactor; sx < std::min(block->width(), (x + 1) * AFactor); ++sx) {
+          const quint32 v = in[sx];
+          sum[0] += v & 0xFF;
+          sum[1] += (v >> 8) & 0xFF;
+          sum[2] += (v >> 16) & 0xFF;
+          sum[3] += v >> 24;
+          ++count;
+        }
+      }
+      const auto mean = [count](quint32 ASum) {
+        return (ASum + static_cast<quint32>(count) / 2) / static_cast<quint32>(count);
+      };
+      out[x] = mean(sum[0]) | (mean(sum[1]) << 8) | (mean(sum[2]) << 16) | (mean(sum[3]) << 24);
+    }
+  }
+  slot = std::move(scaled);
+  return slot.get();
+}
+
 void TInkLayer::SetSize(int AWidth, int AHeight) {
   FWidth = std::max(0, AWidth);
   FHeight = std::max(0, AHeight);
+  FScaledBlocks.clear();
   FBlocks.clear();
   FBlocks.resize(static_cast<size_t>(Columns()) * static_cast<size_t>(Rows()));
+  Damage(BoundsRect());
 }
 
 QImage* TInkLayer::Block(int AColumn, int ARow) const {
@@ -60,6 +116,7 @@ void TInkLayer::Fill(TColor32 AColor) {
         EnsureBlock(c, r).fill(premultiplied);
       }
     }
+  Damage(BoundsRect());
   Changed();
 }
 
@@ -70,6 +127,7 @@ bool TInkLayer::ErasePixel(int X, int Y) {
   quint32& v = reinterpret_cast<quint32*>(block->scanLine(Y % kBlockSize))[X % kBlockSize];
   if (v == 0) return false;
   v = 0;
+  Damage(QRect(X, Y, 1, 1));
   return true;
 }
 
@@ -82,6 +140,21 @@ bool TInkLayer::AnyInk() const {
 int TInkLayer::BlockCount() const {
   return static_cast<int>(
       std::count_if(FBlocks.begin(), FBlocks.end(), [](const auto& b) { return b != nullptr; }));
+}
+
+int TInkLayer::InkedBlockCount() const {
+  return static_cast<int>(std::count_if(FBlocks.begin(), FBlocks.end(),
+                                        [](const auto& b) { return b && BlockHasInk(*b, b->rect()); }));
+}
+
+size_t TInkLayer::MemoryBytes() const {
+  size_t bytes = sizeof(*this) + FBlocks.capacity() * sizeof(FBlocks[0]);
+  for (const auto& block : FBlocks)
+    if (block) bytes += sizeof(QImage) + static_cast<size_t>(block->sizeInBytes());
+  bytes += FScaledBlocks.capacity() * sizeof(FScaledBlocks[0]);
+  for (const auto& block : FScaledBlocks)
+    if (block) bytes += sizeof(QImage) + static_cast<size_t>(block->sizeInBytes());
+  return bytes;
 }
 
 void TInkLayer::PaintOver(const QRect& AArea, const std::function<void(TBitmap32& ABuffer)>& APainter) {
@@ -101,6 +174,7 @@ void TInkLayer::PaintOver(const QRect& AArea, const std::function<void(TBitmap32
       painter.drawImage(part.topLeft() - blockRect.topLeft(), ink, source);
     }
   }
+  Damage(area);
   Changed();
 }
 
@@ -140,6 +214,7 @@ void TInkLayer::ReadRow(int AY, quint32* ARow) const {
 void TInkLayer::WriteRow(int AY, const quint32* ARow) {
   if (AY < 0 || AY >= FHeight) return;
   const int blockRow = AY / kBlockSize;
+  Damage(QRect(0, AY, FWidth, 1));
   for (int c = 0; c < Columns(); ++c) {
     const int left = c * kBlockSize;
     const int width = std::min(kBlockSize, FWidth - left);
@@ -156,20 +231,43 @@ void TInkLayer::WriteRow(int AY, const quint32* ARow) {
 }
 
 void TInkLayer::Paint(TBitmap32& ABuffer) const {
-  if (FWidth == 0 || FHeight == 0) return;
+  if (FWidth == 0 || FHeight == 0 || ABuffer.Empty()) return;
   const TFloatRect view = GetAdjustedLocation();
   const double sx = view.Width() / FWidth;
   const double sy = view.Height() / FHeight;
+  if (!(sx > 0) || !(sy > 0)) return;
   const QRectF clip(ABuffer.BoundsRect());
+  // Only the blocks under the buffer: a view composed in small parts asks for a few of thousands.
+  const auto first = [](double AFrom, double AScale) {
+    return std::max(0, static_cast<int>(std::floor(AFrom / AScale)) / kBlockSize - 1);
+  };
+  const int c0 = first(clip.left() - view.Left, sx);
+  const int r0 = first(clip.top() - view.Top, sy);
+  const int c1 =
+      std::min(Columns() - 1, static_cast<int>(std::floor((clip.right() - view.Left) / sx)) / kBlockSize + 1);
+  const int r1 =
+      std::min(Rows() - 1, static_cast<int>(std::floor((clip.bottom() - view.Top) / sy)) / kBlockSize + 1);
+  if (c1 < c0 || r1 < r0) return;
+  // Zoomed out to a half or a quarter, the blocks' reduced copies are drawn.
+  const int factor = sx == sy && (sx == 0.5 || sx == 0.25) ? static_cast<int>(1 / sx) : 1;
   QPainter painter(&ABuffer.Image());
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  for (int r = 0; r < Rows(); ++r)
-    for (int c = 0; c < Columns(); ++c) {
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
       const QImage* block = Block(c, r);
       if (block == nullptr) continue;
       const QRectF target(view.Left + c * kBlockSize * sx, view.Top + r * kBlockSize * sy,
                           block->width() * sx, block->height() * sy);
       if (!target.intersects(clip)) continue;
-      painter.drawImage(target, *block);
+      if (factor > 1) {
+        const QImage* scaled = ScaledBlock(c, r, factor);
+        if (target.left() == std::floor(target.left()) && target.top() == std::floor(target.top()) &&
+            target.width() == scaled->width() && target.height() == scaled->height())
+          painter.drawImage(target.topLeft().toPoint(), *scaled);
+        else
+          painter.drawImage(target, *scaled);
+      } else {
+        painter.drawImage(target, *block);
+      }
     }
 }

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/layers/TPositionedLayer.h"
@@ -33,6 +34,10 @@ class TInkLayer : public TPositionedLayer {
   bool ErasePixel(int X, int Y);
   bool AnyInk() const;
   int BlockCount() const;
+  // Blocks that hold at least one pixel of ink (an allocated block may have been erased empty).
+  int InkedBlockCount() const;
+  // What the tile holds in memory: its blocks and their table.
+  size_t MemoryBytes() const;
 
   // Lets APainter draw into a bitmap covering AArea (tile coordinates, clipped to the tile), whose
   // top-left is AArea's, and lays the result over the ink.
@@ -50,7 +55,15 @@ class TInkLayer : public TPositionedLayer {
 
   void Paint(TBitmap32& ABuffer) const override;
 
+  // The part of the tile (tile coordinates) written since the last call, and forgets it: a view that
+  // keeps what it painted composes only that part again.
+  QRect TakeDamagedArea() { return std::exchange(FDamage, QRect()); }
+
  private:
+  void Damage(const QRect& AArea);
+  // The block reduced by AFactor (2 or 4), made when first asked for and kept until the block changes.
+  const QImage* ScaledBlock(int AColumn, int ARow, int AFactor) const;
+
   int Columns() const { return (FWidth + kBlockSize - 1) / kBlockSize; }
   int Rows() const { return (FHeight + kBlockSize - 1) / kBlockSize; }
   QImage* Block(int AColumn, int ARow) const;
@@ -59,4 +72,10 @@ class TInkLayer : public TPositionedLayer {
   int FWidth = 0;
   int FHeight = 0;
   std::vector<std::unique_ptr<QImage>> FBlocks;
+  QRect FDamage;
+  // Copies of the blocks at a half or a quarter of their size for a view zoomed out to 50 % or 25 %:
+  // drawing 64 x 64 blocks scaled down costs far more than drawing small copies as they are. One
+  // factor at a time, so they add at most a quarter to the ink's memory.
+  mutable int FScaledFactor = 0;
+  mutable std::vector<std::unique_ptr<QImage>> FScaledBlocks;
 };

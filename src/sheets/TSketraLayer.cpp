@@ -26,6 +26,7 @@
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonWriter.h"
 #include "platform/layers/TCustomPaintLayer.h"
+#include "platform/layers/TLayerCollection.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/SheetItemSkin.h"
 #include "sheets/TCommand.h"
@@ -124,9 +125,15 @@ void TSketraLayer::BindDrawPanel(TSheetHostIntf* ADrawPanel) {
   FBGLayer->SetVisible(FVisible);
   // The wash covers only the picture; the empty location keeps the mouse away from it.
   FBGLayer->OnHitTest = [](int, int) { return false; };
-  FBGLayer->OnPaint = [this](const TCustomPaintLayer*, TBitmap32& ABuffer) {
+  FBGLayer->OnPaint = [this](const TCustomPaintLayer* Sender, TBitmap32& ABuffer) {
     if (FDrawPanel == nullptr) return;
-    const TFloatRect r = FDrawPanel->PictureViewRect();
+    // Through the layers' own mapping: a view that composes one part of itself moves it to that part.
+    const TLayerCollection* layers = Sender->LayerCollection();
+    const TFloatRect r =
+        layers != nullptr
+            ? layers->BitmapToView(TFloatRect{0, 0, static_cast<TFloat>(FDrawPanel->PictureWidth()),
+                                              static_cast<TFloat>(FDrawPanel->PictureHeight())})
+            : FDrawPanel->PictureViewRect();
     const QRect area = QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)).toAlignedRect();
     const QRect fill = area.intersected(ABuffer.BoundsRect());
     if (fill.isEmpty()) return;

@@ -127,7 +127,7 @@ void TPaintBox32Ex::SetDrawPanel(T2DDrawPanel* APanel) {
     return;
   }
   FPanel->SetEditor(FEditor);
-  FPanel->OnRepaint = [this] { update(); };
+  FPanel->OnRepaint = [this] { ScheduleViewUpdate(); };
   FPanel->OnCursorChange = [this](int ACursor) { setCursor(CursorFor(ACursor)); };
   FPanel->OnHint = [this](const QString& AText) { ShowHintText(AText); };
   FPanel->OnScrollBarsChange = [this] { UpdateScrollBars(); };
@@ -275,6 +275,26 @@ void TPaintBox32Ex::UpdateScrollBars() {
 
 // ---- painting and size ---------------------------------------------------------------------------
 
+void TPaintBox32Ex::ScheduleViewUpdate() {
+  // Many changes in one turn of the event loop are painted together, once.
+  if (FUpdatePending) return;
+  FUpdatePending = true;
+  QMetaObject::invokeMethod(
+      this, [this] { UpdateChangedArea(); }, Qt::QueuedConnection);
+}
+
+void TPaintBox32Ex::UpdateChangedArea() {
+  FUpdatePending = false;
+  if (FPanel == nullptr || FPanel->ViewWidth() <= 0 || FPanel->ViewHeight() <= 0 || !isVisible()) {
+    update();
+    return;
+  }
+  // The panel brings the buffer up to date and says what it changed: only that is repainted.
+  FPanel->PaintView(FBuffer);
+  const QRegion changed = FPanel->PaintedRegion();
+  if (!changed.isEmpty()) update(changed);
+}
+
 void TPaintBox32Ex::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   if (FPanel == nullptr || FPanel->ViewWidth() <= 0 || FPanel->ViewHeight() <= 0) {
@@ -282,8 +302,11 @@ void TPaintBox32Ex::paintEvent(QPaintEvent* e) {
     return;
   }
   FPanel->PaintView(FBuffer);
-  p.fillRect(e->rect(), Qt::white);
-  p.drawImage(e->rect().topLeft(), FBuffer.Image(), e->rect());
+  // A change not yet asked for (the paint came first) is repainted too.
+  const QRegion more = FPanel->PaintedRegion() - e->region();
+  if (!more.isEmpty()) update(more);
+  if (FBuffer.Width() < width() || FBuffer.Height() < height()) p.fillRect(e->rect(), Qt::white);
+  for (const QRect& r : e->region()) p.drawImage(r.topLeft(), FBuffer.Image(), r);
   // Until the project's picture arrives the view shows the skin's loading picture in its middle.
   if (FPanel->Picture().Empty()) {
     static const QImage loading(TOstrelSkinMgr::Instance().EditorImgPath() + QStringLiteral("loading.png"));

@@ -83,6 +83,9 @@ class TPaintBox32Ex : public QWidget, public IScrollIntf {
 
  private:
   void Detach();
+  // The panel asked for a repaint: once per turn of the event loop, the changed area is painted.
+  void ScheduleViewUpdate();
+  void UpdateChangedArea();
   void LayoutScrollBars();
   void ShowItemMenu(TSheetItemMenu* AMenu, int X, int Y);
   QString ChoosePicture();
@@ -97,4 +100,5 @@ class TPaintBox32Ex : public QWidget, public IScrollIntf {
   std::unique_ptr<THintControl> FHint;
   QString FDropedFile;
   QWidget* FHorzBarParent = nullptr;
+  bool FUpdatePending = false;
 };

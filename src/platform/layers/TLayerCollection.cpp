@@ -20,6 +20,7 @@ void TLayerCollection::Insert(TCustomLayer* ALayer) {
 
 void TLayerCollection::Remove(TCustomLayer* ALayer) {
   std::erase(FItems, ALayer);
+  if (OnLayerRemove) OnLayerRemove(ALayer);
   if (FMouseListener == ALayer) {
     FMouseListener = nullptr;
     FButtonsDown = 0;

@@ -62,6 +62,8 @@ class TLayerCollection {
   // Raised when a layer asks for a repaint: first naming the layer, then without.
   std::function<void(TCustomLayer* ALayer)> OnLayerChange;
   std::function<void()> OnChange;
+  // Raised when a layer leaves the collection (moved elsewhere or being freed).
+  std::function<void(TCustomLayer* ALayer)> OnLayerRemove;
 
  private:
   friend class TCustomLayer;

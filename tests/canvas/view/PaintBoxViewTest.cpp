@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
@@ -435,6 +436,37 @@ TEST_F(PaintBoxViewTest, ViewOutlivesItsPanel) {
   EXPECT_EQ(FView->DrawPanel(), nullptr);
   const QImage shot = Grab();
   EXPECT_EQ(shot.pixel(200, 150), 0xFFFFFFFFu);
+}
+
+// What the view's widget repaints: a pen point only the square around it, never the whole window.
+TEST_F(PaintBoxViewTest, APenPointRepaintsOnlyTheSquareItTouched) {
+  struct TPaintSpy : QObject {
+    QRegion Painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) Painted += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } spy;
+  FView->installEventFilter(&spy);
+  FPanel->SetDrawStyte(DS_Pen);
+  QTest::mousePress(FView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  QTRY_VERIFY(!spy.Painted.isEmpty());
+  QTest::qWait(20);
+  spy.Painted = QRegion();
+  FTick += 10;
+  Move(QPoint(110, 104), Qt::LeftButton);
+  QTRY_VERIFY(!spy.Painted.isEmpty());
+  QTest::qWait(20);
+  const QRect painted = spy.Painted.boundingRect();
+  EXPECT_TRUE(painted.contains(QPoint(105, 102))) << "the ink between the two points";
+  EXPECT_LT(painted.width() * painted.height(), 60 * 60) << "not the whole 400 x 300 view";
+  QTest::mouseRelease(FView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(110, 104));
+  // The screen shows what a view painted from scratch shows.
+  TBitmap32 scratch;
+  FPanel->PaintViewFromScratch(scratch);
+  const QImage shot = Grab();
+  EXPECT_EQ(shot.pixel(105, 102), scratch.Pixel(105, 102));
+  EXPECT_EQ(shot.pixel(300, 200), scratch.Pixel(300, 200));
 }
 
 }  // namespace

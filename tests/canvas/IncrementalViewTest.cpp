@@ -1,0 +1,436 @@
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SheetTestSupport.h"
+#include "canvas/TRubberbandLayerEx.h"
+#include "canvas/TViewCompositor.h"
+#include "drawing/T2DAffineItem.h"
+#include "drawing/T2DDrawObjectItem.h"
+#include "drawing/T2DLineItem.h"
+#include "drawing/T2DTextItem.h"
+#include "drawing/TTextEditorIntf.h"
+#include "platform/layers/TLayerCollection.h"
+#include "records/TSketraConfigItem.h"
+#include "sheets/TInkLayer.h"
+#include "sheets/TSketraLayer.h"
+
+namespace {
+
+// The largest difference of one channel between two views, and where it is; (-1, -1) when none.
+struct TDifference {
+  int Max = 0;
+  QPoint At{-1, -1};
+};
+
+// Painted pixels of a bitmap outside a rectangle.
+int PaintedOutside(const TBitmap32& ABitmap, const QRect& AArea) {
+  int n = 0;
+  const QImage& image = ABitmap.Image();
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (row[x] != 0 && !AArea.contains(x, y)) ++n;
+  }
+  return n;
+}
+
+TDifference Compare(const TBitmap32& A, const TBitmap32& B) {
+  TDifference d;
+  if (A.Width() != B.Width() || A.Height() != B.Height()) return {255, {0, 0}};
+  const QImage& a = A.Image();
+  const QImage& b = B.Image();
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* ra = reinterpret_cast<const quint32*>(a.constScanLine(y));
+    const auto* rb = reinterpret_cast<const quint32*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      if (ra[x] == rb[x]) continue;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int diff =
+            std::abs(static_cast<int>((ra[x] >> shift) & 0xFF) - static_cast<int>((rb[x] >> shift) & 0xFF));
+        if (diff > d.Max) d = {diff, QPoint(x, y)};
+      }
+    }
+  }
+  return d;
+}
+
+// A 900 x 700 picture with a pattern (so that a misplaced background shows), a 360 x 260 view and four
+// sheets of the signed-in user, each with ink across several 128-pixel tiles and a mix of items, some
+// turned. The third sheet is current.
+class IncrementalViewTest : public SheetFixture {
+ protected:
+  void SetUp() override {
+    SheetFixture::SetUp();
+    FPanel = std::make_unique<T2DDrawPanel>();
+    FPanel->SetCloud(&FCloud);
+    FPanel->SetProjectID(42);
+    FPanel->SetViewSize(360, 260);
+    QImage picture(900, 700, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) / 3) & 0xFF));
+    const QString file = FTemp.filePath(QStringLiteral("pattern.png"));
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    ASSERT_TRUE(FPanel->LoadPicture(file));
+    LineTileSize = 128;
+    FPanel->TickCount = [this] { return FTick; };
+    FPanel->SetProjectString(QStringLiteral("Harbour plan 2"));
+    FPanel->SetInited();
+    const T2DDrawStyte kinds[] = {DS_Rectangle, DS_Ellipse, DS_RoundRect, DS_CloudRect,    DS_Straight,
+                                  DS_Arrow,     DS_Text,    DS_ColorText, DS_TextRoundRect};
+    for (int s = 0; s < 4; ++s) {
+      TSketraLayer* sheet = FPanel->Create2DLayer(0x30000000u | (0x00FF4020u >> (s * 4)));
+      sheet->Config()->SetPaperID(11 + s);
+      sheet->Config()->SetCreatorOstrelID(7);
+      T2DLineItem* line = sheet->DrawLineObject();
+      line->Clear();
+      line->SetCurPenStyte();
+      for (int x = 0; x < 900; x += 30)
+        line->AddPoint(static_cast<float>(x), static_cast<float>(80 + s * 150 + (x / 30 % 3) * 20));
+      sheet->SetLineDirty(true);
+      sheet->FlushLine();
+      line->Clear();
+      for (int k = 0; k < 9; ++k) {
+        T2DDrawObjectItem* item =
+            sheet->CreateDrawObject(kinds[static_cast<size_t>(k + s) % std::size(kinds)]);
+        ASSERT_NE(item, nullptr);
+        const auto x = static_cast<TFloat>(40 + k * 95 + s * 11);
+        const auto y = static_cast<TFloat>(30 + ((k * 37 + s * 53) % 560));
+        item->SetLocation(TFloatRect{x, y, x + 70, y + 45});
+        if (auto* affine = dynamic_cast<T2DAffineItem*>(item); affine != nullptr && k % 3 == 1)
+          affine->SetAngle(25 + 10 * s);
+      }
+      FSheets.push_back(sheet);
+    }
+    FPanel->SetCurPaperLayer(FSheets[2]);
+    FPanel->SetDrawStyte(DS_Move);
+    FPanel->ClearSelection();
+  }
+
+  // Paints incrementally, then from scratch, and compares.
+  void Check(const std::string& AWhat) {
+    FPanel->PaintView(FView);
+    TBitmap32 scratch;
+    FPanel->PaintViewFromScratch(scratch);
+    const TDifference d = Compare(FView, scratch);
+    ASSERT_EQ(d.Max, 0) << AWhat << ": differs by " << d.Max << " at (" << d.At.x() << ", " << d.At.y()
+                        << ")";
+    ++FChecks;
+  }
+
+  void Stroke(T2DDrawStyte ATool, std::initializer_list<QPoint> APath, const std::string& AWhat) {
+    FPanel->SetDrawStyte(ATool);
+    auto it = APath.begin();
+    FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, it->x(), it->y());
+    Check(AWhat + " pressed");
+    QPoint last = *it;
+    for (++it; it != APath.end(); ++it) {
+      FTick += 10;
+      FPanel->MouseMove(ssLeft, it->x(), it->y());
+      Check(AWhat + " moved");
+      last = *it;
+    }
+    FPanel->MouseUp(TMouseButton::mbLeft, 0, last.x(), last.y());
+    Check(AWhat + " released");
+  }
+
+  void Pan(int ADX, int ADY, const std::string& AWhat) {
+    FPanel->ScrollBy(ADX, ADY);
+    Check(AWhat);
+  }
+
+  // A new rectangle on the sheet where the view shows it.
+  T2DDrawObjectItem* ItemInView(TSketraLayer* ASheet) const {
+    T2DDrawObjectItem* item = ASheet->CreateDrawObject(DS_Rectangle);
+    const QPointF tl = FPanel->ControlToBitmap(100, 80);
+    const QPointF br = FPanel->ControlToBitmap(170, 130);
+    item->SetLocation(TFloatRect{static_cast<TFloat>(tl.x()), static_cast<TFloat>(tl.y()),
+                                 static_cast<TFloat>(br.x()), static_cast<TFloat>(br.y())});
+    return item;
+  }
+
+  quint32 FTick = 1000;
+  std::vector<TSketraLayer*> FSheets;
+  TBitmap32 FView;
+  int FChecks = 0;
+};
+
+// Pixel for pixel: every cache is made by the same painting code on the same parts, so a view kept up
+// to date piece by piece must equal one painted whole.
+TEST_F(IncrementalViewTest, PaintingPieceByPieceEqualsPaintingFromScratch) {
+  Check("first paint");
+  for (int i = 0; i < 6; ++i) Pan(8, 0, "pan right");
+  Pan(0, 7, "pan down");
+  Pan(-5, -3, "pan up-left");
+  Pan(13, 9, "pan diagonally");
+  Pan(200, 150, "a long jump");
+  FPanel->SetScrollPercent(false, 50);
+  Check("the horizontal bar moved");
+
+  Stroke(DS_Pen, {{40, 60}, {70, 64}, {110, 90}, {150, 95}, {200, 140}}, "pen on the current sheet");
+  Pan(-8, 0, "pan after the stroke");
+  FPanel->SetEraserRadius(6);
+  FPanel->ViewMouseEnter();
+  Stroke(DS_Eraser, {{60, 62}, {80, 70}, {100, 80}, {150, 95}}, "eraser");
+  FPanel->SetDrawStyte(DS_Eraser);
+  for (int x = 100; x < 300; x += 40) {
+    FPanel->MouseMove(0, x, 200);
+    Check("eraser hover");
+  }
+
+  // Another sheet below the top one becomes current, and is drawn on.
+  FPanel->SetCurPaperLayer(FSheets[1]);
+  Check("another current sheet");
+  Stroke(DS_Pen, {{30, 200}, {90, 210}, {160, 190}}, "pen on a lower sheet");
+
+  // An item of the current sheet is picked and dragged with the move tool.
+  T2DDrawObjectItem* item = ItemInView(FSheets[1]);
+  Check("item placed");
+  {
+    const TFloatRect r = item->GetAdjustedLocation();
+    const int x = static_cast<int>(r.Left + 5), y = static_cast<int>(r.Top + 5);
+    FPanel->SetDrawStyte(DS_Move);
+    FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, x, y);
+    Check("item picked");
+    for (int i = 1; i <= 6; ++i) {
+      FPanel->MouseMove(ssLeft, x + 3 * i, y + 2 * i);
+      Check("item dragged");
+    }
+    FPanel->MouseUp(TMouseButton::mbLeft, 0, x + 18, y + 12);
+    Check("item dropped");
+    for (const int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) {
+      FPanel->SetDrawObjectLocation(key);
+      Check("framed item nudged");
+    }
+    FPanel->SetDrawObjectSize(Qt::Key_Right);
+    Check("framed item sized");
+    // Moved by itself, the item takes its frame along.
+    TFloatRect moved = item->Location();
+    moved.Left += 9;
+    moved.Right += 9;
+    item->SetLocation(moved);
+    Check("framed item moved by itself");
+    FSheets[1]->Undo();
+    Check("undone");
+    FSheets[1]->Redo();
+    Check("redone");
+    if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) {
+      affine->SetAngle(40);
+      Check("item turned");
+    }
+  }
+  Pan(6, -4, "pan with the frame shown");
+  FPanel->ClearSelection();
+  Check("deselected");
+
+  // Sheets shown and hidden, below, at and above the current one.
+  for (int s : {0, 1, 3, 0, 1, 3}) {
+    FSheets[static_cast<size_t>(s)]->SetVisible(!FSheets[static_cast<size_t>(s)]->Visible());
+    Check("sheet " + std::to_string(s) + " shown or hidden");
+  }
+
+  // Zoom steps, with pans and strokes at each.
+  for (int step : {2, 1, 0, 4, 3}) {
+    FPanel->ChangeScale(step);
+    Check("zoom to step " + std::to_string(step));
+    Pan(8, 0, "pan at step " + std::to_string(step));
+    Pan(0, -8, "pan up at step " + std::to_string(step));
+    Stroke(DS_Pen, {{50, 120}, {90, 130}, {140, 110}}, "pen at step " + std::to_string(step));
+  }
+  FPanel->SetProjectString(QStringLiteral("Another project"));
+  Check("project text changed");
+  FPanel->ViewResized(300, 240);
+  Check("resized");
+  EXPECT_GT(FChecks, 60);
+}
+
+// The caches show exactly what the layers paint one over the other on the picture.
+TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
+  FPanel->SetProjectString(QString());
+  FPanel->ScrollBy(30, 20);
+  FPanel->PaintView(FView);
+  TBitmap32 plain(FPanel->ViewWidth(), FPanel->ViewHeight());
+  plain.Clear(0xFFFFFFFFu);
+  TBitmap32 picture;
+  picture.Image() = FPanel->Picture().Image();
+  const TFloatRect r = FPanel->PictureViewRect();
+  plain.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), picture);
+  FPanel->Layers().Paint(plain);
+  const TDifference d = Compare(FView, plain);
+  EXPECT_EQ(d.Max, 0) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+}
+
+// The box a note is edited in, kept where the note put it.
+class TBoxEditor : public TTextEditorIntf {
+ public:
+  T2DTextItem* OwnerItem() const override { return FOwner; }
+  void SetOwnerItem(T2DTextItem* AItem) override { FOwner = AItem; }
+  QString Text() const override { return FText; }
+  void SetText(const QString& AText) override { FText = AText; }
+  QRect Bounds() const override { return FBounds; }
+  void SetBounds(const QRect& ABounds) override { FBounds = ABounds; }
+  void Show() override {}
+  void Hide() override {}
+  void SetFocus() override {}
+  void MoveCaretToEnd() override {}
+
+ private:
+  T2DTextItem* FOwner = nullptr;
+  QString FText;
+  QRect FBounds;
+};
+
+// A note being edited draws a frame around its editor box, which lies in the view's own coordinates;
+// composed in parts, the frame still lands where a whole paint puts it.
+TEST_F(IncrementalViewTest, ANoteBeingEditedIsComposedInPartsAsAWhole) {
+  TBoxEditor editor;
+  FPanel->SetEditor(&editor);
+  auto* note = dynamic_cast<T2DTextItem*>(FSheets[2]->CreateDrawObject(DS_Text));
+  ASSERT_NE(note, nullptr);
+  note->SetEditor(&editor);
+  const QPointF tl = FPanel->ControlToBitmap(120, 90);
+  note->SetLocation(TFloatRect{static_cast<TFloat>(tl.x()), static_cast<TFloat>(tl.y()),
+                               static_cast<TFloat>(tl.x() + 150), static_cast<TFloat>(tl.y() + 70)});
+  note->ShowEditor();
+  ASSERT_TRUE(note->IsEditMode());
+  Check("editing");
+  // A shape of a lower sheet moving under the note: the note is composed again in a part.
+  T2DDrawObjectItem* below = FSheets[1]->CreateDrawObject(DS_Rectangle);
+  const QPointF p = FPanel->ControlToBitmap(100, 80);
+  for (int i = 0; i < 4; ++i) {
+    const auto x = static_cast<TFloat>(p.x() + 12 * i), y = static_cast<TFloat>(p.y() + 5 * i);
+    below->SetLocation(TFloatRect{x, y, x + 60, y + 40});
+    Check("a shape moving under the note");
+  }
+  for (int i = 0; i < 4; ++i) Pan(-8, 0, "pan while editing");
+  for (int i = 0; i < 3; ++i) Pan(0, 6, "pan down while editing");
+  FPanel->SetEditor(nullptr);
+  note->SetEditor(nullptr);
+}
+
+// A change repaints only the part of the view it touched, and the view widget is told just that part.
+TEST_F(IncrementalViewTest, APenPointOrAnItemStepRepaintsOnlyWhereItWas) {
+  FPanel->PaintView(FView);
+  FPanel->SetDrawStyte(DS_Pen);
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 100, 100);
+  FPanel->PaintView(FView);
+  FTick += 10;
+  FPanel->MouseMove(ssLeft, 104, 103);
+  FPanel->PaintView(FView);
+  const QRect pen = FPanel->PaintedRegion().boundingRect();
+  EXPECT_FALSE(pen.isEmpty());
+  EXPECT_TRUE(pen.contains(QPoint(102, 101)));
+  EXPECT_LT(pen.width() * pen.height(), 64 * 64) << "a pen point repaints a small square";
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, 104, 103);
+
+  // Nothing changed: nothing painted.
+  FPanel->PaintView(FView);
+  FPanel->PaintView(FView);
+  EXPECT_TRUE(FPanel->PaintedRegion().isEmpty());
+
+  // A pan paints the whole view (it moved) but composes only the strip.
+  const int composites = FPanel->CompositeCount();
+  FPanel->ScrollBy(8, 0);
+  FPanel->PaintView(FView);
+  EXPECT_EQ(FPanel->PaintedRegion().boundingRect(), QRect(0, 0, FPanel->ViewWidth(), FPanel->ViewHeight()));
+  EXPECT_EQ(FPanel->CompositeCount(), composites + 1);
+}
+
+// Whatever a layer paints lies inside the bounds the compositor culls it by, for every kind of item,
+// turned or not, at every zoom, and for the selection frame around it.
+TEST_F(IncrementalViewTest, EveryItemPaintsInsideItsBounds) {
+  const T2DDrawStyte kinds[] = {DS_Straight,   DS_Arrow,         DS_Rectangle,  DS_RoundRect,
+                                DS_CloudRect,  DS_Ellipse,       DS_Text,       DS_ColorText,
+                                DS_AffineLine, DS_TextRoundRect, DS_TextEllipse};
+  TSketraLayer* sheet = FSheets[2];
+  FPanel->SetCurPaperLayer(sheet);
+  for (const double scale : {0.25, 1.0, 3.0}) {
+    for (const T2DDrawStyte kind : kinds) {
+      for (const int angle : {0, 35}) {
+        for (const int thickness : {1, 6}) {
+          const std::string what = "kind " + std::to_string(kind) + " at " + std::to_string(scale) + ", " +
+                                   std::to_string(angle) + " degrees, thickness " + std::to_string(thickness);
+          T2DDrawObjectItem* item = sheet->CreateDrawObject(kind);
+          ASSERT_NE(item, nullptr) << what;
+          FPanel->SetScale(scale);
+          item->SetThickness(thickness);
+          item->SetLocation(TFloatRect{60, 40, 150, 100});
+          if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) affine->SetAngle(angle);
+          const QRect view(0, 0, 800, 800);
+          TBitmap32 alone(800, 800);
+          item->Paint(alone);
+          FPanel->AttachToFrame(item);
+          TBitmap32 framed(800, 800);
+          FPanel->RBLayer()->Paint(framed);
+          EXPECT_EQ(PaintedOutside(alone, TViewCompositor::PaintBounds(item, view)), 0) << what;
+          EXPECT_EQ(PaintedOutside(framed, TViewCompositor::PaintBounds(FPanel->RBLayer(), view)), 0)
+              << what << " (frame)";
+          FPanel->DetachFrame();
+          item->SetVisible(false);
+        }
+      }
+    }
+  }
+}
+
+// Zoomed out to a half or a quarter, ink is drawn from reduced copies of its blocks; a block that
+// changes (painted over, erased, filled) shows its change at once, exactly as a fresh copy of the ink.
+TEST(InkScaledBlocks, AChangedBlockShowsAtEveryZoom) {
+  struct TCase {
+    const char* What;
+    std::function<void(TInkLayer&)> Change;
+  };
+  const std::vector<TCase> cases = {
+      {"painted over",
+       [](TInkLayer& AInk) {
+         AInk.PaintOver(QRect(70, 10, 60, 50), [](TBitmap32& ABuffer) {
+           ABuffer.FillRectTS({0, 0, 60, 50}, 0xC000A0FFu);
+         });
+       }},
+      {"erased",
+       [](TInkLayer& AInk) {
+         for (int x = 10; x < 60; ++x) AInk.ErasePixel(x, 20);
+       }},
+      {"emptied", [](TInkLayer& AInk) { AInk.Fill(0); }},
+  };
+  for (const TCase& c : cases) {
+    for (const double scale : {0.5, 0.25}) {
+      SCOPED_TRACE(std::string(c.What) + " at " + std::to_string(scale));
+      TLayerCollection layers;
+      TViewMapping mapping;
+      mapping.ScaleX = mapping.ScaleY = scale;
+      mapping.OffsetX = 7;
+      mapping.OffsetY = 3;
+      layers.SetMapping(mapping);
+      TInkLayer ink(&layers);
+      ink.SetScaled(true);
+      ink.SetSize(200, 150);
+      ink.SetLocation(TFloatRect{0, 0, 200, 150});
+      ink.PaintOver(QRect(0, 0, 130, 90), [](TBitmap32& ABuffer) {
+        ABuffer.FillRectTS({5, 5, 120, 80}, 0x80FF2000u);
+      });
+      TBitmap32 before(120, 90);
+      ink.Paint(before);
+      EXPECT_NE(before.Pixel(7 + static_cast<int>(30 * scale), 3 + static_cast<int>(20 * scale)), 0u);
+      c.Change(ink);
+      TBitmap32 after(120, 90);
+      ink.Paint(after);
+      TInkLayer fresh(&layers);
+      fresh.SetScaled(true);
+      fresh.Assign(ink.ToImage());
+      fresh.SetLocation(TFloatRect{0, 0, 200, 150});
+      TBitmap32 expected(120, 90);
+      fresh.Paint(expected);
+      const TDifference d = Compare(after, expected);
+      EXPECT_EQ(d.Max, 0) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+      EXPECT_GT(Compare(before, after).Max, 0) << "the change shows";
+    }
+  }
+}
+
+}  // namespace
