@@ -201,6 +201,20 @@ void T2DDrawPanel::SetCurPaperLayer(TSketraLayer* ALayer) {
   FLayerMouseEvents = ALayer != nullptr && ALayer->Visible();
 }
 
+void T2DDrawPanel::MovePaperLayer(int AFromIndex, int AToIndex) {
+  const int count = FPaperLayerList.Count();
+  if (AFromIndex < 0 || AFromIndex >= count || AToIndex < 0 || AToIndex >= count || AFromIndex == AToIndex)
+    return;
+  TSketraLayer* sheet = FPaperLayerList[AFromIndex];
+  FPaperLayerList.Delete(AFromIndex);
+  FPaperLayerList.Insert(AToIndex, sheet);
+  for (TSketraLayer* layer : FPaperLayerList) layer->BringToFront();
+  // The frame stays above every sheet.
+  FRBLayer->BringToFront();
+  FCompositor.InvalidateLayers();
+  RepaintView();
+}
+
 int T2DDrawPanel::CurPaperIndex() const {
   return FCurPaperLayer != nullptr ? FPaperLayerList.IndexOf(FCurPaperLayer) + 1 : 0;
 }

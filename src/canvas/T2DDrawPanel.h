@@ -76,6 +76,9 @@ class T2DDrawPanel : public TSheetHostIntf {
   const TPaperLayerList& PaperLayerList() const { return FPaperLayerList; }
   TSketraLayer* CurPaperLayer() const { return FCurPaperLayer; }
   void SetCurPaperLayer(TSketraLayer* ALayer);
+  // Moves the sheet at AFromIndex of the list (bottom first) to AToIndex and stacks every sheet's
+  // layers in the new list order; indexes outside the list are ignored.
+  void MovePaperLayer(int AFromIndex, int AToIndex);
   // 1-based position of the current sheet, 0 when none.
   int CurPaperIndex() const;
   void SelectNextCurPaperLayer();

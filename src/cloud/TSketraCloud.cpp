@@ -100,6 +100,11 @@ QString TSketraCloud::DefaultBaseURL() {
   return QString::fromLatin1(kLoopbackService);
 }
 
+QString TSketraCloud::BaseFileName(qint32 AProjectID, const QString& AFileType) {
+  return TConfigPath::Instance().PaperCachePath() + QString::number(AProjectID) + QLatin1Char('.') +
+         SafeFileType(AFileType);
+}
+
 QString TSketraCloud::BaseURL() const {
   std::lock_guard lock(FLock);
   return FBaseURL;
@@ -442,8 +447,7 @@ void TSketraCloud::RunProjectDownload(qint32 AProjectID) {
     FPaperProjectInfo->CopyFrom(&rsp);
   }
 
-  const QString base = TConfigPath::Instance().PaperCachePath() + QString::number(rsp.ProjectID()) +
-                       QLatin1Char('.') + SafeFileType(rsp.FileType());
+  const QString base = BaseFileName(rsp.ProjectID(), rsp.FileType());
   const std::optional<QString> cached = TryFileMD5(base);
   if (!cached || cached->compare(rsp.md5(), Qt::CaseInsensitive) != 0) {
     const THttpResult got = Download(rsp.DownURL(), base, [this](int percent) { PostProgress(percent); });

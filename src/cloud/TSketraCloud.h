@@ -45,6 +45,10 @@ class TSketraCloud {
   static QString DefaultBaseURL();
   static constexpr const char* kLoopbackService = "http://127.0.0.1:8686";
   QString BaseURL() const;
+  // Where a project's base file is kept: the picture cache folder, the project id, a point and the
+  // service's file type cut to letters and digits ("dat" when none is left). The download writes it
+  // and the editor opens it, so the two never disagree whatever the file address ends with.
+  static QString BaseFileName(qint32 AProjectID, const QString& AFileType);
   void SetBaseURL(const QString& AURL);
 
   qint32 ProjectID() const;

@@ -1,0 +1,8 @@
+#include "editor/SketraCloudInstance.h"
+
+#include "cloud/TSketraCloud.h"
+
+TSketraCloud& SketraCloud() {
+  static TSketraCloud cloud;
+  return cloud;
+}

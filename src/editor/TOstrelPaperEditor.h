@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QCursor>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/raster/TColor32.h"
+#include "platform/session/SignModule.h"
+#include "uikit/TVclTitleForm.h"
+
+class QLabel;
+class QProgressBar;
+class T2DDrawPanel;
+class TIniFile;
+class TMessageBus;
+class TPaintBox32Ex;
+class TRspDownPaperProject;
+class TSketraCloud;
+class TSketraCloudSheetLink;
+class TSketraLayer;
+class TXGColorButton;
+class TXGPanel;
+class TXGPopupMenu;
+class TXGSkinLine;
+class TXGToolButton;
+struct TIpcMessage;
+
+// The default sheet colour: yellow paper, ARGB alpha 75, red 236, green 236, blue 170.
+inline constexpr TColor32 kDefaultPaperColor = 0x4BECECAAu;
+
+// The program's main window: loads the project of the signed-in user through the cloud client,
+// shows its base picture and sheets in the draw panel, keeps the tool buttons in step with the
+// current sheet and answers the host client's messages.
+class TOstrelPaperEditor : public TVclTitleForm {
+ public:
+  // ABus: this process's message endpoint, or nullptr (widget tests: no host messages). The window
+  // registers the six host messages, takes over ABus->OnMessage, and posts its replies through it.
+  explicit TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent = nullptr);
+  ~TOstrelPaperEditor() override;
+
+  // One host message, as the window procedure handles it (public so tests can call it).
+  void HostMessage(const TIpcMessage& AMessage);
+
+  // Enabled, pressed, colour and width state of every button from the current sheet.
+  void UpdateControl();
+  // A new local sheet of that colour, named "硫酸纸" and the next free number; it becomes current.
+  void CreateNewSketra(TColor32 AColor);
+  // 0: the project's creator line on the canvas; 257: invalid project type; other: a load error.
+  void ShowProjectState(int ACode);
+  // The tip about the current sheet (no right to edit, hidden); nothing for another sheet.
+  void UpdateTipInfo(TSketraLayer* ASheet);
+  // Makes the sheet current; AVisible brings it to the front.
+  void SelectPaperLayer(TSketraLayer* ASheet, bool AVisible);
+  // No sheet but the one at sheet-list index ASkipIndex (-1: none) is named AName.
+  bool IsPaperNameUnique(const QString& AName, int ASkipIndex) const;
+
+  // ---- The per-project settings ("paper.ini" and "<project id>.ini" in the project folder) ----
+  QString PaperIniFile() const;
+  QString ProjectIniFile() const;
+  // Applies the stored sheet order, visibility and selected row to the sheets; entries that are not
+  // numbers are skipped.
+  void LoadPaperListSort();
+  void LoadPaperListVisible();
+  void LoadPaperListCur();
+  // Write the same values; the two lists only when there is a sheet.
+  void SavePaperListSort();
+  void SavePaperListVisible();
+  void SavePaperListCur();
+  void SavePaperBoxHeight();
+
+  // ---- Cloud events ----
+  void DoProjectDownProgress(TSketraCloud* Sender, qint32 AProgress);
+  void DoProjectDownFinish(TSketraCloud* Sender, qint32 AErrorID, qint32 AProjectID);
+  void DoConfigDownloadFinish(TSketraCloud* Sender, qint32 AErrorID, qint32 APaperID);
+
+  // ---- What tests and the other parts of the window look at ----
+  T2DDrawPanel* DrawPanel() const { return FDrawPanel.get(); }
+  TPaintBox32Ex* PaintBox() const { return FPaintBox; }
+  TSketraCloud& Cloud() const { return FCloud; }
+  // A component by its name: "BtnHand", "ColorBtn", "LbTipInfo", "Gauge", ...
+  QWidget* Component(const QString& AName) const;
+  QLabel* LbTipInfo() const { return FLbTipInfo; }
+  QProgressBar* Gauge() const { return FGauge; }
+  TXGPanel* PlToolBar() const { return FPlToolBar; }
+  TXGPanel* PanelBottom() const { return FPanelBottom; }
+  TXGToolButton* BtnSacleNum() const { return FBtnSacleNum; }
+  TXGPopupMenu* PpMenuSystem() const { return FPpMenuSystem.get(); }
+  TXGPopupMenu* PpMenuSacle() const { return FPpMenuSacle.get(); }
+  // The button's draw style (low byte) or control kind (the value less 90).
+  static int TagOf(const QWidget* AButton);
+  // The loaded project as the service described it (empty until the download finished).
+  const TRspDownPaperProject& ProjectInfo() const { return *FProjectInfo; }
+  qint32 MyOstrelID() const { return FMyOstrelID; }
+  bool IsAllowWork() const { return FIsAllowWork; }
+  bool IsNotifyClose() const { return FIsNotifyClose; }
+  bool IsFoceClose() const { return FIsFoceClose; }
+  int NewIndex() const { return FNewIndex; }
+  int LastIndex() const { return FLastIndex; }
+  void SetLastIndex(int AValue) { FLastIndex = AValue; }
+  QTimer& TmrSign() { return FTmrSign; }
+  // The host watch, run by TmrSign every 10 seconds.
+  void tmrSignTimer();
+  // The editor's cursors by number (1 eyedropper ... 7 text box); the arrow for another number.
+  QCursor EditorCursor(int AId) const;
+  // The registered ids of the six host messages, in the order of their names.
+  quint32 AppCloseMessage() const { return FAppCloseMessage; }
+  quint32 AppActiveMessage() const { return FAppActiveMessage; }
+  quint32 AppLoginMessage() const { return FAppLoginMessage; }
+  quint32 AppDeleteProjectMessage() const { return FAppDeleteProjectMessage; }
+  quint32 AppAddProjectPaperMessage() const { return FAppAddProjectPaperMessage; }
+  quint32 AppUpdateProjectPaperMessage() const { return FAppUpdateProjectPaperMessage; }
+  // The file the base picture was loaded from (empty before).
+  const QString& BasePictureFile() const { return FBasePictureFile; }
+
+  // The sheet list panel (its group box, rows and menu) comes with its own part of the window; these
+  // are the points where the rest of the window keeps it in step.
+  void LayoutPaperList();
+  void RefreshPaperList();
+  void SelectLastIndex();
+
+ protected:
+  int GetCaptionHeight() override { return 30; }
+  int GetWindowButtons() override { return 1 | 2 | 4 | 8; }
+  void DoInitFormFinish() override;
+  void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+
+ private:
+  void FormCreate();
+  void BuildCaptionButtons();
+  // Every tool, colour and width button of the left bar, with its name, place and Tag.
+  void BuildToolBar();
+  void BuildBottomBar();
+  void BuildMenus();
+  void InitSkin();
+  void LoadToolButtonIcons(TXGToolButton* AButton, const QColor& ABarColor);
+  void SetThicknessDown(int AWidth);
+  void DoRemoveLayer(TSketraLayer* ALayer);
+  void DoScaleChanged();
+  void ReloadUserSignInfo();
+  void UpdatePaperLayer(qint32 APaperID);
+  // Posts to the host's message endpoint for FMyOstrelID; logged when there is none.
+  void PostToHost(quint32 AMsg, quint64 AWParam, qint64 ALParam);
+  void ReportClick();
+  TSketraLayer* CurrentSheet() const;
+  qint32 CloudUserID() const;
+  TIniFile ProjectIni() const;
+
+  TSketraCloud& FCloud;
+  TMessageBus* FBus;
+  std::unique_ptr<TSketraCloudSheetLink> FCloudLink;
+  std::unique_ptr<T2DDrawPanel> FDrawPanel;
+  std::unique_ptr<TRspDownPaperProject> FProjectInfo;
+  std::unique_ptr<TXGPopupMenu> FPpMenuSystem;
+  std::unique_ptr<TXGPopupMenu> FPpMenuSacle;
+  std::unique_ptr<TXGPopupMenu> FPpMenuPenStyle;
+  std::array<QCursor, 7> FCursors;
+
+  // Caption bar.
+  TXGToolButton* FBtnPaper = nullptr;
+  TXGToolButton* FBtnSave = nullptr;
+  TXGToolButton* FBtnUndo = nullptr;
+  TXGToolButton* FBtnBack = nullptr;
+  // Left bar.
+  TXGPanel* FPlToolBar = nullptr;
+  TXGToolButton* FBtnHand = nullptr;
+  TXGToolButton* FBtnPencil = nullptr;
+  // The tool buttons whose enabled state follows the current sheet (all but the hand).
+  std::vector<TXGToolButton*> FSheetTools;
+  std::array<TXGColorButton*, 6> FColorButtons{};
+  std::array<TXGToolButton*, 3> FThicknessButtons{};
+  // Drawing area and bottom bar.
+  TXGPanel* FPlDrawControl = nullptr;
+  TPaintBox32Ex* FPaintBox = nullptr;
+  TXGPanel* FPanelBottom = nullptr;
+  TXGToolButton* FBtnSacleNum = nullptr;
+  TXGSkinLine* FBevel = nullptr;
+  QLabel* FLbTipInfo = nullptr;
+  QProgressBar* FGauge = nullptr;
+  TXGPanel* FPlHorzScrollBar = nullptr;
+  QWidget* FPnlShowPaperList = nullptr;
+
+  QTimer FTmrSign;
+  bool FIsAllowWork = false;
+  qint32 FMyOstrelID = 0;
+  bool FIsNotifyClose = false;
+  bool FIsFoceClose = false;
+  int FNewIndex = 1;
+  int FLastIndex = 0;
+  int FPaperBoxHeight = -1;
+  QString FBasePictureFile;
+  quint32 FAppCloseMessage = 0;
+  quint32 FAppActiveMessage = 0;
+  quint32 FAppLoginMessage = 0;
+  quint32 FAppDeleteProjectMessage = 0;
+  quint32 FAppAddProjectPaperMessage = 0;
+  quint32 FAppUpdateProjectPaperMessage = 0;
+};
