@@ -104,8 +104,12 @@ grep -q "ended with exit code 0" "$tmp/b.log" || fail "the second host did not s
 wait_until 30 grep -q "TOstrel#ActiveMessage reply: editor window" "$tmp/a.log" ||
   fail "the first editor did not answer its host"
 reply="$(sed -n 's/.*TOstrel#ActiveMessage reply: editor window \([0-9]*\).*/\1/p' "$tmp/a.log" | head -n 1)"
-echo "the first editor answered with window $reply (X window $a_window)"
-[ "$reply" = "$a_window" ] || fail "the reply names window $reply, not the editor's window $a_window"
+# Here a window handle is the editor's message endpoint: the host can post to it. Its handle carries
+# the process id in its upper bits.
+a_editor="$(pgrep -P "$a_host" -x sketra)"
+echo "the first editor (pid $a_editor) answered with handle $reply"
+[ -n "$reply" ] && [ $((reply >> 16)) = "$a_editor" ] || fail "the reply names $reply, not an endpoint of the editor"
+[ -S "$XDG_RUNTIME_DIR/sketra/ep-$reply" ] || fail "the reply's endpoint is not there"
 [ "$(xdotool search --name "^$caption\$" | wc -l)" -eq 1 ] || fail "more than one window for the project"
 
 step "another project of the same user runs beside it"
