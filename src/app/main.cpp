@@ -8,6 +8,8 @@
 #include "drawing/DrawObjectModule.h"
 #include "editor/SketraCloudInstance.h"
 #include "editor/TOstrelPaperEditor.h"
+#include "host/TConfigPath.h"
+#include "platform/core/CrashReport.h"
 #include "platform/core/Fpu.h"
 #include "platform/ipc/TInstanceLock.h"
 #include "platform/ipc/TMessageBus.h"
@@ -24,6 +26,8 @@ TClientProjectInfo ProjectInfo{};
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before anything that could fail: a crash leaves its report in the data folder.
+  InstallCrashHandler(TConfigPath::Instance().OstrelFilesPath());
   if (!OstrelRunModuleReady()) return 0;
 
   if (!OstrelRunModuleReady()) return 0;

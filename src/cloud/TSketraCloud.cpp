@@ -523,7 +523,12 @@ void TSketraCloud::RunSheetDownload(qint32 APaperID) {
     }
   }
   const QString url = rsp.DownURL().trimmed();
-  if (url.isEmpty()) return;
+  if (url.isEmpty()) {
+    // A sheet with no archive on the service yet: its record is all there is, and the editor is
+    // told so instead of waiting for a file that never comes.
+    if (!FIsDestroy) PostConfigFinish(0, APaperID);
+    return;
+  }
   const QString file = TConfigPath::Instance().ProjectPath(user, projectID) + QString::number(APaperID) +
                        QStringLiteral(".zip");
   const THttpResult got = Download(url, file, {});

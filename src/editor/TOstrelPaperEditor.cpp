@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMoveEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScreen>
@@ -19,9 +20,15 @@
 #include "canvas/view/TPaintBox32Ex.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/T2DDrawObjectItem.h"
+#include "editor/DialogOwner.h"
 #include "editor/SketraCloudInstance.h"
 #include "editor/TIniFile.h"
 #include "editor/TSketraCloudSheetLink.h"
+#include "editor/TStartButton.h"
+#include "editor/TVclMessageDlgForm.h"
+#include "editor/TfrmEraserSize.h"
+#include "editor/TfrmSetPenStyte.h"
+#include "editor/ToolWindowEvents.h"
 #include "host/SketraUtils.h"
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
@@ -96,6 +103,12 @@ TOstrelPaperEditor::~TOstrelPaperEditor() {
   FCloud.SetOnProjectDownFinish({});
   FCloud.SetOnConfigDownloadFinish({});
   if (FBus != nullptr) FBus->OnMessage = nullptr;
+  if (DefaultDialogOwner() == this) SetDefaultDialogOwner(nullptr);
+  SetToolWindowEvents({});
+  ClosePenStyteDlg();
+  CloseEraserSizeDlg();
+  delete FStartButton;
+  FStartButton = nullptr;
   SavePaperBoxHeight();
   // The view lets go of the panel when it is freed; the panel goes before the widgets.
   FDrawPanel.reset();
@@ -113,6 +126,7 @@ void TOstrelPaperEditor::FormCreate() {
   FAppAddProjectPaperMessage = names.Register(QStringLiteral("TOstrel#AddProjectPaperMessage"));
   FAppUpdateProjectPaperMessage = names.Register(QStringLiteral("TOstrel#UpdateProjectPaperMessage"));
   if (FBus != nullptr) FBus->OnMessage = [this](const TIpcMessage& AMessage) { HostMessage(AMessage); };
+  SetDefaultDialogOwner(this);
 
   FNewIndex = 1;
   setWindowTitle(QStringLiteral("Sketra"));
@@ -174,9 +188,22 @@ void TOstrelPaperEditor::FormCreate() {
   FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
     qWarning().noquote() << "base picture" << AFileName << "is no picture the editor can read";
-    FLbTipInfo->setText(QStringLiteral("不支持的底图文件格式"));
-    FLbTipInfo->show();
+    ShowMessageDlg(QStringLiteral("不支持的底图文件格式"), DT_Error, this);
   };
+  FDrawPanel->OnShowMessage = [this](const QString& AText) { ShowMessageDlg(AText, DT_Hint, this); };
+  FDrawPanel->OnToolPopup = [this](TToolPopupKind AKind) {
+    if (AKind == TToolPopupKind::EraserSize)
+      ShowEraserSizeDlg(CurrentSheet());
+    else
+      ShowPenStyteDlg(CurrentSheet());
+  };
+  FDrawPanel->OnCloseToolPopups = [] {
+    ClosePenStyteDlg();
+    CloseEraserSizeDlg();
+  };
+  TToolWindowEvents toolWindows = ToolWindowEvents();
+  toolWindows.OnClosed = [this] { FDrawPanel->SetToolPopupOpen(false); };
+  SetToolWindowEvents(toolWindows);
 
   FCloud.SetOnProjectDownProgress(
       [this](TSketraCloud* Sender, qint32 AProgress) { DoProjectDownProgress(Sender, AProgress); });
@@ -186,6 +213,14 @@ void TOstrelPaperEditor::FormCreate() {
   FCloud.SetOnConfigDownloadFinish([this](TSketraCloud* Sender, qint32 AErrorID, qint32 AID) {
     DoConfigDownloadFinish(Sender, AErrorID, AID);
   });
+
+  // The floating start button opens the system menu just under itself.
+  FStartButton = new TStartButton(this);
+  FStartButton->setObjectName(QStringLiteral("StartButton"));
+  FStartButton->OnClick = [this](TStartButton* Sender) {
+    const QPoint at = Sender->MenuPoint();
+    FPpMenuSystem->Popup(at.x(), at.y());
+  };
 
   FTmrSign.setInterval(10000);
   QObject::connect(&FTmrSign, &QTimer::timeout, this, [this] { tmrSignTimer(); });
@@ -207,7 +242,8 @@ void TOstrelPaperEditor::BuildCaptionButtons() {
       {&FBtnUndo, "btnUndo", "撤销(Ctrl+Z)"},
       {&FBtnBack, "btnBack", "反撤销(Ctrl+Y)"},
   };
-  int x = 6;
+  // Right of the floating start button, which covers the window's corner from left + 10 to left + 60.
+  int x = 66;
   for (const TCaptionButton& b : buttons) {
     auto* button = new TXGToolButton(FHost);
     button->setObjectName(QString::fromLatin1(b.Name));
@@ -376,12 +412,6 @@ void TOstrelPaperEditor::BuildBottomBar() {
   FPlHorzScrollBar->SetColor(kToolBarColor);
   FPlHorzScrollBar->SetShowFrame(false);
   row->addWidget(FPlHorzScrollBar, 1);
-
-  // Shows the sheet list again once it was closed; its button comes with the list.
-  FPnlShowPaperList = new TXGPanel(FPlDrawControl);
-  FPnlShowPaperList->setObjectName(QStringLiteral("pnlShowPaperList"));
-  FPnlShowPaperList->resize(13, 13);
-  FPnlShowPaperList->hide();
 }
 
 void TOstrelPaperEditor::BuildMenus() {
@@ -455,6 +485,8 @@ QWidget* TOstrelPaperEditor::Component(const QString& AName) const {
 
 void TOstrelPaperEditor::DoInitFormFinish() {
   TVclTitleForm::DoInitFormFinish();
+  FStartButton->move(x() + 10, y() + 10);
+  FStartButton->show();
   TClientProjectInfo project{};
   OstrelGetProjectInfo(&project);
   TClientUserSignInfo user{};
@@ -517,7 +549,7 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   FPaintBox->UpdateScrollBars();
   ShowProjectState(0);
   FDrawPanel->RepaintView();
-  FPnlShowPaperList->show();
+  // The sheet list's show button (pnlShowPaperList) comes with the list.
   FBtnSacleNum->show();
   FBevel->show();
   LayoutPaperList();
@@ -720,11 +752,7 @@ void TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
 }
 
 void TOstrelPaperEditor::LayoutPaperList() {
-  // The sheet list panel is placed here once it exists; until then only its show button needs a place.
-  if (FPnlShowPaperList != nullptr) {
-    FPnlShowPaperList->move(FPlDrawControl->width() - FPnlShowPaperList->width() - 14, 4);
-    FPnlShowPaperList->raise();
-  }
+  // The sheet list panel and its show button are placed here once they exist.
 }
 
 void TOstrelPaperEditor::RefreshPaperList() {
@@ -919,7 +947,8 @@ void TOstrelPaperEditor::resizeEvent(QResizeEvent* e) {
 
 void TOstrelPaperEditor::moveEvent(QMoveEvent* e) {
   TVclTitleForm::moveEvent(e);
-  // The floating start button follows the window's top-left corner once it exists.
+  // The floating start button rides on the window's top-left corner.
+  if (FStartButton != nullptr) FStartButton->move(x() + 10, y() + 10);
 }
 
 // ---- helpers --------------------------------------------------------------------------------------

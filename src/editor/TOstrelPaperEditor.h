@@ -21,6 +21,7 @@ class TRspDownPaperProject;
 class TSketraCloud;
 class TSketraCloudSheetLink;
 class TSketraLayer;
+class TStartButton;
 class TXGColorButton;
 class TXGPanel;
 class TXGPopupMenu;
@@ -89,6 +90,7 @@ class TOstrelPaperEditor : public TVclTitleForm {
   TXGToolButton* BtnSacleNum() const { return FBtnSacleNum; }
   TXGPopupMenu* PpMenuSystem() const { return FPpMenuSystem.get(); }
   TXGPopupMenu* PpMenuSacle() const { return FPpMenuSacle.get(); }
+  TStartButton* StartButton() const { return FStartButton; }
   // The button's draw style (low byte) or control kind (the value less 90).
   static int TagOf(const QWidget* AButton);
   // The loaded project as the service described it (empty until the download finished).
@@ -158,6 +160,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   std::unique_ptr<TXGPopupMenu> FPpMenuSacle;
   std::unique_ptr<TXGPopupMenu> FPpMenuPenStyle;
   std::array<QCursor, 7> FCursors;
+  // A top-level tool window of its own, freed with the window.
+  TStartButton* FStartButton = nullptr;
 
   // Caption bar.
   TXGToolButton* FBtnPaper = nullptr;
@@ -181,7 +185,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   QLabel* FLbTipInfo = nullptr;
   QProgressBar* FGauge = nullptr;
   TXGPanel* FPlHorzScrollBar = nullptr;
-  QWidget* FPnlShowPaperList = nullptr;
 
   QTimer FTmrSign;
   bool FIsAllowWork = false;

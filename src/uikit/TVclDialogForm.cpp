@@ -1,7 +1,10 @@
 #include "uikit/TVclDialogForm.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include "uikit/TXGCheckBox.h"
 
 TVclDialogForm::TVclDialogForm(QWidget* parent) : TVclTitleForm(parent) {
   auto* lay = new QVBoxLayout(FHost);
@@ -40,4 +43,36 @@ void TVclDialogForm::resizeEvent(QResizeEvent* e) {
   TVclTitleForm::resizeEvent(e);
   FHost->layout()->activate();
   LayoutButtons();
+}
+
+bool TVclDialogForm::DialogKeyDown(QKeyEvent* AKey) {
+  const int key = AKey->key();
+  const bool cancelShown = !FBtnCancle->isHidden();
+  QWidget* focus = focusWidget();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+    if (key == Qt::Key_Space && dynamic_cast<TXGCustomCheckBox*>(focus) != nullptr) return false;
+    if (focus == FBtnOk || !cancelShown)
+      BtnOkClick();
+    else
+      BtnCancleClick();
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    if (cancelShown)
+      close();
+    else
+      BtnOkClick();
+    return true;
+  }
+  return false;
+}
+
+bool TVclDialogForm::eventFilter(QObject* watched, QEvent* e) {
+  // Key preview: the form sees the keys of every control on it first.
+  if (e->type() == QEvent::KeyPress) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w != nullptr && w->window() == this && isVisible() && DialogKeyDown(static_cast<QKeyEvent*>(e)))
+      return true;
+  }
+  return TVclTitleForm::eventFilter(watched, e);
 }

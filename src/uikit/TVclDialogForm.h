@@ -2,6 +2,8 @@
 #define SKETRA_UIKIT_TVCLDIALOGFORM_H_
 
 #include "uikit/TVclTitleForm.h"
+
+class QKeyEvent;
 #include "uikit/TXGBitBtn.h"
 #include "uikit/TXGPanel.h"
 
@@ -20,9 +22,16 @@ class TVclDialogForm : public TVclTitleForm {
   virtual void BtnOkClick() { SetModalResult(mrOk); }
   virtual void BtnCancleClick() { SetModalResult(mrCancel); }
 
+  // The dialog's keys, seen before the focused control: Enter or space click OK when it has the focus
+  // and cancel otherwise; Esc closes without a result while cancel is shown, and clicks OK otherwise
+  // (OK is then the only answer). A key meant for a hidden cancel button goes to OK, and space stays
+  // with a focused check box. True when the key was used.
+  virtual bool DialogKeyDown(QKeyEvent* AKey);
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  void LayoutButtons();
+  virtual void LayoutButtons();
 
   TXGPanel* FClientPanel;
   TXGPanel* FBottomPanel;

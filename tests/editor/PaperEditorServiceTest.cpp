@@ -23,6 +23,7 @@
 #include "tests/common/CloudServiceProcess.h"
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGTitleControl.h"
+#include "uikit/TXGToolButton.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ class PaperEditorServiceTest : public ::testing::Test {
   // Opens the editor for a project as the host would and waits until the download has ended.
   void Open(qint32 AUser, const QString& AToken, qint32 AProject = kProject) {
     SignIn(AUser, AToken);
+    FProjectID.reset();  // before the next one saves the state it puts back
     FProjectID = std::make_unique<ScopedEnv>("SKETRA_PROJECT_ID", QByteArray::number(AProject));
     FEditor = std::make_unique<TOstrelPaperEditor>(FEditorBus.get());
     FEditor->Cloud().SetBaseURL(FService.BaseURL);
@@ -165,7 +167,8 @@ TEST_F(PaperEditorServiceTest, TipTellsWhyTheCurrentSheetCannotBeEdited) {
       openAsAlice = c.AsAlice;
     }
     TSketraLayer* sheet = Sheet(c.Sheet);
-    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet, nullptr) << FEditor->LbTipInfo()->text().toStdString() << " sheets "
+                              << FEditor->DrawPanel()->PaperLayerList().Count();
     sheet->SetVisible(c.Visible);
     FEditor->DrawPanel()->SetCurPaperLayer(sheet);
     FEditor->UpdateTipInfo(sheet);

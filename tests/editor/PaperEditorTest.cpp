@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -14,12 +15,15 @@
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
+#include "editor/DialogOwner.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
+#include "editor/TStartButton.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGColorButton.h"
+#include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGToolButton.h"
 
 namespace {
@@ -129,7 +133,7 @@ TEST_F(PaperEditorTest, LayoutHasEveryComponentWithItsTag) {
   EXPECT_EQ(FEditor->PlToolBar()->width(), 72);
   EXPECT_EQ(FEditor->PanelBottom()->height(), 22);
   EXPECT_EQ(FEditor->Gauge()->maximum(), 200);
-  EXPECT_EQ(FEditor->size(), QSize(1024, 768));
+  EXPECT_EQ(FEditor->minimumSize(), QSize(800, 600));
   EXPECT_EQ(FEditor->LbTipInfo()->text(), QStringLiteral("正在加载项目信息......"));
   // The cursors come from the skin, not the arrow fallback.
   EXPECT_NE(FEditor->EditorCursor(3).shape(), Qt::ArrowCursor);
@@ -288,6 +292,29 @@ TEST_F(PaperEditorTest, NewSheetTakesTheNextFreeNumberAndTheTrueTime) {
   EXPECT_TRUE(FEditor->IsPaperNameUnique(QStringLiteral("硫酸纸3"), -1));
   EXPECT_FALSE(FEditor->IsPaperNameUnique(QStringLiteral("硫酸纸1"), -1));
   EXPECT_TRUE(FEditor->IsPaperNameUnique(QStringLiteral("硫酸纸1"), 0));
+}
+
+TEST_F(PaperEditorTest, StartButtonRidesOnTheCornerAndOpensTheSystemMenu) {
+  EXPECT_EQ(DefaultDialogOwner(), FEditor.get());
+  FEditor->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
+  TStartButton* start = FEditor->StartButton();
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->isVisible());
+  EXPECT_EQ(start->pos(), FEditor->pos() + QPoint(10, 10));
+  FEditor->move(FEditor->pos() + QPoint(30, 20));
+  QTest::qWait(50);
+  EXPECT_EQ(start->pos(), FEditor->pos() + QPoint(10, 10));
+
+  start->OnClick(start);
+  EXPECT_TRUE(FEditor->PpMenuSystem()->IsPopup());
+  TXGMenuItem& items = FEditor->PpMenuSystem()->Items();
+  ASSERT_EQ(items.Item(items.Count() - 1)->Caption, QStringLiteral("退出"));
+  FEditor->PpMenuSystem()->Hide();
+  items.Item(items.Count() - 1)->Click();
+  EXPECT_FALSE(FEditor->isVisible());
+  FEditor.reset();
+  EXPECT_EQ(DefaultDialogOwner(), nullptr);
 }
 
 TEST_F(PaperEditorTest, ProjectStateTexts) {

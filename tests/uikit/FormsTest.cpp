@@ -10,6 +10,7 @@
 #include "uikit/TVclDialogForm.h"
 #include "uikit/TVclMinDlgForm.h"
 #include "uikit/TVclTitleForm.h"
+#include "uikit/TXGBitBtn.h"
 #include "uikit/TXGPanel.h"
 #include "uikit/XGCompositor.h"
 #include "uikit/XGFormHitTest.h"
@@ -211,6 +212,37 @@ TEST(Forms, DialogButtonsSetTheResult) {
   EXPECT_EQ(d.BtnOk()->Caption(), QStringLiteral("确定"));
   EXPECT_EQ(d.BtnCancle()->Caption(), QStringLiteral("取消"));
   EXPECT_EQ(d.BottomPanel()->height(), 38);
+}
+
+TEST(Forms, DialogKeysFollowTheFocusedButton) {
+  struct Case {
+    bool cancelShown;
+    bool focusOk;
+    Qt::Key key;
+    int result;
+  } cases[] = {
+      {true, true, Qt::Key_Return, mrOk},   {true, false, Qt::Key_Return, mrCancel},
+      {true, true, Qt::Key_Space, mrOk},    {true, false, Qt::Key_Space, mrCancel},
+      {true, true, Qt::Key_Escape, mrNone}, {true, false, Qt::Key_Escape, mrNone},
+      {false, true, Qt::Key_Escape, mrOk},  {false, false, Qt::Key_Return, mrOk},
+      {true, true, Qt::Key_Enter, mrOk},
+  };
+  for (const Case& c : cases) {
+    TVclDialogForm d;
+    d.resize(300, 160);
+    d.BtnCancle()->setVisible(c.cancelShown);
+    bool leftOpen = false;
+    QTimer::singleShot(30, &d, [&] {
+      TXGBitBtn* focus = c.focusOk || !c.cancelShown ? d.BtnOk() : d.BtnCancle();
+      focus->setFocus();
+      // Sent to the focused button: the form sees the key first.
+      QTest::keyClick(focus, c.key);
+      leftOpen = d.isVisible();
+      if (leftOpen) d.close();
+    });
+    EXPECT_EQ(d.ShowModal(), c.result) << c.cancelShown << c.focusOk << c.key;
+    EXPECT_FALSE(leftOpen) << c.cancelShown << c.focusOk << c.key;
+  }
 }
 
 TEST(Forms, SmallDialogClosesOnEscapeAndHasASmallStrip) {
