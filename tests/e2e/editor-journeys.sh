@@ -12,7 +12,13 @@ for tool in Xvfb xdotool import convert-im6.q16; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps)"; exit 77; }
 done
 
+# On a real X display, libxkbcommon-x11 strndup()s a counted buffer that has no terminating NUL,
+# which is correct but trips AddressSanitizer's strict string check; the other checks stay.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"; fi
+
 tmp="$(mktemp -d)"
+# Screenshots are kept here when SKETRA_E2E_SHOTS names a folder.
+shots="${SKETRA_E2E_SHOTS:-$tmp}"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2> /dev/null; done
@@ -60,13 +66,26 @@ wait_until 60 test -s "$tmp/port" || { cat "$tmp/service.log"; echo "FAIL: the s
   --password-file "$tmp/secrets/demo.password" > /dev/null || { echo "FAIL: login"; exit 1; }
 user_id="$(sed -n 's/^user=//p' "$SKETRA_SESSION_FILE")"
 
-caption="示例楼层平面 - 示例设计组(1) - Sketra"
-window_of() { xdotool search --name "$1" 2> /dev/null | head -n 1; }
+# xdotool takes a regular expression: the brackets of the group count are escaped.
+caption="示例楼层平面 - 示例设计组\\(1\\) - Sketra"
+window_of() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 no_window() { [ -z "$(window_of "$1")" ]; }
 gone() { ! kill -0 "$1" 2> /dev/null; }
 # Standard deviation of the grey levels of a region (WxH+X+Y) of a picture: 0 for a flat area.
 spread() { convert-im6.q16 "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation*1000]' info:; }
+# Mean colour distance (0 to 1000) between the same region of two pictures.
+distance() {
+  local a b
+  a="$(convert-im6.q16 "$1" -crop "$2" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:)"
+  b="$(convert-im6.q16 "$3" -crop "$2" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:)"
+  echo "$a $b" | awk '{ print 1000 * sqrt((($1 - $4)^2 + ($2 - $5)^2 + ($3 - $6)^2) / 3) }'
+}
+# Pixels of a region that are clearly red (the tip label's warnings).
+red_pixels() {
+  convert-im6.q16 "$1" -crop "$2" +repage -fx '(r > 0.6 && g < 0.4 && b < 0.4) ? 1 : 0' \
+    -format '%[fx:round(mean * w * h)]' info:
+}
 open_editor() {  # LOG PROJECT -> the host's pid in $host_pid
   "$bin/ostrel-host" open --project "$2" --log "$1" -- "$bin/sketra" >> "$1.out" 2>&1 &
   host_pid=$!
@@ -85,13 +104,18 @@ geometry="$(identify -format '%wx%h' "$tmp/ready.png")"
 echo "window $a_window, $geometry"
 w="${geometry%x*}"
 h="${geometry#*x}"
-# Against an empty window: the tool bar along the top holds buttons, and the picture fills the middle.
-toolbar="$(spread "$tmp/ready.png" "$((w - 20))x40+10+40")"
-picture="$(spread "$tmp/ready.png" "$((w / 2))x$((h / 3))+$((w / 4))+$((h / 3))")"
-convert-im6.q16 -size "$geometry" xc:'#f0f0f0' "$tmp/empty.png"
-echo "spread: tool bar $toolbar, picture $picture"
+# Against an empty window (flat, in the background grey): the tool bar down the left holds buttons,
+# the picture area is covered by the project (the picture under its sheets' washes, not the empty
+# canvas's white), and the canvas names who made the picture at its bottom right.
+convert-im6.q16 -size "$geometry" xc:'#f4f4f4' "$tmp/empty.png"
+toolbar="$(spread "$tmp/ready.png" "64x380+4+64")"
+caption_area="$(spread "$tmp/ready.png" "300x20+$((w - 310))+$((h - 40))")"
+picture="$(distance "$tmp/ready.png" "$((w / 2))x$((h / 3))+$((w / 4))+$((h / 3))" "$tmp/empty.png")"
+echo "tool bar spread $toolbar, picture's distance from empty $picture, creator line spread $caption_area"
 awk -v t="$toolbar" 'BEGIN { exit !(t > 20) }' || fail "the tool bar area is flat ($toolbar)"
-awk -v p="$picture" 'BEGIN { exit !(p > 20) }' || fail "the picture area is flat ($picture)"
+awk -v p="$picture" 'BEGIN { exit !(p > 100) }' || fail "the picture area looks empty ($picture)"
+awk -v c="$caption_area" 'BEGIN { exit !(c > 20) }' || fail "no creator line on the canvas ($caption_area)"
+cp "$tmp/ready.png" "$shots/ready.png" 2> /dev/null
 
 step "a second start for the same user and project ends at once and the first answers its host"
 "$bin/ostrel-host" open --project 1 --log "$tmp/b.log" -- "$bin/sketra" > "$tmp/b.out" 2>&1 &
@@ -110,7 +134,7 @@ a_editor="$(pgrep -P "$a_host" -x sketra)"
 echo "the first editor (pid $a_editor) answered with handle $reply"
 [ -n "$reply" ] && [ $((reply >> 16)) = "$a_editor" ] || fail "the reply names $reply, not an endpoint of the editor"
 [ -S "$XDG_RUNTIME_DIR/sketra/ep-$reply" ] || fail "the reply's endpoint is not there"
-[ "$(xdotool search --name "^$caption\$" | wc -l)" -eq 1 ] || fail "more than one window for the project"
+[ "$(xdotool search --onlyvisible --name "^$caption\$" | wc -l)" -eq 1 ] || fail "more than one window for the project"
 
 step "another project of the same user runs beside it"
 open_editor "$tmp/c.log" "$second_project"
@@ -170,11 +194,22 @@ step "a project whose download fails shows the error"
 open_editor "$tmp/d.log" 999
 d_host=$host_pid
 wait_until 120 has_window "^Sketra\$" || fail "no window for the failing project"
-sleep 5
 d_window="$(window_of "^Sketra\$")"
+# The load failed state: the error in red in the tip label at the bottom left, the caption still
+# without a project, and the editor still there (only closing leaves it).
+tip=0
+for _ in $(seq 1 60); do
+  import -window "$d_window" "$tmp/failed.png" 2> /dev/null
+  h="$(identify -format '%h' "$tmp/failed.png" 2> /dev/null || echo 0)"
+  [ "$h" -gt 30 ] && tip="$(red_pixels "$tmp/failed.png" "400x20+0+$((h - 22))")"
+  [ "$tip" -gt 30 ] && break
+  sleep 0.5
+done
+echo "red pixels in the tip label: $tip"
+[ "$tip" -gt 30 ] || fail "no error in the tip label"
+cp "$tmp/failed.png" "$shots/failed.png" 2> /dev/null
+[ "$(xdotool getwindowname "$d_window")" = "Sketra" ] || fail "the failed project's window names a project"
 kill -0 "$d_host" 2> /dev/null || fail "the editor ended after a failed download"
-import -window "$d_window" "$tmp/failed.png"
-cp "$tmp/failed.png" "$tmp/ready.png" /tmp/ 2> /dev/null
 "$bin/ostrel-host" send close > /dev/null
 wait_until 60 gone "$d_host" || fail "the failed editor did not close on the host's close"
 
