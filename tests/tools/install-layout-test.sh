@@ -54,8 +54,9 @@ done
 # The installed tool runs from PATH, with no library path and not from the build folder, and finds
 # its library: ldd resolves it inside the prefix.
 cd "$tmp"
-ldd "$private/bin/sketra-cli" | grep -q "libSignModule.so => $private/lib/libSignModule.so" ||
-  fail "sketra-cli does not load the installed libSignModule.so: $(ldd "$private/bin/sketra-cli" | grep SignModule)"
+loaded="$(ldd "$private/bin/sketra-cli" | sed -n 's/.*libSignModule.so => \(.*\) (0x.*/\1/p')"
+[ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$private/lib/libSignModule.so")" ] ||
+  fail "sketra-cli does not load the installed libSignModule.so but '$loaded'"
 env -u LD_LIBRARY_PATH PATH="$prefix/bin:/usr/bin:/bin" sketra-cli classes > classes.txt 2>&1 ||
   fail "the installed sketra-cli does not run: $(cat classes.txt)"
 grep -qx TSketraConfigList classes.txt || fail "sketra-cli classes lists no TSketraConfigList"
