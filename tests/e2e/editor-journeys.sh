@@ -21,6 +21,10 @@ tmp="$(mktemp -d)"
 shots="${SKETRA_E2E_SHOTS:-$tmp}"
 pids=()
 cleanup() {
+  # The editors of hosts still running first: a host that ends leaves its editor running.
+  for p in "${pids[@]}"; do
+    for e in $(pgrep -P "$p" -x sketra); do kill "$e" 2> /dev/null; done
+  done
   for p in "${pids[@]}"; do kill "$p" 2> /dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2> /dev/null; done
   rm -rf "$tmp"
@@ -72,6 +76,14 @@ window_of() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1;
 has_window() { [ -n "$(window_of "$1")" ]; }
 no_window() { [ -z "$(window_of "$1")" ]; }
 gone() { ! kill -0 "$1" 2> /dev/null; }
+# The exit code of a child that has ended; one still running is left to the clean-up (255).
+finish() {
+  if gone "$1"; then
+    wait "$1"
+  else
+    return 255
+  fi
+}
 # Standard deviation of the grey levels of a region (WxH+X+Y) of a picture: 0 for a flat area.
 spread() { convert-im6.q16 "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation*1000]' info:; }
 # Mean colour distance (0 to 1000) between the same region of two pictures.
@@ -121,7 +133,8 @@ step "a second start for the same user and project ends at once and the first an
 "$bin/ostrel-host" open --project 1 --log "$tmp/b.log" -- "$bin/sketra" > "$tmp/b.out" 2>&1 &
 b_host=$!
 wait_until 120 gone "$b_host" || fail "the second start did not end"
-wait "$b_host"
+pids+=("$b_host")
+finish "$b_host"
 b_code=$?
 [ "$b_code" -eq 0 ] || fail "the second start ended with $b_code"
 grep -q "ended with exit code 0" "$tmp/b.log" || fail "the second host did not see its editor end with 0"
@@ -156,19 +169,24 @@ replies_after="$(grep -c "reply: editor window" "$tmp/a.log" "$tmp/c.log" | awk 
 step "deleting the project closes its editor, and only that one"
 "$bin/ostrel-host" send delete-project --project 1 > /dev/null || fail "send delete-project"
 wait_until 60 gone "$a_host" || fail "the editor of the deleted project is still running"
-wait "$a_host"
+finish "$a_host"
 a_code=$?
 [ "$a_code" -eq 0 ] || fail "the deleted project's editor ended with $a_code"
 has_window "^第二楼层 - " || fail "the other project's editor closed too"
 
 step "a killed host: its editor closes through its watch"
 c_editor="$(pgrep -P "$c_host" -x sketra)"
+[ -n "$c_editor" ] && pids+=("$c_editor")
 kill -9 "$c_host"
 wait "$c_host" 2> /dev/null
 wait_until 60 no_window "^第二楼层 - " || fail "the editor of the killed host is still open"
 [ -z "$c_editor" ] || wait_until 30 gone "$c_editor" || fail "the editor of the killed host still runs"
 
 step "100 racing starts for the same user and project leave exactly one editor"
+# An editor of the steps above that failed to end would hold the project; it goes first.
+for e in $a_editor $c_editor; do
+  gone "$e" || { kill "$e" 2> /dev/null; wait_until 30 gone "$e"; }
+done
 racers=()
 for _ in $(seq 1 100); do
   SKETRA_PROJECT_ID=1 SKETRA_PROJECT_TYPE=0 "$bin/sketra" > /dev/null 2>&1 &
@@ -188,7 +206,7 @@ sleep 2
 wait_until 120 has_window "^$caption\$" || fail "the one editor left shows no project"
 "$bin/ostrel-host" send close > /dev/null || fail "send close"
 wait_until 60 none_left || fail "the last editor did not close on the host's close"
-for p in "${racers[@]}"; do wait "$p" 2> /dev/null; done
+for p in "${racers[@]}"; do gone "$p" && wait "$p" 2> /dev/null; done
 
 step "a project whose download fails shows the error"
 open_editor "$tmp/d.log" 999
