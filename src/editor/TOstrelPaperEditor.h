@@ -93,6 +93,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   TStartButton* StartButton() const { return FStartButton; }
   // The button's draw style (low byte) or control kind (the value less 90).
   static int TagOf(const QWidget* AButton);
+  // The left and bottom bars' colour.
+  static QColor ToolBarColor();
   // The loaded project as the service described it (empty until the download finished).
   const TRspDownPaperProject& ProjectInfo() const { return *FProjectInfo; }
   qint32 MyOstrelID() const { return FMyOstrelID; }
@@ -129,6 +131,7 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void DoInitFormFinish() override;
   void resizeEvent(QResizeEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void FormCreate();
@@ -193,7 +196,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool FIsFoceClose = false;
   int FNewIndex = 1;
   int FLastIndex = 0;
-  int FPaperBoxHeight = -1;
+  // The sheet list panel's height, kept in "paper.ini".
+  int FPaperBoxHeight = 380;
   QString FBasePictureFile;
   quint32 FAppCloseMessage = 0;
   quint32 FAppActiveMessage = 0;

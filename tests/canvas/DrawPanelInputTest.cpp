@@ -2,12 +2,15 @@
 #include <QImage>
 #include <QStandardPaths>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "SheetTestSupport.h"
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/ViewCursors.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DLineItem.h"
+#include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
@@ -417,3 +420,26 @@ TEST_F(DrawPanelInputTest, PaintedViewShowsPictureWashInkItemsFrameAndProjectTex
 }
 
 }  // namespace
+
+TEST_F(DrawPanelInputTest, MovedSheetIsStackedInTheNewListOrder) {
+  const TPaperLayerList& list = FPanel->PaperLayerList();
+  TSketraLayer* a = NewSheet(1);
+  TSketraLayer* b = NewSheet(2);
+  TSketraLayer* c = NewSheet(3);
+  const int n = list.Count();
+  std::vector<TSketraLayer*> expected(list.begin(), list.end());
+  expected.pop_back();
+  expected.insert(expected.begin(), c);
+  FPanel->MovePaperLayer(n - 1, 0);
+  ASSERT_EQ(std::vector<TSketraLayer*>(list.begin(), list.end()), expected);
+  const TLayerCollection& layers = FPanel->Layers();
+  for (int i = 1; i < n; ++i)
+    EXPECT_LT(layers.IndexOf(list[i - 1]->BGLayer()), layers.IndexOf(list[i]->BGLayer())) << "index " << i;
+  EXPECT_LT(layers.IndexOf(c->BGLayer()), layers.IndexOf(a->BGLayer()));
+  // The selection frame stays above every sheet.
+  EXPECT_GT(layers.IndexOf(FPanel->RBLayer()), layers.IndexOf(b->BGLayer()));
+
+  // Indexes outside the list change nothing.
+  for (auto [from, to] : {std::pair{-1, 0}, {0, n}, {n, 1}, {1, 1}}) FPanel->MovePaperLayer(from, to);
+  EXPECT_EQ(std::vector<TSketraLayer*>(list.begin(), list.end()), expected);
+}

@@ -128,6 +128,13 @@ TEST_F(SketraCloudIntegration, ProjectDownloadFetchesBaseFileAndCountsEverySheet
   EXPECT_FALSE(QFile::exists(Archive(TCloudServiceProcess::kAliceSheet)));
 }
 
+TEST_F(SketraCloudIntegration, SheetWithoutArchiveStillReportsItsEnd) {
+  // The demo's sheets were never uploaded: the record is all there is, and the end is reported.
+  DownloadSheet(TCloudServiceProcess::kBobSheet);
+  EXPECT_EQ(events_.SheetFinish, (QList<QPair<qint32, qint32>>{{0, TCloudServiceProcess::kBobSheet}}));
+  EXPECT_FALSE(QFile::exists(Archive(TCloudServiceProcess::kBobSheet)));
+}
+
 TEST_F(SketraCloudIntegration, CachedBaseFileWithMatchingDigestIsKept) {
   DownloadProject(TCloudServiceProcess::kProject);
   // A digest that differs only in letter case still matches: no base file percentages this time.

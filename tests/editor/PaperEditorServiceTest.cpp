@@ -3,11 +3,15 @@
 // endpoint beside the editor's.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -15,7 +19,9 @@
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
+#include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
+#include "editor/TVclMessageDlgForm.h"
 #include "platform/ipc/TMessageBus.h"
 #include "platform/session/THostSession.h"
 #include "records/TSketraConfigItem.h"
@@ -118,6 +124,61 @@ TEST_F(PaperEditorServiceTest, LoadsTheDemoProjectToTheReadyState) {
   EXPECT_EQ(FEditor->BasePictureFile(),
             TSketraCloud::BaseFileName(kProject, FEditor->ProjectInfo().FileType()));
   EXPECT_TRUE(QFileInfo::exists(FEditor->BasePictureFile()));
+
+  // The list panel's height is kept for the next start.
+  const QString paperIni = FEditor->PaperIniFile();
+  FEditor.reset();
+  EXPECT_EQ(TIniFile(paperIni).ReadInteger(QStringLiteral("PaperBox"), QStringLiteral("Height"), -1), 380);
+}
+
+TEST_F(PaperEditorServiceTest, PictureWhoseContentIsAnotherTypeLoads) {
+  // A JPEG picture uploaded under a ".png" name: the service calls it png, the content says jpg.
+  QImage image(320, 200, QImage::Format_RGB32);
+  image.fill(QColor(200, 220, 240));
+  const QString picture = FData.filePath(QStringLiteral("plan.png"));
+  ASSERT_TRUE(image.save(picture, "JPG"));
+  const QString project =
+      FService
+          .Admin({QStringLiteral("add-project"), QStringLiteral("--store"), FService.Store(),
+                  QStringLiteral("外立面"), QStringLiteral("示例设计组"), QStringLiteral("alice"), picture})
+          .trimmed();
+  ASSERT_FALSE(project.isEmpty());
+  Open(kAlice, FService.AliceToken, project.toInt());
+  EXPECT_TRUE(FEditor->IsAllowWork()) << FEditor->LbTipInfo()->text().toStdString();
+  EXPECT_EQ(FEditor->DrawPanel()->PictureWidth(), 320);
+  EXPECT_TRUE(FEditor->BasePictureFile().endsWith(QStringLiteral(".jpg")));
+  EXPECT_TRUE(QFileInfo::exists(FEditor->BasePictureFile()));
+}
+
+TEST_F(PaperEditorServiceTest, UnreadablePictureIsReportedAndGetsNoSheets) {
+  const QString broken = FData.filePath(QStringLiteral("broken.png"));
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no picture at all");
+  }
+  const QString project =
+      FService
+          .Admin({QStringLiteral("add-project"), QStringLiteral("--store"), FService.Store(),
+                  QStringLiteral("坏图"), QStringLiteral("示例设计组"), QStringLiteral("alice"), broken})
+          .trimmed();
+  ASSERT_FALSE(project.isEmpty());
+  // The error box is modal: read it and close it as a user would.
+  QStringList shown;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&shown] {
+    if (auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget())) {
+      shown << box->LbInfo()->text();
+      box->BtnOkClick();
+    }
+  });
+  closer.start(50);
+  Open(kAlice, FService.AliceToken, project.toInt());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+  EXPECT_EQ(shown, QStringList{QStringLiteral("不支持的底图文件格式")});
+  EXPECT_FALSE(FEditor->IsAllowWork());
+  EXPECT_FALSE(FEditor->Component("BtnPaper")->isEnabled());
+  EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 0);
 }
 
 TEST_F(PaperEditorServiceTest, StoredSettingsOrderTheLoadedSheets) {

@@ -45,6 +45,8 @@ class PaperEditorTest : public ::testing::Test {
     FEditor = std::make_unique<TOstrelPaperEditor>(nullptr);
     FEditor->Cloud().SetUser(kMe, QStringLiteral("张工"), QStringLiteral("token"));
     FEditor->Cloud().SetProjectID(1);
+    // Nothing listens there: a download the window starts ends at once with an error.
+    FEditor->Cloud().SetBaseURL(QStringLiteral("http://127.0.0.1:9"));
     Panel()->SetViewSize(400, 300);
     QImage image(400, 300, QImage::Format_ARGB32);
     image.fill(0xFFFFFFFFu);
@@ -313,6 +315,7 @@ TEST_F(PaperEditorTest, StartButtonRidesOnTheCornerAndOpensTheSystemMenu) {
   FEditor->PpMenuSystem()->Hide();
   items.Item(items.Count() - 1)->Click();
   EXPECT_FALSE(FEditor->isVisible());
+  EXPECT_FALSE(start->isVisible()) << "a start button left on screen would keep the program running";
   FEditor.reset();
   EXPECT_EQ(DefaultDialogOwner(), nullptr);
 }

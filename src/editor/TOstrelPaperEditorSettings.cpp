@@ -1,0 +1,113 @@
+// The per-project settings files: the sheet order, visibility and selected row of the sheet list,
+// and the list panel's height.
+#include "canvas/T2DDrawPanel.h"
+#include "cloud/TSketraCloud.h"
+#include "editor/TIniFile.h"
+#include "editor/TOstrelPaperEditor.h"
+#include "host/TConfigPath.h"
+#include "records/TSketraConfigItem.h"
+#include "sheets/TSketraLayer.h"
+
+namespace {
+
+// Setting lists are ";"-separated; what does not read as an integer is left out, so a broken entry
+// can neither crash the load nor stand for another sheet.
+std::vector<qint64> ReadNumberList(const QString& AText) {
+  std::vector<qint64> out;
+  for (const QString& part : AText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const qint64 value = part.trimmed().toLongLong(&ok);
+    if (ok) out.push_back(value);
+  }
+  return out;
+}
+
+}  // namespace
+
+QString TOstrelPaperEditor::PaperIniFile() const {
+  return TConfigPath::Instance().ProjectPath(CloudUserID(), FCloud.ProjectID()) + QStringLiteral("paper.ini");
+}
+
+QString TOstrelPaperEditor::ProjectIniFile() const {
+  return TConfigPath::Instance().ProjectPath(CloudUserID(), FCloud.ProjectID()) +
+         QStringLiteral("%1.ini").arg(FProjectInfo->ProjectID());
+}
+
+TIniFile TOstrelPaperEditor::ProjectIni() const {
+  return TIniFile(ProjectIniFile());
+}
+
+void TOstrelPaperEditor::LoadPaperListSort() {
+  const std::vector<qint64> ids =
+      ReadNumberList(ProjectIni().ReadString(QStringLiteral("PaperListSort"), QStringLiteral("Values"), {}));
+  bool moved = false;
+  for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+    const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+    for (int i = 0; i < list.Count(); ++i) {
+      if (list[i]->Config()->PaperID() == *id) {
+        FDrawPanel->MovePaperLayer(i, 0);
+        moved = true;
+      }
+    }
+  }
+  if (moved) FDrawPanel->RepaintView();
+}
+
+void TOstrelPaperEditor::LoadPaperListVisible() {
+  const QStringList values = ProjectIni()
+                                 .ReadString(QStringLiteral("PaperListVisible"), QStringLiteral("Values"), {})
+                                 .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  for (int i = 0; i < values.size() && i < list.Count(); ++i) {
+    bool ok = false;
+    const qint64 value = values[i].trimmed().toLongLong(&ok);
+    // A broken entry leaves the sheet as the service described it.
+    if (ok) list[i]->SetVisible(value != 0);
+  }
+}
+
+void TOstrelPaperEditor::LoadPaperListCur() {
+  const qint64 stored = ProjectIni().ReadInteger(QStringLiteral("PaperListCur"), QStringLiteral("Values"), 0);
+  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  FLastIndex = stored >= 0 && stored < list.Count() ? static_cast<int>(stored) : 0;
+  if (list.Count() == 0) return;
+  TSketraLayer* sheet = list[list.Count() - 1 - FLastIndex];
+  SelectPaperLayer(sheet, sheet->Visible());
+  UpdateTipInfo(CurrentSheet());
+}
+
+void TOstrelPaperEditor::SavePaperListSort() {
+  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  if (list.Count() == 0) return;
+  QStringList ids;
+  for (const TSketraLayer* sheet : list) ids << QString::number(sheet->Config()->PaperID());
+  TIniFile ini = ProjectIni();
+  ini.WriteString(QStringLiteral("PaperListSort"), QStringLiteral("Values"), ids.join(QLatin1Char(';')));
+  ini.UpdateFile();
+}
+
+void TOstrelPaperEditor::SavePaperListVisible() {
+  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  if (list.Count() == 0) return;
+  QStringList values;
+  for (const TSketraLayer* sheet : list)
+    values << (sheet->Visible() ? QStringLiteral("1") : QStringLiteral("0"));
+  TIniFile ini = ProjectIni();
+  ini.WriteString(QStringLiteral("PaperListVisible"), QStringLiteral("Values"),
+                  values.join(QLatin1Char(';')));
+  ini.UpdateFile();
+}
+
+void TOstrelPaperEditor::SavePaperListCur() {
+  TIniFile ini = ProjectIni();
+  ini.WriteString(QStringLiteral("PaperListCur"), QStringLiteral("Values"), QString::number(FLastIndex));
+  ini.UpdateFile();
+}
+
+void TOstrelPaperEditor::SavePaperBoxHeight() {
+  // Nothing to remember for a project that never loaded.
+  if (FProjectInfo->ProjectID() <= 0) return;
+  TIniFile ini(PaperIniFile());
+  ini.WriteString(QStringLiteral("PaperBox"), QStringLiteral("Height"), QString::number(FPaperBoxHeight));
+  ini.UpdateFile();
+}
