@@ -115,6 +115,11 @@ void TStartButton::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TStartButton::closeEvent(QCloseEvent* e) {
-  // Only the editor ends the button (by freeing it); a close request alone changes nothing.
-  e->ignore();
+  // Only the editor ends the button (by freeing it); a close request alone changes nothing while
+  // the editor is open. Once its window has closed the program is quitting, and the application asks
+  // every shown window to close first: refusing then would keep the program running with no window.
+  if (parentWidget() == nullptr || parentWidget()->isVisible())
+    e->ignore();
+  else
+    e->accept();
 }

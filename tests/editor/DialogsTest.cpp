@@ -697,3 +697,18 @@ TEST_F(ToolWindowsTest, TheEditorWindowIsTheWindowsParent) {
   SetDefaultDialogOwner(nullptr);
   QTest::qWait(1);
 }
+
+TEST(StartButton, LetsTheProgramQuitOnceItsEditorHasClosed) {
+  // The application closes every shown window before it quits; a button that refused would keep a
+  // program with a closed editor running.
+  QWidget editor;
+  auto* button = new TStartButton(&editor);
+  editor.show();
+  button->show();
+  QTest::qWait(10);
+  EXPECT_FALSE(button->close());
+  EXPECT_TRUE(button->isVisible());
+  editor.hide();
+  EXPECT_TRUE(button->close());
+  EXPECT_FALSE(button->isVisible());
+}

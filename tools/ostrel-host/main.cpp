@@ -5,14 +5,18 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "platform/http/TSyncHttpIntf.h"
+#include "platform/ipc/TMessagePoster.h"
+#include "platform/ipc/TRuntimeFolder.h"
 #include "platform/session/THostSession.h"
+#include "tools/ostrel-host/HostMessages.h"
+#include "tools/ostrel-host/THostOpen.h"
 
 // The host client stand-in: signs a user in with the cloud service and publishes the session for the
 // programs it starts (read by libSignModule.so), starts a program for a project, and signs out.
@@ -22,12 +26,19 @@ const char* const kUsage =
     "usage: ostrel-host COMMAND\n"
     "  login --server URL --user NAME [--password-file FILE]\n"
     "        sign in (the password is asked for when no file is given) and publish the session\n"
-    "  open --project ID [-- PROGRAM ARGS...]\n"
-    "        start PROGRAM for the project with the session; waits for it and returns its exit code\n"
+    "  open --project ID [--type N] [--log FILE] -- PROGRAM ARGS...\n"
+    "        start PROGRAM for the project with the session and run the host's message endpoint\n"
+    "        until it ends; every message it sends is logged to standard output and to FILE\n"
+    "        (default \"host.log\" beside the session file); returns the program's exit code\n"
+    "%1"
     "  logout      end the session: the token is revoked and the session file removed\n"
     "  status      who is signed in, against which service\n"
     "The session file is $SKETRA_SESSION_FILE, or \"session\" in $XDG_RUNTIME_DIR/sketra-host/\n"
     "(/tmp/sketra-host-UID/ without it); it is readable by you only.\n";
+
+QByteArray Usage() {
+  return QString::fromLatin1(kUsage).arg(HostMessages::SendUsage()).toUtf8();
+}
 
 void Out(const QString& text) {
   std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);
@@ -115,39 +126,27 @@ int Login(const QStringList& args) {
   return 0;
 }
 
-int Open(const QStringList& args) {
-  bool ok = false;
-  const qsizetype dash = args.indexOf(QStringLiteral("--"));
-  const int project = Option(dash >= 0 ? args.mid(0, dash) : args, "--project").toInt(&ok);
-  if (!ok || project <= 0) {
-    Err(QStringLiteral("open needs --project ID (a number above 0)"));
+int Send(const QStringList& args) {
+  const std::optional<THostSession> s = THostSession::Load();
+  QString error;
+  const std::optional<TIpcMessage> m = HostMessages::ParseSend(args, s ? s->UserID : 0, &error);
+  if (!m) {
+    Err(error);
     return 64;
   }
-  QString why;
-  if (!THostSession::Load(&why)) {
-    Err(QStringLiteral("nobody is signed in (%1)").arg(why));
+  HostMessages::RegisterAll();
+  const QString folder = TRuntimeFolder::DefaultPath();
+  const TBroadcastResult sent = TMessagePoster::Broadcast(folder, *m);
+  if (!sent.Result && sent.Delivered == 0 && sent.Failed.isEmpty()) {
+    Err(sent.Result.Reason);
     return 1;
   }
-  QStringList command = dash >= 0 ? args.mid(dash + 1) : QStringList();
-  if (command.isEmpty()) {
-    Err(QStringLiteral("open needs the program to start after \"--\""));
-    return 64;
-  }
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("SKETRA_SESSION_FILE"), THostSession::FileName());
-  env.insert(QStringLiteral("SKETRA_PROJECT_ID"), QString::number(project));
-  env.insert(QStringLiteral("SKETRA_PROJECT_TYPE"), QStringLiteral("0"));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.setInputChannelMode(QProcess::ForwardedInputChannel);
-  child.start(command[0], command.mid(1));
-  if (!child.waitForStarted()) {
-    Err(QStringLiteral("%1 cannot be started").arg(command[0]));
+  Out(QStringLiteral("sent %1 to %2 endpoint(s)").arg(HostMessages::Describe(*m)).arg(sent.Delivered));
+  if (!sent.Result) {
+    Err(sent.Result.Reason);
     return 1;
   }
-  child.waitForFinished(-1);
-  return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+  return 0;
 }
 
 int Logout() {
@@ -187,16 +186,17 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) {
-    std::fputs(kUsage, stderr);
+    std::fputs(Usage().constData(), stderr);
     return 64;
   }
   const QString command = args[0];
   if (command == QLatin1String("login")) return Login(args.mid(1));
-  if (command == QLatin1String("open")) return Open(args.mid(1));
+  if (command == QLatin1String("open")) return RunHostOpen(args.mid(1));
+  if (command == QLatin1String("send")) return Send(args.mid(1));
   if (command == QLatin1String("logout")) return Logout();
   if (command == QLatin1String("status")) return Status();
   if (command == QLatin1String("--help")) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage().constData(), stdout);
     return 0;
   }
   Err(QStringLiteral("unknown command \"%1\"").arg(command));
