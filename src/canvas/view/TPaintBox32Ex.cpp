@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGesture>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "canvas/T2DDrawPanel.h"
@@ -28,6 +30,7 @@
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGScrollBar.h"
 #include "uikit/XGCursorFile.h"
+#include "uikit/XGFonts.h"
 #include "uikit/XGShape.h"
 
 namespace {
@@ -67,6 +70,32 @@ TPaintBox32Ex::TPaintBox32Ex(QWidget* parent)
     bar->hide();
     bar->SetListControl(this);
   }
+  // The view's own text face.
+  setFont(XGSongFont(12));
+  // Touch swipes: to the left hides the current sheet, to the right asks for a new one.
+  grabGesture(Qt::SwipeGesture);
+}
+
+int TPaintBox32Ex::SwipeGestureId(qreal ASwipeAngle) {
+  // Qt measures the angle counter-clockwise from the right; a horizontal swipe lies within 45 degrees.
+  const qreal a = std::fmod(std::fmod(ASwipeAngle, 360.0) + 360.0, 360.0);
+  if (a > 135.0 && a < 225.0) return 1;
+  if (a < 45.0 || a > 315.0) return 2;
+  return 0;
+}
+
+bool TPaintBox32Ex::event(QEvent* e) {
+  if (e->type() == QEvent::Gesture) {
+    auto* g = static_cast<QGestureEvent*>(e);
+    if (auto* swipe = static_cast<QSwipeGesture*>(g->gesture(Qt::SwipeGesture))) {
+      g->accept(swipe);
+      if (swipe->state() == Qt::GestureFinished && FPanel != nullptr) {
+        if (const int id = SwipeGestureId(swipe->swipeAngle()); id != 0) FPanel->DoGesture(id);
+      }
+      return true;
+    }
+  }
+  return QWidget::event(e);
 }
 
 TPaintBox32Ex::~TPaintBox32Ex() {

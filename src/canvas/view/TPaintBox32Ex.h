@@ -49,6 +49,9 @@ class TPaintBox32Ex : public QWidget, public IScrollIntf {
   // The Qt cursor for a cursor number of the panel: the skin's cursors for the editor's own numbers,
   // standard shapes for the sizing ones, none for -1, the arrow otherwise.
   static QCursor CursorFor(int ACursor);
+  // The panel's gesture number of a finished swipe: 1 to the left, 2 to the right, 0 otherwise.
+  static int SwipeGestureId(qreal ASwipeAngle);
+
   // The mouse state of a Qt event as the panel takes it.
   static TShiftState ShiftStateOf(Qt::MouseButtons AButtons, Qt::KeyboardModifiers AModifiers);
 
@@ -80,6 +83,7 @@ class TPaintBox32Ex : public QWidget, public IScrollIntf {
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   void Detach();

@@ -470,3 +470,38 @@ TEST_F(PaintBoxViewTest, APenPointRepaintsOnlyTheSquareItTouched) {
 }
 
 }  // namespace
+
+TEST(PaintBoxSwipe, HorizontalSwipesAreTheSheetGestures) {
+  const struct {
+    qreal Angle;
+    int Id;
+  } cases[] = {{180, 1}, {170, 1}, {200, 1}, {0, 2},   {20, 2},
+               {350, 2}, {-10, 2}, {90, 0},  {270, 0}, {135, 0}};
+  for (const auto& c : cases) EXPECT_EQ(TPaintBox32Ex::SwipeGestureId(c.Angle), c.Id) << c.Angle;
+}
+
+TEST_F(PaintBoxViewTest, ThreeFingerSwipesHideTheSheetOrAskForANewOne) {
+  QPointingDevice* touch = QTest::createTouchDevice();
+  FView->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FView.get()));
+  int asked = 0;
+  FView->DrawPanel()->OnRightGesture = [&asked] { ++asked; };
+  // Three fingers together across the view, in steps, as the platform's swipe recogniser needs.
+  auto swipe = [&](int ADx) {
+    const QList<QPoint> start = {{200, 150}, {200, 190}, {200, 230}};
+    QTest::touchEvent(FView.get(), touch).press(0, start[0]).press(1, start[1]).press(2, start[2]);
+    for (int step = 1; step <= 10; ++step) {
+      QTest::qWait(5);
+      auto seq = QTest::touchEvent(FView.get(), touch);
+      for (int f = 0; f < 3; ++f) seq.move(f, start[f] + QPoint(ADx * step / 10, 0));
+    }
+    auto end = QTest::touchEvent(FView.get(), touch);
+    for (int f = 0; f < 3; ++f) end.release(f, start[f] + QPoint(ADx, 0));
+  };
+  swipe(150);
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(FSheet->Visible());
+  swipe(-150);
+  EXPECT_FALSE(FSheet->Visible());
+  EXPECT_EQ(asked, 1);
+}
