@@ -481,7 +481,8 @@ TEST(PaintBoxSwipe, HorizontalSwipesAreTheSheetGestures) {
 }
 
 TEST_F(PaintBoxViewTest, ThreeFingerSwipesHideTheSheetOrAskForANewOne) {
-  QPointingDevice* touch = QTest::createTouchDevice();
+  // One device for the whole run: Qt keeps a registered device until the program ends.
+  static QPointingDevice* const touch = QTest::createTouchDevice();
   FView->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FView.get()));
   int asked = 0;
