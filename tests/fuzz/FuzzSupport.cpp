@@ -1,0 +1,45 @@
+#include "FuzzSupport.h"
+
+#include <QGuiApplication>
+
+#include "cloud/CloudClasses.h"
+#include "drawing/DrawObjectModule.h"
+#include "platform/raster/TBitmap32.h"
+#include "records/RecordClasses.h"
+#include "records/TSketraConfigItem.h"
+#include "sheets/TSketraLayer.h"
+
+namespace sketra::fuzz {
+
+void InitHarness(int* argc, char*** argv) {
+  static QGuiApplication* app = nullptr;
+  if (app != nullptr) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Held for the life of the process: the harness runs until the fuzzer exits.
+  app = new QGuiApplication(*argc, *argv);
+  RegisterRecordClasses();
+  RegisterCloudClasses();
+  InitializeDrawObjects();
+  // Tiles of 128 pixels: the 300 x 200 picture has 3 x 2 of them.
+  LineTileSize = 128;
+}
+
+QStringList LoadSheetArchive(const QString& AArchive, const QString& AProjectFolder) {
+  TFuzzSheetHost host(AProjectFolder);
+  QStringList report;
+  {
+    // The sheet goes before its host.
+    TSketraLayer sheet;
+    sheet.Config()->SetPaperID(1);
+    sheet.Config()->SetCreatorOstrelID(7);
+    sheet.BindDrawPanel(&host);
+    sheet.LoadArchive(AArchive, AProjectFolder);
+    TBitmap32 view(TFuzzSheetHost::kWidth, TFuzzSheetHost::kHeight);
+    view.Clear(0xFFFFFFFFu);
+    host.Layers().Paint(view);
+    report = sheet.LoadReport();
+  }
+  return report;
+}
+
+}  // namespace sketra::fuzz
