@@ -24,8 +24,9 @@ void InitHarness(int* argc, char*** argv) {
   LineTileSize = 128;
 }
 
-QStringList LoadSheetArchive(const QString& AArchive, const QString& AProjectFolder) {
-  TFuzzSheetHost host(AProjectFolder);
+QStringList LoadSheetArchive(const QString& AArchive, const QString& AProjectFolder, int AWidth,
+                             int AHeight) {
+  TFuzzSheetHost host(AProjectFolder, AWidth, AHeight);
   QStringList report;
   {
     // The sheet goes before its host.
@@ -34,7 +35,7 @@ QStringList LoadSheetArchive(const QString& AArchive, const QString& AProjectFol
     sheet.Config()->SetCreatorOstrelID(7);
     sheet.BindDrawPanel(&host);
     sheet.LoadArchive(AArchive, AProjectFolder);
-    TBitmap32 view(TFuzzSheetHost::kWidth, TFuzzSheetHost::kHeight);
+    TBitmap32 view(AWidth, AHeight);
     view.Clear(0xFFFFFFFFu);
     host.Layers().Paint(view);
     report = sheet.LoadReport();

@@ -32,13 +32,16 @@ inline QByteArray Bytes(const uint8_t* data, size_t size) {
 // editor, no cloud.
 class TFuzzSheetHost : public TSheetHostIntf {
  public:
-  explicit TFuzzSheetHost(QString AFolder) : FFolder(std::move(AFolder)) {}
+  TFuzzSheetHost(QString AFolder, int AWidth = 300, int AHeight = 200)
+      : FFolder(std::move(AFolder)), FWidth(AWidth), FHeight(AHeight) {}
 
   TLayerCollection& Layers() override { return FLayers; }
-  int PictureWidth() const override { return kWidth; }
-  int PictureHeight() const override { return kHeight; }
+  int PictureWidth() const override { return FWidth; }
+  int PictureHeight() const override { return FHeight; }
   double Scale() const override { return 1; }
-  TFloatRect PictureViewRect() const override { return TFloatRect{0, 0, kWidth, kHeight}; }
+  TFloatRect PictureViewRect() const override {
+    return TFloatRect{0, 0, static_cast<TFloat>(FWidth), static_cast<TFloat>(FHeight)};
+  }
   QPointF ControlToBitmap(int X, int Y) const override { return QPointF(X, Y); }
   T2DDrawStyte DrawStyte() const override { return DS_Move; }
   int EraserRadius() const override { return FEraser; }
@@ -61,18 +64,19 @@ class TFuzzSheetHost : public TSheetHostIntf {
   void SheetItemPasted(TSketraLayer&, T2DDrawObjectItem*, TFloatPoint&) override {}
   T2DDrawObjectItem* PasteControl(T2DControlStyte) override { return nullptr; }
 
-  static constexpr int kWidth = 300;
-  static constexpr int kHeight = 200;
-
  private:
   TLayerCollection FLayers;
   QString FFolder;
+  int FWidth;
+  int FHeight;
   int FEraser = 10;
 };
 
 // Loads AArchive (a file inside AProjectFolder, which ends with a separator) into a new sheet of a
-// 300 x 200 picture with a plain host, as an editor opens a sheet from the project folder, then paints
-// the sheet's layers into a bitmap of the picture's size. Returns what the load reported.
-QStringList LoadSheetArchive(const QString& AArchive, const QString& AProjectFolder);
+// picture of the given size (tiles of 128 pixels) with a plain host, as an editor opens a sheet from
+// the project folder, then paints the sheet's layers into a bitmap of the picture's size. Returns what
+// the load reported.
+QStringList LoadSheetArchive(const QString& AArchive, const QString& AProjectFolder, int AWidth = 300,
+                             int AHeight = 200);
 
 }  // namespace sketra::fuzz

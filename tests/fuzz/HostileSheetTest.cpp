@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -32,7 +34,7 @@ constexpr int kTimeoutMs = 180'000;
 const char* const kAbsoluteTarget = "/tmp/sketra-hostile-absolute-target.txt";
 
 // Every file under AFolder (relative path, size and content digest), the project folder left out.
-QStringList Snapshot(const QString& AFolder, const QString& AExclude) {
+std::string Snapshot(const QString& AFolder, const QString& AExclude) {
   QStringList list;
   QDirIterator it(AFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
@@ -50,7 +52,7 @@ QStringList Snapshot(const QString& AFolder, const QString& AExclude) {
     list << line;
   }
   list.sort();
-  return list;
+  return list.join(QLatin1Char('\n')).toStdString();
 }
 
 QByteArray ReadAll(const QString& APath) {
@@ -90,8 +92,8 @@ TEST(HostileSheetTest, EveryHostileArchiveLoadsInAChildWithoutHarm) {
     ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("home"))));
     const QString copy = project + QStringLiteral("/1.zip");
     ASSERT_TRUE(QFile::copy(archive, copy));
-    const QStringList before = Snapshot(root.path(), project);
-    QTemporaryDir cache;  // fonts' caches, which are not the archive's doing
+    const std::string before = Snapshot(root.path(), project);
+    QTemporaryDir cache;  // Qt's runtime folder and font caches: not the archive's doing
     ASSERT_TRUE(cache.isValid());
 
     QProcess probe;
@@ -102,6 +104,7 @@ TEST(HostileSheetTest, EveryHostileArchiveLoadsInAChildWithoutHarm) {
     env.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), cache.path());
     if (kAddressSanitizer) {
       env.insert(QStringLiteral("ASAN_OPTIONS"),
                  env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":hard_rss_limit_mb=2048"));
@@ -128,6 +131,8 @@ TEST(HostileSheetTest, EveryHostileArchiveLoadsInAChildWithoutHarm) {
     EXPECT_EQ(Snapshot(root.path(), project), before) << "written outside the project folder";
     EXPECT_FALSE(QFileInfo::exists(QString::fromLatin1(kAbsoluteTarget)));
     EXPECT_EQ(ReadAll(copy), ReadAll(archive)) << "the archive itself was replaced";
+    // What the sheet refused, for whoever reads the log.
+    std::printf("%s:\n%s", qPrintable(QFileInfo(archive).fileName()), qPrintable(output));
   }
 }
 

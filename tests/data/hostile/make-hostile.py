@@ -248,15 +248,17 @@ def main():
         item(1, 7, RECT), Entry("version", struct.pack("<i", 2)), tile(0, bmp(128, 128))]))
     write("future-version.zip", build([
         Entry("version", struct.pack("<i", 999999)), tile(0, bmp(128, 128)), item(1, 7, RECT)]))
-    # 18. Entries the archive cannot give: an unknown compression method, an encrypted entry, a bad
+    # 18. Entries the archive cannot give: unknown compression methods, an encrypted entry, a bad
     #     checksum, a deflate stream that is garbage.
-    write("unreadable-entries.zip", build([version(),
+    write("unknown-compression.zip", build([version(),
         Entry("1_7.json", json.dumps(RECT).encode(), method=99),
-        Entry("2_7.json", json.dumps(RECT).encode(), flags=1),
+        Entry("5_7.json", json.dumps(RECT).encode(), method=12), tile(0, bmp(128, 128))]))
+    write("encrypted-entry.zip", build([version(),
+        Entry("2_7.json", json.dumps(RECT).encode(), flags=1), item(3, 7, RECT)]))
+    write("bad-checksums.zip", build([version(),
         Entry("3_7.json", json.dumps(RECT).encode(), crc=0x12345678),
         Entry("4_7.json", b"", compressed=b"\xff" * 64, declared_size=30, crc=0),
-        Entry("5_7.json", json.dumps(RECT).encode(), method=12),
-    ]))
+        Entry("0.linebuf", bmp(128, 128), crc=0x1234), Entry("photo.png", b"x" * 100, crc=7)]))
     # 19. Directories that lie: more entries than there are, a central directory past the end, a
     #     file that stops half way, and bytes that are no archive at all.
     good = build([version(), item(1, 7, RECT), tile(0, bmp(128, 128))])
