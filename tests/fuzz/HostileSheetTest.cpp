@@ -60,6 +60,26 @@ QByteArray ReadAll(const QString& APath) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// What the load report must say of some archives: the refusal that kept the sheet safe.
+struct TExpectedRefusal {
+  const char* Archive;
+  const char* Line;
+};
+constexpr TExpectedRefusal kRefusals[] = {
+    {"path-traversal.zip", "entry 1 \"../escape.txt\" is not a plain bare file name, skipped"},
+    {"path-traversal.zip",
+     "2_13.json: file name /tmp/sketra-hostile-absolute-target.txt leaves the project folder, refused"},
+    {"zip-bomb-media.zip", "entry \"bomb.png\" declares 272629760 bytes, over the limit, skipped"},
+    {"zip-bomb-lying-sizes.zip", "entry \"1_7.json\" cannot be read: entry larger than 1048576 bytes"},
+    {"count-2-pow-31.zip", "4_15.json: item outside the drawable range (PointList count 100001), skipped"},
+    {"huge-coordinates.zip", "1_7.json: item outside the drawable range (Left -2147483648), skipped"},
+    {"non-string-file-names.zip", "1_14.json: file name 12345 is not a string, refused"},
+    {"protected-names.zip", "entry \"1.zip\" would replace a program file, skipped"},
+    {"symlinks-and-folders.zip", "entry 1 \"link.png\" is not a plain bare file name, skipped"},
+    {"wrong-bmp-headers.zip", "3.linebuf: BMP too large, skipped"},
+    {"truncated-tiles.zip", "1.linebuf: BMP pixel data cut short, skipped"},
+};
+
 QStringList HostileArchives() {
   QStringList files =
       QDir(QStringLiteral(SKETRA_HOSTILE_DIR)).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
@@ -123,14 +143,22 @@ TEST(HostileSheetTest, EveryHostileArchiveLoadsInAChildWithoutHarm) {
       probe.kill();
       probe.waitForFinished();
     }
-    const QString output =
-        QString::fromLocal8Bit(probe.readAllStandardOutput() + probe.readAllStandardError());
+    const QByteArray out = probe.readAllStandardOutput();
+    const QString output = QString::fromLocal8Bit(out + probe.readAllStandardError());
     EXPECT_TRUE(finished) << "still loading after " << kTimeoutMs / 1000 << " s\n" << output.toStdString();
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
     EXPECT_EQ(Snapshot(root.path(), project), before) << "written outside the project folder";
     EXPECT_FALSE(QFileInfo::exists(QString::fromLatin1(kAbsoluteTarget)));
     EXPECT_EQ(ReadAll(copy), ReadAll(archive)) << "the archive itself was replaced";
+    const QString report = QString::fromUtf8(out);
+    for (const TExpectedRefusal& refusal : kRefusals) {
+      if (QFileInfo(archive).fileName() == QLatin1String(refusal.Archive)) {
+        EXPECT_TRUE(report.split(QLatin1Char('\n')).contains(QString::fromUtf8(refusal.Line)))
+            << refusal.Line << "\nnot in\n"
+            << report.toStdString();
+      }
+    }
     // What the sheet refused, for whoever reads the log.
     std::printf("%s:\n%s", qPrintable(QFileInfo(archive).fileName()), qPrintable(output));
   }

@@ -204,6 +204,8 @@ def main():
                      "basewidth": 2147483648, "baseheight": 2147483648, "offsetx": -2147483649,
                      "pointlist": "{\"collearray\": [{\"x\": 2147483648, \"y\": 1}], \"count\": 2147483648}"}),
         item(3, 7, dict(RECT, thickness=2147483647)),
+        item(4, 15, {"thickness": 3, "pencolor": "4278190335", "left": 0, "top": 0, "right": 10, "bottom": 10,
+                     "pointlist": points}),
         tile(2147483648, bmp(128, 128)), tile(2147483647, bmp(128, 128)),
         Entry("99999999999999999999999.linebuf", bmp(128, 128)),
     ]))
