@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
 #include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "cloud/CloudClasses.h"
 #include "drawing/DrawObjectModule.h"
@@ -11,10 +13,23 @@
 
 namespace sketra::fuzz {
 
+namespace {
+
+// A sheet logs every refusal; millions of inputs would spend their time writing them. Only fatal
+// messages (a harness's own checks) are shown, and they end the run as libFuzzer expects.
+void QuietMessages(QtMsgType AType, const QMessageLogContext&, const QString& AMessage) {
+  if (AType != QtFatalMsg) return;
+  std::fprintf(stderr, "%s\n", qPrintable(AMessage));
+  std::abort();
+}
+
+}  // namespace
+
 void InitHarness(int* argc, char*** argv) {
   static QGuiApplication* app = nullptr;
   if (app != nullptr) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("SKETRA_FUZZ_VERBOSE")) qInstallMessageHandler(QuietMessages);
   // Held for the life of the process: the harness runs until the fuzzer exits.
   app = new QGuiApplication(*argc, *argv);
   RegisterRecordClasses();
