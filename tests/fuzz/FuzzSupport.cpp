@@ -9,6 +9,7 @@
 #include "platform/raster/TBitmap32.h"
 #include "records/RecordClasses.h"
 #include "records/TSketraConfigItem.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
 
 namespace sketra::fuzz {
@@ -39,10 +40,10 @@ void InitHarness(int* argc, char*** argv) {
   LineTileSize = 128;
 }
 
-QStringList LoadSheetArchive(const QString& AArchive, const QString& AProjectFolder, int AWidth,
-                             int AHeight) {
+TLoadedSheet LoadSheetArchive(const QString& AArchive, const QString& AProjectFolder, int AWidth, int AHeight,
+                              const QString& ASaveAs) {
   TFuzzSheetHost host(AProjectFolder, AWidth, AHeight);
-  QStringList report;
+  TLoadedSheet loaded;
   {
     // The sheet goes before its host.
     TSketraLayer sheet;
@@ -53,9 +54,13 @@ QStringList LoadSheetArchive(const QString& AArchive, const QString& AProjectFol
     TBitmap32 view(AWidth, AHeight);
     view.Clear(0xFFFFFFFFu);
     host.Layers().Paint(view);
-    report = sheet.LoadReport();
+    loaded.Report = sheet.LoadReport();
+    loaded.Items = sheet.DrawObjectList().Count();
+    for (int i = 0; i < sheet.LineLayerCount(); ++i)
+      if (sheet.LineLayer(i) != nullptr && sheet.LineLayer(i)->AnyInk()) ++loaded.InkedTiles;
+    if (!ASaveAs.isEmpty()) loaded.Saved = sheet.WriteArchive(ASaveAs);
   }
-  return report;
+  return loaded;
 }
 
 }  // namespace sketra::fuzz

@@ -72,11 +72,19 @@ class TFuzzSheetHost : public TSheetHostIntf {
   int FEraser = 10;
 };
 
+// What a sheet made of an archive.
+struct TLoadedSheet {
+  QStringList Report;  // what the load skipped or failed on
+  int Items = 0;
+  int InkedTiles = 0;
+  bool Saved = false;  // written again, when asked
+};
+
 // Loads AArchive (a file inside AProjectFolder, which ends with a separator) into a new sheet of a
 // picture of the given size (tiles of 128 pixels) with a plain host, as an editor opens a sheet from
-// the project folder, then paints the sheet's layers into a bitmap of the picture's size. Returns what
-// the load reported.
-QStringList LoadSheetArchive(const QString& AArchive, const QString& AProjectFolder, int AWidth = 300,
-                             int AHeight = 200);
+// the project folder, and paints the sheet's layers into a bitmap of the picture's size. With
+// ASaveAs, the sheet then writes its archive there, as it does when the user saves.
+TLoadedSheet LoadSheetArchive(const QString& AArchive, const QString& AProjectFolder, int AWidth = 300,
+                              int AHeight = 200, const QString& ASaveAs = QString());
 
 }  // namespace sketra::fuzz

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     return 64;
   }
   const QStringList report = sketra::fuzz::LoadSheetArchive(QString::fromLocal8Bit(argv[1]),
-                                                            QString::fromLocal8Bit(argv[2]), 1280, 1024);
+                                                            QString::fromLocal8Bit(argv[2]), 1280, 1024)
+                                 .Report;
   for (const QString& line : report) std::printf("%s\n", line.toUtf8().constData());
   return 0;
 }
