@@ -625,6 +625,24 @@ TEST_F(PaperEditorToolsTest, SystemMenuItemsAndTheStyleShortcut) {
   EXPECT_FALSE(IsPenStyteDlgShowing());
 }
 
+TEST_F(PaperEditorToolsTest, MicrophoneDialogKeepsTheDeviceOfThePanel) {
+  Panel()->SetWaveInDeviceID(0);
+  QString shown;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&shown] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      shown = dialog->windowTitle();
+      dialog->close();
+    }
+  });
+  closer.start(30);
+  FEditor->PpMenuSystem()->Items().Item(4)->Click();
+  closer.stop();
+  EXPECT_FALSE(shown.isEmpty()) << "the dialog opened modally";
+  // No capture device here: the number given comes back.
+  EXPECT_EQ(Panel()->WaveInDeviceID(), 0);
+}
+
 TEST_F(PaperEditorToolsTest, NewSheetBeforeTheProjectLoadedIsRefused) {
   FEditor.reset();
   FEditor = std::make_unique<TOstrelPaperEditor>(nullptr);
