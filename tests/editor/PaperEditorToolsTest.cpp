@@ -441,6 +441,22 @@ TEST_F(PaperEditorToolsTest, CtrlShortcutsUndoRedoZoomAndDelete) {
   EXPECT_EQ(Panel()->ScaleIndex(), 3);
 }
 
+TEST_F(PaperEditorToolsTest, ArrowsNudgeTheSelectedItemAndShiftSizesIt) {
+  AddSheet(kMe);
+  T2DDrawObjectItem* item = DrawRectangle();
+  ASSERT_NE(item, nullptr);
+  const TFloatRect before = item->Location();
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Up);
+  EXPECT_NEAR(item->Location().Left, before.Left + 2, 0.01);
+  EXPECT_NEAR(item->Location().Top, before.Top - 1, 0.01);
+  const double width = item->Location().Right - item->Location().Left;
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_NEAR(item->Location().Right - item->Location().Left, width - 1, 0.01);
+  EXPECT_NEAR(item->Location().Left, before.Left + 2, 0.01) << "sizing keeps the left edge";
+}
+
 TEST_F(PaperEditorToolsTest, TabTogglesTheSheetListButNotWithAlt) {
   AddSheet(kMe);
   Key(Qt::Key_Tab);
