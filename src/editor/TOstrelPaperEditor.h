@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -280,6 +281,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   // view (a child of the window).
   QPointer<QWindow> FKeyWindow;
   QObject* FKeyPreview = nullptr;
+  // The modifiers held when each key went down, by shortcut-table number.
+  std::map<int, Qt::KeyboardModifiers> FKeyDownShift;
   // A key event of the native window, before any control gets it; true when the window took it.
   bool PreviewKey(QKeyEvent* AKey);
   // Watches the native window's keys (once shown) and the drawing view's wheel.

@@ -74,9 +74,19 @@ void TOstrelPaperEditor::showEvent(QShowEvent* e) {
 
 bool TOstrelPaperEditor::PreviewKey(QKeyEvent* AKey) {
   const int code = QuickKeyCode(AKey->key(), AKey->modifiers(), AKey->nativeScanCode());
-  if (AKey->type() == QEvent::KeyPress) return FormKeyDown(code, AKey->modifiers(), AKey->isAutoRepeat());
+  if (AKey->type() == QEvent::KeyPress) {
+    if (!AKey->isAutoRepeat() && code != 0) FKeyDownShift[code] = AKey->modifiers();
+    return FormKeyDown(code, AKey->modifiers(), AKey->isAutoRepeat());
+  }
   // A held key repeats its presses only; releases that come with the repeats are not the key's.
-  if (!AKey->isAutoRepeat()) FormKeyUp(code, AKey->modifiers());
+  if (AKey->isAutoRepeat()) return false;
+  // The shortcut is the chord as it was held: Ctrl let go a moment before "=" still zooms.
+  Qt::KeyboardModifiers shift = AKey->modifiers();
+  if (const auto it = FKeyDownShift.find(code); it != FKeyDownShift.end()) {
+    shift |= it->second;
+    FKeyDownShift.erase(it);
+  }
+  FormKeyUp(code, shift);
   return false;
 }
 

@@ -435,6 +435,13 @@ TEST_F(PaperEditorToolsTest, CtrlShortcutsUndoRedoZoomAndDelete) {
   for (int i = 0; i < 8; ++i) Key(Qt::Key_Minus, Qt::ControlModifier);
   EXPECT_EQ(Panel()->ScaleIndex(), 0);
   EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("25%"));
+  // The chord counts as it was held: Ctrl let go just before the key still zooms.
+  Panel()->ChangeScale(3);
+  QTest::keyPress(Window(), Qt::Key_Control);
+  QTest::keyPress(Window(), Qt::Key_Equal, Qt::ControlModifier);
+  QTest::keyRelease(Window(), Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyRelease(Window(), Qt::Key_Equal);
+  EXPECT_EQ(Panel()->ScaleIndex(), 4);
   // The keypad's minus is another key.
   Panel()->ChangeScale(3);
   Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
@@ -464,6 +471,12 @@ TEST_F(PaperEditorToolsTest, TabTogglesTheSheetListButNotWithAlt) {
   Key(Qt::Key_Tab, Qt::AltModifier);
   EXPECT_TRUE(FEditor->IsShowPaperList());
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_FALSE(FEditor->IsShowPaperList());
+  // Alt let go before Tab: still Alt+Tab, the window manager's.
+  QTest::keyPress(Window(), Qt::Key_Alt);
+  QTest::keyPress(Window(), Qt::Key_Tab, Qt::AltModifier);
+  QTest::keyRelease(Window(), Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(Window(), Qt::Key_Tab);
   EXPECT_FALSE(FEditor->IsShowPaperList());
 }
 
