@@ -335,6 +335,20 @@ TEST_F(PaperEditorToolsTest, ColourAndWidthOfTheSelectedItem) {
   EXPECT_TRUE(Button("BtnThickness1")->IsDown());
 }
 
+TEST_F(PaperEditorToolsTest, AnotherToolShowsThePenAgain) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  T2DDrawObjectItem* item = DrawRectangle();
+  ASSERT_NE(item, nullptr);
+  Click(Swatch("XGColorButton5"));
+  Click(Button("BtnThickness3"));
+  EXPECT_EQ(item->Thickness(), 6);
+  Key(Qt::Key_Y);
+  EXPECT_EQ(Panel()->CurDrawObject(), nullptr);
+  EXPECT_EQ(sheet->PenStyte()->PenColor(), PC_Red);
+  EXPECT_TRUE(Swatch("XGColorButton3")->IsDown());
+  EXPECT_TRUE(Button("BtnThickness1")->IsDown());
+}
+
 TEST_F(PaperEditorToolsTest, WidthButtonsDrawABarAsHighAsTheirWidth) {
   AddSheet(kMe);
   for (const char* name : {"BtnThickness1", "BtnThickness2", "BtnThickness3"}) {
