@@ -662,6 +662,13 @@ TEST_F(PaperEditorToolsTest, SystemMenuItemsAndTheStyleShortcut) {
   ClosePenStyteDlg();
   EXPECT_FALSE(Panel()->ToolPopupOpen());
 
+  // G asks the item's rule as things are now, not as they were when the menu last opened.
+  sheet->SetVisible(false);
+  FEditor->UpdateControl();
+  Key(Qt::Key_G);
+  EXPECT_FALSE(IsPenStyteDlgShowing()) << "a hidden sheet has no style window";
+  sheet->SetVisible(true);
+
   // Another user's sheet: the menu item is on (the sheet shows) but the window does not open.
   Panel()->SetCurPaperLayer(AddSheet(kOther));
   items.Item(3)->Click();
