@@ -153,6 +153,7 @@ void TOstrelPaperEditor::FormCreate() {
   BuildBottomBar();
   rows->addWidget(FPanelBottom);
   BuildMenus();
+  ConnectButtons();
 
   // The drawing view fills its panel.
   FDrawPanel = std::make_unique<T2DDrawPanel>();
@@ -164,6 +165,7 @@ void TOstrelPaperEditor::FormCreate() {
   fill->addWidget(FPaintBox);
   FPaintBox->SetDrawPanel(FDrawPanel.get());
   FPaintBox->SetHorzScrollBarParent(FPlHorzScrollBar);
+  InstallInputHooks();
   FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
   FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
@@ -184,6 +186,9 @@ void TOstrelPaperEditor::FormCreate() {
     CloseEraserSizeDlg();
   };
   TToolWindowEvents toolWindows = ToolWindowEvents();
+  // The pen style window's colours and widths act as the tool bar's own.
+  toolWindows.OnColorClick = [this](TXGColorButton*, T2DPenColor AColor) { ApplyPenColor(AColor); };
+  toolWindows.OnWidthClick = [this](TXGToolButton*, int AWidth) { ApplyPenWidth(AWidth); };
   toolWindows.OnClosed = [this] { FDrawPanel->SetToolPopupOpen(false); };
   SetToolWindowEvents(toolWindows);
 
@@ -423,7 +428,10 @@ void TOstrelPaperEditor::RefreshPaperList() {
 }
 
 void TOstrelPaperEditor::SelectLastIndex() {
-  // The sheet list selects row FLastIndex here once it exists.
+  // The sheet list shows this selection once it exists.
+  const int rows = FDrawPanel->PaperLayerList().Count();
+  if (FLastIndex >= rows) FLastIndex = 0;
+  FSelectedRow = FLastIndex >= 0 && FLastIndex < rows ? FLastIndex : -1;
 }
 
 // ---- the host ---------------------------------------------------------------------------------------

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QCursor>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/raster/TColor32.h"
 #include "platform/session/SignModule.h"
+#include "records/SketraEnums.h"
 #include "uikit/TVclTitleForm.h"
 
 class QLabel;
@@ -22,7 +26,10 @@ class TSketraCloud;
 class TSketraCloudSheetLink;
 class TSketraLayer;
 class TStartButton;
+class QKeyEvent;
+class QWindow;
 class TXGColorButton;
+class TXGMenuItem;
 class TXGPanel;
 class TXGPopupMenu;
 class TXGSkinLine;
@@ -77,6 +84,63 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void DoProjectDownFinish(TSketraCloud* Sender, qint32 AErrorID, qint32 AProjectID);
   void DoConfigDownloadFinish(TSketraCloud* Sender, qint32 AErrorID, qint32 APaperID);
 
+  // ---- Tools, commands and keys ----
+  // A tool button: the draw style in the low byte of its Tag.
+  void btnPencilPicClick(QWidget* Sender);
+  void btnFontPicClick(QWidget* Sender);
+  // The picture tool: back to the move tool, then a picture chosen in the open dialog is placed.
+  void btnPictureClick(QWidget* Sender);
+  // A pen kind item ("像素画笔", "矢量画笔"): the pen button selects that kind from now on.
+  void PenStyleClick(TXGMenuItem* AItem);
+  // A colour (pen colour index): the selected item's colour, else the sheet's pen colour; the sheet is
+  // marked modified either way. Nothing without a current sheet.
+  void ColorBtnClick(QWidget* Sender);
+  void ApplyPenColor(T2DPenColor AColor);
+  // A width in pixels: the selected item's width (the sheet then is modified), else the sheet's pen
+  // width (1, 3 or 6; any other gives the thinnest). Nothing without a current sheet.
+  void BtnThickness1Click(QWidget* Sender);
+  void ApplyPenWidth(int AWidth);
+  void btnUndoPicClick();
+  void btnBackPicClick();
+  // New sheet: asks for its colour; refused with a message before the project has loaded.
+  void BtnPaperPicClick();
+  // The save command of the caption bar, Ctrl+S and the system menu.
+  void btnSavePicClick();
+  // The hook the save commands call; true when every modified sheet was saved. The save flow is not
+  // part of the window yet: today it logs that nothing was saved and returns false.
+  bool SaveAll();
+  // "@到云组": asks to save unsaved sheets first, then asks the host to share the project with its group.
+  void BtnCopyToCloudClick();
+  // The zoom button's menu, opening upwards from the bottom bar.
+  void BtnSacleNumClick();
+  void BtnSacleNumGetDropMenuPos(QWidget* Sender, QPoint& APos);
+  // The system menu: which items are enabled, and "样式设置", "麦克风设置".
+  void ppMenuSystemPopup();
+  void mnStyleClick();
+  void mnMicSettingClick();
+  // Keys as the window sees them before its controls: true when the window took the key.
+  bool FormKeyDown(int AKey, Qt::KeyboardModifiers AShift, bool AIsAutoRepeat = false);
+  void FormKeyUp(int AKey, Qt::KeyboardModifiers AShift);
+  // One shortcut, on key up. AKey is a key number of the shortcut table (QuickKeys.h).
+  void ExcuteQuickKey(int AKey, Qt::KeyboardModifiers AShift);
+  // A wheel step over the window: zooms (down: smaller) while space is held, at most once in 300 ms.
+  // True when the step was the window's.
+  bool FormMouseWheel(int ADelta);
+  // Milliseconds of a steady clock; wheel zoom steps are spaced by it. Replaceable (tests drive it).
+  std::function<quint32()> TickCount;
+  // The sheet list shown or hidden (Tab, the list's show button).
+  void ShowPaperList(bool AShow);
+  bool IsShowPaperList() const { return FIsShowPaperList; }
+  // Reorder commands on the selected sheet-list row; they keep the current sheet.
+  void nTopClick();
+  void nBottomClick();
+  void nUpClick();
+  void nDownClick();
+  // The selected row of the sheet list, -1 for none.
+  int SelectedPaperRow() const { return FSelectedRow; }
+  // True while the in-place text editor of the drawing has the keyboard.
+  bool IsTextEditorFocused() const;
+
   // ---- What tests and the other parts of the window look at ----
   T2DDrawPanel* DrawPanel() const { return FDrawPanel.get(); }
   TPaintBox32Ex* PaintBox() const { return FPaintBox; }
@@ -90,6 +154,7 @@ class TOstrelPaperEditor : public TVclTitleForm {
   TXGToolButton* BtnSacleNum() const { return FBtnSacleNum; }
   TXGPopupMenu* PpMenuSystem() const { return FPpMenuSystem.get(); }
   TXGPopupMenu* PpMenuSacle() const { return FPpMenuSacle.get(); }
+  TXGPopupMenu* PpMenuPenStyle() const { return FPpMenuPenStyle.get(); }
   TStartButton* StartButton() const { return FStartButton; }
   // The button's draw style (low byte) or control kind (the value less 90).
   static int TagOf(const QWidget* AButton);
@@ -132,8 +197,14 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void resizeEvent(QResizeEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
+  // The handler of every tool, colour, width and caption button.
+  void ConnectButtons();
+  // Moves the sheet of the selected row to the draw panel index ATo; ARow is the row selected after.
+  void MoveSelectedPaper(int ATo, int ARow);
   void FormCreate();
   void BuildCaptionButtons();
   // Every tool, colour and width button of the left bar, with its name, place and Tag.
@@ -162,6 +233,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   std::unique_ptr<TXGPopupMenu> FPpMenuSystem;
   std::unique_ptr<TXGPopupMenu> FPpMenuSacle;
   std::unique_ptr<TXGPopupMenu> FPpMenuPenStyle;
+  // The system menu's "保存" and "样式设置", enabled when the menu opens.
+  TXGMenuItem* FMnSave = nullptr;
+  TXGMenuItem* FMnStyle = nullptr;
   std::array<QCursor, 7> FCursors;
   // A top-level tool window of its own, freed with the window.
   TStartButton* FStartButton = nullptr;
@@ -175,6 +249,10 @@ class TOstrelPaperEditor : public TVclTitleForm {
   TXGPanel* FPlToolBar = nullptr;
   TXGToolButton* FBtnHand = nullptr;
   TXGToolButton* FBtnPencil = nullptr;
+  TXGToolButton* FBtnPicture = nullptr;
+  TXGToolButton* FBtnCopyToCloud = nullptr;
+  // Letter keys of the shortcut table and their buttons.
+  std::vector<std::pair<int, TXGToolButton*>> FQuickButtons;
   // The tool buttons whose enabled state follows the current sheet (all but the hand).
   std::vector<TXGToolButton*> FSheetTools;
   std::array<TXGColorButton*, 6> FColorButtons{};
@@ -196,6 +274,19 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool FIsFoceClose = false;
   int FNewIndex = 1;
   int FLastIndex = 0;
+  int FSelectedRow = -1;
+  bool FIsShowPaperList = false;
+  quint32 FMouseWheelTick = 0;
+  // The native window whose key events the window previews, and the filter watching it and the
+  // view (a child of the window).
+  QPointer<QWindow> FKeyWindow;
+  QObject* FKeyPreview = nullptr;
+  // The modifiers held when each key went down, by shortcut-table number.
+  std::map<int, Qt::KeyboardModifiers> FKeyDownShift;
+  // A key event of the native window, before any control gets it; true when the window took it.
+  bool PreviewKey(QKeyEvent* AKey);
+  // Watches the native window's keys (once shown) and the drawing view's wheel.
+  void InstallInputHooks();
   // The sheet list panel's height, kept in "paper.ini".
   int FPaperBoxHeight = 380;
   QString FBasePictureFile;

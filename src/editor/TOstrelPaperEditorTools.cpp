@@ -1,4 +1,6 @@
 // The main window's caption buttons, tool bar, bottom bar and menus, and their state.
+#include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,8 +9,12 @@
 #include <algorithm>
 
 #include "canvas/T2DDrawPanel.h"
+#include "cloud/TRspDownPaperProject.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "editor/TOstrelPaperEditor.h"
+#include "editor/TVclMessageDlgForm.h"
+#include "editor/TfrmSetPaperColor.h"
+#include "editor/TfrmSetPenStyte.h"
 #include "host/TOstrelSkinMgr.h"
 #include "records/TSketraPenStyte.h"
 #include "sheets/TSketraLayer.h"
@@ -19,6 +25,7 @@
 #include "uikit/TXGToolButton.h"
 #include "uikit/XGCursorFile.h"
 #include "uikit/XGFonts.h"
+#include "voice/ui/TFrmMicSetting.h"
 
 namespace {
 
@@ -104,7 +111,21 @@ void TOstrelPaperEditor::BuildToolBar() {
     else
       FSheetTools.push_back(b);
     if (t.Tag == DS_Pen) FBtnPencil = b;
+    if (t.Tag == 90 + CS_Picture) FBtnPicture = b;
+    // The letter in the hint's brackets is the tool's key.
+    const QString hint = QString::fromUtf8(t.Hint);
+    if (hint.size() == hint.indexOf(QLatin1Char('(')) + 3 && hint.back() == QLatin1Char(')')) {
+      const QChar letter = hint.at(hint.size() - 2);
+      if (letter >= QLatin1Char('A') && letter <= QLatin1Char('Z'))
+        FQuickButtons.emplace_back(letter.unicode(), b);
+    }
   }
+  // Sharing with the group: placed left of the bar's visible part, so this layout offers it only
+  // through the code that calls it.
+  FBtnCopyToCloud = new TXGToolButton(FPlToolBar);
+  FBtnCopyToCloud->setObjectName(QStringLiteral("BtnCopyToCloud"));
+  FBtnCopyToCloud->setToolTip(QStringLiteral("@到云组"));
+  FBtnCopyToCloud->setGeometry(-740, 35, 30, 30);
   for (int row : {61, 123, 185, 247, 329}) {
     auto* line = new TXGSkinLine(FPlToolBar);
     line->SetDirection(tdHorizontal);
@@ -148,11 +169,7 @@ void TOstrelPaperEditor::BuildToolBar() {
     b->SetDisabledBGColor(kToolBarColor);
     b->SetIsDownFrame(true);
     b->OnCustomDraw = [](QWidget* Sender, QPainter& p) {
-      const int tag = TagOf(Sender);
-      const QRect clip = Sender->rect();
-      const int top = clip.top() + (clip.height() - tag) / 2;
-      p.fillRect(QRect(clip.left() + 8, top, clip.width() - 16, tag),
-                 XGColor(Sender->isEnabled() ? 0x47340D : 0x9C9381));
+      DrawWidthBar(p, Sender->rect(), TagOf(Sender), Sender->isEnabled());
     };
     FThicknessButtons[static_cast<size_t>(i)] = b;
     FSheetTools.push_back(b);
@@ -217,31 +234,210 @@ void TOstrelPaperEditor::BuildBottomBar() {
 
 void TOstrelPaperEditor::BuildMenus() {
   FPpMenuSystem = std::make_unique<TXGPopupMenu>(this);
-  FPpMenuSystem->Items().Add(QStringLiteral("退出"), [this](TXGMenuItem*) { close(); });
+  TXGMenuItem& system = FPpMenuSystem->Items();
+  system.Add(QStringLiteral("新建硫酸纸"), [this](TXGMenuItem*) { BtnPaperPicClick(); });
+  FMnSave = system.Add(QStringLiteral("保存"), [this](TXGMenuItem*) { btnSavePicClick(); });
+  system.AddSeparator();
+  FMnStyle = system.Add(QStringLiteral("样式设置"), [this](TXGMenuItem*) { mnStyleClick(); });
+  system.Add(QStringLiteral("麦克风设置"), [this](TXGMenuItem*) { mnMicSettingClick(); });
+  system.AddSeparator();
+  system.Add(QStringLiteral("退出"), [this](TXGMenuItem*) { close(); });
+  FPpMenuSystem->OnPopup = [this](TXGPopupMenu*) { ppMenuSystemPopup(); };
 
   FPpMenuSacle = std::make_unique<TXGPopupMenu>(this);
   const char* const scales[] = {"25%", "50%", "75%", "100%", "200%", "300%", "400%"};
   for (int i = 0; i < 7; ++i) {
     TXGMenuItem* item = FPpMenuSacle->Items().Add(QString::fromLatin1(scales[i]), [this](TXGMenuItem* AItem) {
+      // N251Click: the item's Tag is the scale index.
       FDrawPanel->ChangeScale(AItem->Tag);
-      UpdateControl();
     });
     item->Tag = i;
   }
-  // Opens upwards from the bottom bar's left end.
-  FBtnSacleNum->OnClick = [this](QWidget*) {
-    const QPoint origin = FPanelBottom->mapToGlobal(QPoint(0, 0));
-    FPpMenuSacle->Popup(origin.x(), origin.y() - (FPpMenuSacle->Items().Count() * 22 + 4));
+  FBtnSacleNum->DropMenu = FPpMenuSacle.get();
+  FBtnSacleNum->OnGetDropMenuPos = [this](QWidget* Sender, QPoint& APos) {
+    BtnSacleNumGetDropMenuPos(Sender, APos);
   };
+  FBtnSacleNum->OnClick = [this](QWidget*) { BtnSacleNumClick(); };
 
   // The pen button's kind menu; its drop-down part is off, so the pen draws pixel strokes.
   FPpMenuPenStyle = std::make_unique<TXGPopupMenu>(this);
-  TXGMenuItem* pixel = FPpMenuPenStyle->Items().Add(QStringLiteral("像素画笔"));
+  auto penKind = [this](TXGMenuItem* AItem) { PenStyleClick(AItem); };
+  TXGMenuItem* pixel = FPpMenuPenStyle->Items().Add(QStringLiteral("像素画笔"), penKind);
   pixel->Tag = DS_Pen;
   pixel->Checked = true;
-  FPpMenuPenStyle->Items().Add(QStringLiteral("矢量画笔"))->Tag = DS_AffineLine;
+  FPpMenuPenStyle->Items().Add(QStringLiteral("矢量画笔"), penKind)->Tag = DS_AffineLine;
   FBtnPencil->DropMenu = FPpMenuPenStyle.get();
   FBtnPencil->SetIsDropDown(false);
+}
+
+void TOstrelPaperEditor::ConnectButtons() {
+  FBtnPaper->OnClick = [this](QWidget*) { BtnPaperPicClick(); };
+  FBtnSave->OnClick = [this](QWidget*) { btnSavePicClick(); };
+  FBtnUndo->OnClick = [this](QWidget*) { btnUndoPicClick(); };
+  FBtnBack->OnClick = [this](QWidget*) { btnBackPicClick(); };
+  FBtnHand->OnClick = [this](QWidget* Sender) { btnPencilPicClick(Sender); };
+  for (TXGToolButton* b : FSheetTools) {
+    const int tag = TagOf(b);
+    if (std::find(FThicknessButtons.begin(), FThicknessButtons.end(), b) != FThicknessButtons.end())
+      b->OnClick = [this](QWidget* Sender) { BtnThickness1Click(Sender); };
+    else if (b == FBtnPicture)
+      b->OnClick = [this](QWidget* Sender) { btnPictureClick(Sender); };
+    else if (tag == DS_ColorText || tag == DS_Audio)
+      b->OnClick = [this](QWidget* Sender) { btnFontPicClick(Sender); };
+    else
+      b->OnClick = [this](QWidget* Sender) { btnPencilPicClick(Sender); };
+  }
+  for (TXGColorButton* c : FColorButtons) c->OnClick = [this](QWidget* Sender) { ColorBtnClick(Sender); };
+  FBtnCopyToCloud->OnClick = [this](QWidget*) { BtnCopyToCloudClick(); };
+}
+
+// ---- tool, colour and width buttons ---------------------------------------------------------------
+
+void TOstrelPaperEditor::btnPencilPicClick(QWidget* Sender) {
+  FDrawPanel->SetDrawStyte(static_cast<T2DDrawStyte>(TagOf(Sender) & 0xFF));
+  UpdateControl();
+}
+
+void TOstrelPaperEditor::btnFontPicClick(QWidget* Sender) {
+  btnPencilPicClick(Sender);
+}
+
+void TOstrelPaperEditor::btnPictureClick(QWidget* Sender) {
+  FDrawPanel->SetDrawStyte(DS_Move);
+  // The button's own paint and the tool change show before the open dialog takes over.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  FDrawPanel->Add2DControl(static_cast<T2DControlStyte>(TagOf(Sender) - 90), 0, 0);
+  UpdateControl();
+}
+
+void TOstrelPaperEditor::PenStyleClick(TXGMenuItem* AItem) {
+  if (AItem == nullptr) return;
+  FBtnPencil->setProperty(kTagProperty, AItem->Tag);
+  TXGMenuItem& items = FPpMenuPenStyle->Items();
+  for (int i = 0; i < items.Count(); ++i) items.Item(i)->Checked = items.Item(i) == AItem;
+  btnPencilPicClick(FBtnPencil);
+}
+
+void TOstrelPaperEditor::ColorBtnClick(QWidget* Sender) {
+  const int tag = TagOf(Sender);
+  if (tag < 0 || tag >= static_cast<int>(kPenColors.size())) return;
+  ApplyPenColor(static_cast<T2DPenColor>(tag));
+}
+
+void TOstrelPaperEditor::ApplyPenColor(T2DPenColor AColor) {
+  TSketraLayer* sheet = CurrentSheet();
+  if (sheet == nullptr) return;
+  if (T2DDrawObjectItem* item = sheet->GetSelection()) {
+    item->SetPenColor(PenColorToColorText(AColor));
+  } else {
+    // The first table entry of the same colour: the colour's own index.
+    sheet->PenStyte()->SetPenColor(ColorTextToPenColor(PenColorToColorText(AColor)));
+  }
+  sheet->SetModified(true);
+  sheet->NotifyUpdate();
+  UpdateControl();
+}
+
+void TOstrelPaperEditor::BtnThickness1Click(QWidget* Sender) {
+  ApplyPenWidth(TagOf(Sender));
+}
+
+void TOstrelPaperEditor::ApplyPenWidth(int AWidth) {
+  TSketraLayer* sheet = CurrentSheet();
+  if (sheet == nullptr) return;
+  if (T2DDrawObjectItem* item = sheet->GetSelection()) {
+    item->SetThickness(AWidth);
+    sheet->SetModified(true);
+    sheet->NotifyUpdate();
+  } else {
+    sheet->PenStyte()->SetPenThickness(WidthToPenThickness(AWidth));
+  }
+  UpdateControl();
+}
+
+void TOstrelPaperEditor::btnUndoPicClick() {
+  if (TSketraLayer* sheet = CurrentSheet()) {
+    sheet->Undo();
+    FDrawPanel->UpdateSelectionFrame();
+    FDrawPanel->RepaintView();
+  }
+  UpdateControl();
+}
+
+void TOstrelPaperEditor::btnBackPicClick() {
+  if (TSketraLayer* sheet = CurrentSheet()) {
+    sheet->Redo();
+    FDrawPanel->UpdateSelectionFrame();
+    FDrawPanel->RepaintView();
+  }
+  UpdateControl();
+}
+
+// ---- commands --------------------------------------------------------------------------------------
+
+void TOstrelPaperEditor::BtnPaperPicClick() {
+  if (!FIsAllowWork) {
+    ShowMessageDlg(QStringLiteral("当前项目没有加载成功，无法新建硫酸纸"), DT_Error, this);
+    return;
+  }
+  quint32 color = 0;
+  if (SelectPaperColor(color)) CreateNewSketra(color);
+}
+
+void TOstrelPaperEditor::btnSavePicClick() {
+  SaveAll();
+  UpdateControl();
+}
+
+bool TOstrelPaperEditor::SaveAll() {
+  // The save flow (archives written and uploaded behind a busy window) takes this over; until then
+  // nothing is written and the sheets stay modified.
+  int modified = 0;
+  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i) modified += list[i]->Modified() ? 1 : 0;
+  qWarning() << "save requested for" << modified << "modified sheets: the save flow is not built yet";
+  return false;
+}
+
+void TOstrelPaperEditor::BtnCopyToCloudClick() {
+  if (FBtnSave->isEnabled()) {
+    const TDialogResult answer =
+        ShowMessageDlg(QStringLiteral("您有硫酸纸未保存，是否先保存？"), DT_Ask_YESNO, this);
+    if (answer == DR_Yes)
+      SaveAll();
+    else if (answer != DR_No)
+      return;
+  }
+  PostToHost(5070, static_cast<quint64>(static_cast<qint64>(FProjectInfo->GroupID())),
+             FProjectInfo->ProjectID());
+}
+
+void TOstrelPaperEditor::BtnSacleNumClick() {
+  FBtnSacleNum->ShowDropMenu();
+}
+
+void TOstrelPaperEditor::BtnSacleNumGetDropMenuPos(QWidget*, QPoint& APos) {
+  const QPoint origin = FPanelBottom->mapToGlobal(QPoint(0, 0));
+  APos = QPoint(origin.x(), origin.y() - (FPpMenuSacle->Items().Count() * 22 + 4));
+}
+
+void TOstrelPaperEditor::ppMenuSystemPopup() {
+  FMnSave->Enabled = FBtnSave->isEnabled();
+  TSketraLayer* sheet = CurrentSheet();
+  FMnStyle->Enabled = sheet != nullptr && sheet->Visible();
+}
+
+void TOstrelPaperEditor::mnStyleClick() {
+  TSketraLayer* sheet = CurrentSheet();
+  if (sheet == nullptr || !sheet->CanEdit()) return;
+  FDrawPanel->SetToolPopupOpen(true);
+  ShowPenStyteDlg(sheet);
+}
+
+void TOstrelPaperEditor::mnMicSettingClick() {
+  int device = FDrawPanel->WaveInDeviceID();
+  ShowMicSetting(device, this);
+  FDrawPanel->SetWaveInDeviceID(device);
 }
 
 void TOstrelPaperEditor::InitSkin() {

@@ -306,6 +306,36 @@ TEST_F(PaperEditorServiceTest, HostMessagesActOnTheLoadedProject) {
   EXPECT_FALSE(e.isVisible());
 }
 
+TEST_F(PaperEditorServiceTest, ShareToGroupPostsTheGroupAndTheProject) {
+  Open(kAlice, FService.AliceToken);
+  ASSERT_FALSE(FEditor->Component("btnSave")->isEnabled()) << "nothing unsaved: no question";
+  FHostGot.clear();
+  FEditor->BtnCopyToCloudClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FHostGot.empty(); }, 5000));
+  EXPECT_EQ(FHostGot[0].Msg, 5070u);
+  EXPECT_EQ(FHostGot[0].WParam, static_cast<quint64>(FEditor->ProjectInfo().GroupID()));
+  EXPECT_EQ(FEditor->ProjectInfo().GroupID(), 1);
+  EXPECT_EQ(FHostGot[0].LParam, kProject);
+
+  // With an unsaved sheet the user is asked first; closing the question stops the share.
+  FEditor->CreateNewSketra(kDefaultPaperColor);
+  FHostGot.clear();
+  QStringList asked;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&asked] {
+    if (auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget())) {
+      asked << box->LbInfo()->text();
+      box->close();
+    }
+  });
+  closer.start(30);
+  FEditor->BtnCopyToCloudClick();
+  closer.stop();
+  EXPECT_EQ(asked, QStringList{QStringLiteral("您有硫酸纸未保存，是否先保存？")});
+  QTest::qWait(200);
+  EXPECT_TRUE(FHostGot.empty());
+}
+
 TEST_F(PaperEditorServiceTest, CloseFromTheHostAndWhenTheHostIsGone) {
   Open(kAlice, FService.AliceToken);
   ASSERT_TRUE(FHostBus->Post(FEditorBus->Handle(), Message(FEditor->AppCloseMessage(), kAlice, 0)));

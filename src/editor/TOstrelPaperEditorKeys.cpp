@@ -1,0 +1,260 @@
+// The main window's keyboard: it sees every key before its controls (the shortcut table runs on key
+// up), the wheel zoom while space is held, and the sheet order commands the keys reach.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QWindow>
+#include <chrono>
+#include <functional>
+
+#include "canvas/T2DDrawPanel.h"
+#include "canvas/view/TPaintBox32Ex.h"
+#include "canvas/view/TViewTextEditor.h"
+#include "editor/QuickKeys.h"
+#include "editor/TOstrelPaperEditor.h"
+#include "sheets/TSketraLayer.h"
+#include "uikit/TXGMenuItem.h"
+#include "uikit/TXGToolButton.h"
+
+namespace {
+quint32 SteadyTicks() {
+  using namespace std::chrono;
+  return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ClickIfEnabled(TXGToolButton* AButton) {
+  if (AButton != nullptr && AButton->isEnabled() && AButton->OnClick) AButton->OnClick(AButton);
+}
+}  // namespace
+
+bool TOstrelPaperEditor::IsTextEditorFocused() const {
+  const QWidget* editor = FPaintBox != nullptr ? FPaintBox->Editor() : nullptr;
+  // The window's own focus child is where its keys go, active window or not.
+  return editor != nullptr && editor->isVisible() && focusWidget() == editor;
+}
+
+// Hands the events of the objects it watches to a handler, whatever else filters them.
+class TEventHook : public QObject {
+ public:
+  TEventHook(QObject* AParent, std::function<bool(QObject*, QEvent*)> AHandler)
+      : QObject(AParent), FHandler(std::move(AHandler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override { return FHandler(watched, e); }
+
+ private:
+  std::function<bool(QObject*, QEvent*)> FHandler;
+};
+
+void TOstrelPaperEditor::InstallInputHooks() {
+  FKeyPreview = new TEventHook(this, [this](QObject* watched, QEvent* e) {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        return watched == FKeyWindow && PreviewKey(static_cast<QKeyEvent*>(e));
+      case QEvent::Wheel:
+        // Over the drawing the wheel scrolls, except while space is held: then it is the window's zoom.
+        return watched == FPaintBox && FormMouseWheel(static_cast<QWheelEvent*>(e)->angleDelta().y());
+      default:
+        return false;
+    }
+  });
+  FPaintBox->installEventFilter(FKeyPreview);
+}
+
+void TOstrelPaperEditor::showEvent(QShowEvent* e) {
+  TVclTitleForm::showEvent(e);
+  // The native window gets each key first; watching it previews keys once, before any control.
+  if (QWindow* w = windowHandle(); w != nullptr && w != FKeyWindow) {
+    if (FKeyWindow) FKeyWindow->removeEventFilter(FKeyPreview);
+    FKeyWindow = w;
+    w->installEventFilter(FKeyPreview);
+  }
+}
+
+bool TOstrelPaperEditor::PreviewKey(QKeyEvent* AKey) {
+  const int code = QuickKeyCode(AKey->key(), AKey->modifiers(), AKey->nativeScanCode());
+  if (AKey->type() == QEvent::KeyPress) {
+    if (!AKey->isAutoRepeat() && code != 0) FKeyDownShift[code] = AKey->modifiers();
+    return FormKeyDown(code, AKey->modifiers(), AKey->isAutoRepeat());
+  }
+  // A held key repeats its presses only; releases that come with the repeats are not the key's.
+  if (AKey->isAutoRepeat()) return false;
+  // The shortcut is the chord as it was held: Ctrl let go a moment before "=" still zooms.
+  Qt::KeyboardModifiers shift = AKey->modifiers();
+  if (const auto it = FKeyDownShift.find(code); it != FKeyDownShift.end()) {
+    shift |= it->second;
+    FKeyDownShift.erase(it);
+  }
+  FormKeyUp(code, shift);
+  return false;
+}
+
+bool TOstrelPaperEditor::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift, bool AIsAutoRepeat) {
+  // Typing in a note: every key is the text's (a space must not switch to the hand tool, Ctrl+V pastes
+  // text, the arrows move the caret).
+  if (IsTextEditorFocused()) return false;
+  if (AKey == QuickKey::Space) {
+    FDrawPanel->SetVKSPACEDown(true);
+    if (!AIsAutoRepeat) ClickIfEnabled(FBtnHand);
+    return true;
+  }
+  if (AShift.testFlag(Qt::ControlModifier)) {
+    TSketraLayer* sheet = CurrentSheet();
+    if (sheet == nullptr || (AKey != 'C' && AKey != 'V')) return false;
+    if (AKey == 'C') {
+      sheet->CopyToClipBoard();
+    } else {
+      sheet->CopyFromClipBoard();
+      UpdateControl();
+    }
+    return true;
+  }
+  if (AKey >= QuickKey::Left && AKey <= QuickKey::Down) {
+    const int qtKey = AKey == QuickKey::Left    ? Qt::Key_Left
+                      : AKey == QuickKey::Up    ? Qt::Key_Up
+                      : AKey == QuickKey::Right ? Qt::Key_Right
+                                                : Qt::Key_Down;
+    if (AShift.testFlag(Qt::ShiftModifier))
+      FDrawPanel->SetDrawObjectSize(qtKey);
+    else
+      FDrawPanel->SetDrawObjectLocation(qtKey);
+    return true;
+  }
+  // Tab toggles the sheet list on its release; its press must not walk the focus through the window.
+  return AKey == QuickKey::Tab;
+}
+
+void TOstrelPaperEditor::FormKeyUp(int AKey, Qt::KeyboardModifiers AShift) {
+  if (IsTextEditorFocused()) return;
+  ExcuteQuickKey(AKey, AShift);
+  FDrawPanel->SetVKSPACEDown(false);
+  const T2DDrawStyte style = FDrawPanel->DrawStyte();
+  if (style != DS_Handle && style != DS_Pen && style != DS_Eraser) FDrawPanel->SetCursor(0);
+}
+
+void TOstrelPaperEditor::ExcuteQuickKey(int AKey, Qt::KeyboardModifiers AShift) {
+  if (AShift.testFlag(Qt::ControlModifier)) {
+    const bool shift = AShift.testFlag(Qt::ShiftModifier);
+    switch (AKey) {
+      case 'N':
+        BtnPaperPicClick();
+        break;
+      case 'S':
+        if (FBtnSave->isEnabled()) btnSavePicClick();
+        break;
+      case 'Y':
+        if (FBtnBack->isEnabled()) btnBackPicClick();
+        break;
+      case 'Z':
+        if (FBtnUndo->isEnabled()) btnUndoPicClick();
+        break;
+      case QuickKey::Plus:
+        FDrawPanel->ChangeScale(false);
+        break;
+      case QuickKey::Minus:
+        FDrawPanel->ChangeScale(true);
+        break;
+      case QuickKey::BracketLeft:
+        if (FSelectedRow >= 0) shift ? nTopClick() : nUpClick();
+        break;
+      case QuickKey::BracketRight:
+        if (FSelectedRow >= 0) shift ? nBottomClick() : nDownClick();
+        break;
+      default:
+        // Other keys with Ctrl are no shortcut.
+        break;
+    }
+    return;
+  }
+  if (AKey == QuickKey::Tab) {
+    if (!AShift.testFlag(Qt::AltModifier)) ShowPaperList(!FIsShowPaperList);
+    return;
+  }
+  if (AKey == QuickKey::Delete) {
+    if (TSketraLayer* sheet = CurrentSheet()) {
+      sheet->DeleteSelectObject();
+      UpdateControl();
+    }
+    return;
+  }
+  if (AKey == 'G') {
+    // The menu item's own rule, as of now.
+    ppMenuSystemPopup();
+    if (FMnStyle->Enabled) mnStyleClick();
+    return;
+  }
+  for (const auto& [letter, button] : FQuickButtons) {
+    if (letter == AKey) {
+      ClickIfEnabled(button);
+      return;
+    }
+  }
+}
+
+// ---- the wheel ------------------------------------------------------------------------------------
+
+bool TOstrelPaperEditor::FormMouseWheel(int ADelta) {
+  if (ADelta == 0 || !FDrawPanel->VKSPACEDown()) return false;
+  const quint32 now = TickCount ? TickCount() : SteadyTicks();
+  // Unsigned: the tick count wraps.
+  if (now - FMouseWheelTick > 300) {
+    FDrawPanel->ChangeScale(ADelta < 0);
+    FMouseWheelTick = now;
+  }
+  return true;
+}
+
+void TOstrelPaperEditor::wheelEvent(QWheelEvent* e) {
+  if (FormMouseWheel(e->angleDelta().y()))
+    e->accept();
+  else
+    TVclTitleForm::wheelEvent(e);
+}
+
+// ---- the sheet list's keys ------------------------------------------------------------------------
+
+void TOstrelPaperEditor::ShowPaperList(bool AShow) {
+  // The panel itself is shown, placed and filled by the sheet list part through the hooks below.
+  FIsShowPaperList = AShow;
+  if (AShow) {
+    RefreshPaperList();
+    SelectLastIndex();
+  }
+  LayoutPaperList();
+}
+
+void TOstrelPaperEditor::MoveSelectedPaper(int ATo, int ARow) {
+  const int count = FDrawPanel->PaperLayerList().Count();
+  if (FSelectedRow < 0 || FSelectedRow >= count) return;
+  FDrawPanel->MovePaperLayer(count - 1 - FSelectedRow, ATo);
+  FLastIndex = ARow;
+  SelectLastIndex();
+  RefreshPaperList();
+  SavePaperListSort();
+  FDrawPanel->RepaintView();
+}
+
+void TOstrelPaperEditor::nTopClick() {
+  const int count = FDrawPanel->PaperLayerList().Count();
+  MoveSelectedPaper(count - 1, 0);
+}
+
+void TOstrelPaperEditor::nBottomClick() {
+  const int count = FDrawPanel->PaperLayerList().Count();
+  MoveSelectedPaper(0, count - 1);
+}
+
+void TOstrelPaperEditor::nUpClick() {
+  const int count = FDrawPanel->PaperLayerList().Count();
+  const int index = count - 1 - FSelectedRow;
+  if (FSelectedRow < 0 || index >= count - 1) return;
+  MoveSelectedPaper(index + 1, FSelectedRow - 1);
+}
+
+void TOstrelPaperEditor::nDownClick() {
+  const int count = FDrawPanel->PaperLayerList().Count();
+  const int index = count - 1 - FSelectedRow;
+  if (FSelectedRow < 0 || FSelectedRow >= count || index <= 0) return;
+  MoveSelectedPaper(index - 1, FSelectedRow + 1);
+}

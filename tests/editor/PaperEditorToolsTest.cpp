@@ -1,0 +1,762 @@
+// The main window's tools, shortcuts and styles, offscreen: the keys reach the window's native window
+// as a user's keys would, buttons are clicked with the mouse.
+#include <gtest/gtest.h>
+
+#include <QtTest/qtestspontaneevent.h>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <memory>
+
+#include "canvas/T2DDrawPanel.h"
+#include "canvas/TRubberbandLayerEx.h"
+#include "canvas/view/TPaintBox32Ex.h"
+#include "canvas/view/TViewTextEditor.h"
+#include "cloud/CloudClasses.h"
+#include "cloud/TRspDownPaperProject.h"
+#include "cloud/TSketraCloud.h"
+#include "drawing/DrawObjectModule.h"
+#include "drawing/T2DDrawObjectItem.h"
+#include "editor/QuickKeys.h"
+#include "editor/TOstrelPaperEditor.h"
+#include "editor/TVclMessageDlgForm.h"
+#include "editor/TfrmSetPenStyte.h"
+#include "editor/ToolWindowEvents.h"
+#include "records/TSketraConfigItem.h"
+#include "records/TSketraPenStyte.h"
+#include "sheets/TSketraLayer.h"
+#include "tests/host/ScopedEnv.h"
+#include "uikit/TXGColorButton.h"
+#include "uikit/TXGMenuItem.h"
+#include "uikit/TXGPopupMenu.h"
+#include "uikit/TXGToolButton.h"
+
+namespace {
+
+constexpr qint32 kMe = 7;
+constexpr qint32 kOther = 8;
+
+TEST(QuickKeyCodeTest, KeysByLayoutLetterOrPosition) {
+  struct TCase {
+    const char* Label;
+    int QtKey;
+    Qt::KeyboardModifiers Modifiers;
+    quint32 ScanCode;
+    int Code;
+  };
+  const TCase cases[] = {
+      {"a letter as the layout writes it", Qt::Key_T, Qt::NoModifier, 28, 'T'},
+      {"a letter on another place (AZERTY A)", Qt::Key_A, Qt::NoModifier, 24, 'A'},
+      {"a letter with Ctrl and Shift", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, 57, 'N'},
+      {"Cyrillic ES sits on C", 0x0421, Qt::NoModifier, 54, 'C'},
+      {"Cyrillic HA sits on [", 0x0425, Qt::ControlModifier, 34, QuickKey::BracketLeft},
+      {"Greek on an unknown place", 0x0391, Qt::NoModifier, 0, 0},
+      {"=", Qt::Key_Equal, Qt::ControlModifier, 21, QuickKey::Plus},
+      {"= with Shift", Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 21, QuickKey::Plus},
+      {"keypad +", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 86, 0},
+      {"-", Qt::Key_Minus, Qt::ControlModifier, 20, QuickKey::Minus},
+      {"keypad -", Qt::Key_Minus, Qt::KeypadModifier, 82, 0},
+      {"[ with Shift", Qt::Key_BraceLeft, Qt::ControlModifier | Qt::ShiftModifier, 34, QuickKey::BracketLeft},
+      {"]", Qt::Key_BracketRight, Qt::ControlModifier, 35, QuickKey::BracketRight},
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, 23, QuickKey::Tab},
+      {"Tab with Shift", Qt::Key_Backtab, Qt::ShiftModifier, 23, QuickKey::Tab},
+      {"keypad Delete", Qt::Key_Delete, Qt::KeypadModifier, 91, QuickKey::Delete},
+      {"space", Qt::Key_Space, Qt::NoModifier, 65, QuickKey::Space},
+      {"arrow", Qt::Key_Down, Qt::ShiftModifier, 116, QuickKey::Down},
+      {"a digit is no letter", Qt::Key_1, Qt::NoModifier, 10, 0},
+      {"a Latin-1 letter keeps its own key", Qt::Key_Eacute, Qt::NoModifier, 11, 0},
+      {"a function key is no letter", Qt::Key_Escape, Qt::NoModifier, 9, 0},
+      {"Return on a letter's place is still Return", Qt::Key_Return, Qt::NoModifier, 36, 0},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(QuickKeyCode(c.QtKey, c.Modifiers, c.ScanCode), c.Code) << c.Label;
+}
+
+class PaperEditorToolsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterCloudClasses();
+    InitializeDrawObjects();
+  }
+
+  void SetUp() override {
+    FAppData = std::make_unique<ScopedEnv>("APPDATA", FData.path().toUtf8());
+    FSession = std::make_unique<ScopedEnv>("SKETRA_SESSION_FILE", FData.filePath("no-session").toUtf8());
+    // An invalid project type: the window starts no download of its own behind the test's back.
+    FProjectType = std::make_unique<ScopedEnv>("SKETRA_PROJECT_TYPE", QByteArray("3"));
+    FEditor = std::make_unique<TOstrelPaperEditor>(nullptr);
+    FEditor->Cloud().SetBaseURL(QStringLiteral("http://127.0.0.1:9"));
+    FEditor->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
+    // Signed in as the host would have it (the start read nobody from the session).
+    FEditor->Cloud().SetUser(kMe, QStringLiteral("张工"), QStringLiteral("token"));
+    FEditor->Cloud().SetProjectID(1);
+    Panel()->TickCount = [this] { return FTick; };
+    FEditor->TickCount = [this] { return FTick; };
+    LoadProject();
+  }
+
+  // The project download ends with the base picture in the cache; the test brings its own sheets
+  // (the cloud client, shared by the program, may still hold an earlier test's project record).
+  void LoadProject() {
+    QImage image(600, 400, QImage::Format_ARGB32);
+    image.fill(0xFFFFFFFFu);
+    const std::unique_ptr<TRspDownPaperProject> info = FEditor->Cloud().PaperProjectInfo();
+    const QString file = TSketraCloud::BaseFileName(info->ProjectID(), info->FileType());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(image.save(file, "PNG"));
+    FEditor->DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
+    ASSERT_TRUE(FEditor->IsAllowWork());
+    ASSERT_TRUE(Panel()->Inited());
+    while (Panel()->PaperLayerList().Count() > 0) Panel()->Remove2DLayer(Panel()->PaperLayerList()[0]);
+  }
+
+  void TearDown() override {
+    ClosePenStyteDlg();
+    FEditor.reset();
+    LineTileSize = 128;
+  }
+
+  T2DDrawPanel* Panel() const { return FEditor->DrawPanel(); }
+  QWindow* Window() const { return FEditor->windowHandle(); }
+
+  TSketraLayer* AddSheet(qint32 ACreator, qint32 APaperID = 0) {
+    TSketraLayer* sheet = Panel()->Create2DLayer(kDefaultPaperColor);
+    sheet->Config()->SetPaperID(APaperID);
+    sheet->Config()->SetCreatorOstrelID(ACreator);
+    FEditor->UpdateControl();
+    return sheet;
+  }
+
+  TXGToolButton* Button(const char* AName) const {
+    return static_cast<TXGToolButton*>(FEditor->Component(QString::fromLatin1(AName)));
+  }
+  TXGColorButton* Swatch(const char* AName) const {
+    return static_cast<TXGColorButton*>(FEditor->Component(QString::fromLatin1(AName)));
+  }
+  void Click(QWidget* AButton) { QTest::mouseClick(AButton, Qt::LeftButton, {}, QPoint(5, 5)); }
+  void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier) {
+    QTest::keyClick(Window(), AKey, AModifiers);
+  }
+
+  // A rectangle dragged on the current sheet: it stays selected in the frame, the tool back at move.
+  T2DDrawObjectItem* DrawRectangle(int AX = 60, int AY = 50) {
+    FEditor->btnPencilPicClick(Button("btnRectangle"));
+    Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, AX, AY);
+    for (int step = 1; step <= 3; ++step) {
+      FTick += 10;
+      Panel()->MouseMove(ssLeft, AX + 30 * step, AY + 20 * step);
+    }
+    Panel()->MouseUp(TMouseButton::mbLeft, 0, AX + 90, AY + 60);
+    FEditor->UpdateControl();
+    return Panel()->CurDrawObject();
+  }
+
+  // Closes the message boxes that open while AAction runs and returns their texts.
+  QStringList AnswerBoxes(const std::function<void()>& AAction, TDialogResult AAnswer = DR_OK) {
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget())) {
+        shown << box->LbInfo()->text();
+        if (AAnswer == DR_Yes || AAnswer == DR_OK)
+          box->BtnOkClick();
+        else
+          box->BtnCancleClick();
+      }
+    });
+    closer.start(30);
+    AAction();
+    return shown;
+  }
+
+  QTemporaryDir FData;
+  std::unique_ptr<ScopedEnv> FAppData, FSession, FProjectType;
+  std::unique_ptr<TOstrelPaperEditor> FEditor;
+  quint32 FTick = 100000;
+};
+
+TEST_F(PaperEditorToolsTest, ToolButtonsSelectTheirStyleAndShowPressed) {
+  AddSheet(kMe);
+  const char* const tools[] = {
+      "btnMove",      "btnPencil",           "btnLine",     "btnArrow",    "btnEraser",
+      "btnRectangle", "btnRoundedRectangle", "btnCloudBox", "btnCircular", "btnColorFont",
+      "btnVoice"};
+  for (const char* name : tools) {
+    SCOPED_TRACE(name);
+    TXGToolButton* b = Button(name);
+    ASSERT_TRUE(b->isEnabled());
+    Click(b);
+    EXPECT_EQ(Panel()->DrawStyte(), TOstrelPaperEditor::TagOf(b) & 0xFF);
+    EXPECT_EQ(Panel()->CurPaperLayer()->DrawStyte(), Panel()->DrawStyte()) << "the sheet keeps its tool";
+    for (const char* other : tools) EXPECT_EQ(Button(other)->IsDown(), other == name) << other;
+    EXPECT_FALSE(Button("BtnHand")->IsDown());
+  }
+}
+
+TEST_F(PaperEditorToolsTest, ToolsOfASheetTheUserMayNotChangeStayDisabled) {
+  struct TCase {
+    const char* Label;
+    qint32 Creator;
+    bool Visible;
+  };
+  const TCase cases[] = {{"another user's sheet", kOther, true}, {"own hidden sheet", kMe, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TSketraLayer* sheet = AddSheet(c.Creator);
+    sheet->SetVisible(c.Visible);
+    FEditor->UpdateControl();
+    for (const char* name : {"btnLine", "btnEraser", "BtnThickness2"}) {
+      Click(Button(name));
+      EXPECT_FALSE(Button(name)->isEnabled()) << name;
+      EXPECT_FALSE(Button(name)->IsDown()) << name;
+    }
+    Key(Qt::Key_S);
+    Key(Qt::Key_R);
+    EXPECT_EQ(Panel()->DrawStyte(), DS_Handle);
+    Click(Swatch("XGColorButton4"));
+    EXPECT_NE(sheet->PenStyte()->PenColor(), PC_Yellow);
+    EXPECT_FALSE(sheet->Modified());
+    Panel()->Remove2DLayer(sheet);
+  }
+}
+
+TEST_F(PaperEditorToolsTest, PenKindMenuMakesThePenAVectorPen) {
+  AddSheet(kMe);
+  TXGMenuItem& kinds = FEditor->PpMenuPenStyle()->Items();
+  ASSERT_EQ(kinds.Count(), 2);
+  EXPECT_FALSE(Button("btnPencil")->IsDropDown());
+  Key(Qt::Key_B);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Pen);
+  kinds.Item(1)->Click();
+  EXPECT_EQ(Panel()->DrawStyte(), DS_AffineLine);
+  EXPECT_TRUE(kinds.Item(1)->Checked);
+  EXPECT_FALSE(kinds.Item(0)->Checked);
+  EXPECT_TRUE(Button("btnPencil")->IsDown());
+  Key(Qt::Key_V);
+  Key(Qt::Key_B);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_AffineLine);
+  kinds.Item(0)->Click();
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Pen);
+}
+
+TEST_F(PaperEditorToolsTest, ColourWithoutSelectionSetsThePenAndMarksTheSheet) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  sheet->SetModified(false);
+  FEditor->UpdateControl();
+  ASSERT_FALSE(Button("btnSave")->isEnabled());
+  Click(Swatch("XGColorButton4"));
+  EXPECT_EQ(sheet->PenStyte()->PenColor(), PC_Yellow);
+  EXPECT_TRUE(sheet->Modified());
+  EXPECT_TRUE(Button("btnSave")->isEnabled());
+  EXPECT_TRUE(Swatch("XGColorButton4")->IsDown());
+  EXPECT_FALSE(Swatch("ColorBtn")->IsDown());
+
+  // A width is the pen's only: the sheet is not modified by it.
+  sheet->SetModified(false);
+  Click(Button("BtnThickness3"));
+  EXPECT_EQ(sheet->PenStyte()->PenThickness(), PT_Three);
+  EXPECT_FALSE(sheet->Modified());
+  EXPECT_TRUE(Button("BtnThickness3")->IsDown());
+  EXPECT_FALSE(Button("BtnThickness1")->IsDown());
+
+  // The pen style window's buttons run the same handlers.
+  ToolWindowEvents().OnColorClick(nullptr, PC_Green);
+  ToolWindowEvents().OnWidthClick(nullptr, 3);
+  EXPECT_EQ(sheet->PenStyte()->PenColor(), PC_Green);
+  EXPECT_EQ(sheet->PenStyte()->PenThickness(), PT_Two);
+  EXPECT_TRUE(Swatch("XGColorButton6")->IsDown());
+  EXPECT_TRUE(Button("BtnThickness2")->IsDown());
+}
+
+TEST_F(PaperEditorToolsTest, ColourAndWidthOfTheSelectedItem) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  T2DDrawObjectItem* item = DrawRectangle();
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(sheet->GetSelection(), item);
+  sheet->SetModified(false);
+  Click(Swatch("ColorBtn"));
+  EXPECT_EQ(item->PenColor(), QStringLiteral("4278190080"));
+  EXPECT_TRUE(sheet->Modified());
+  sheet->SetModified(false);
+  ToolWindowEvents().OnColorClick(nullptr, PC_Red);
+  EXPECT_EQ(item->PenColor(), QStringLiteral("4294901760"));
+  EXPECT_TRUE(Swatch("XGColorButton3")->IsDown());
+  sheet->SetModified(false);
+  Click(Button("BtnThickness3"));
+  EXPECT_EQ(item->Thickness(), 6);
+  EXPECT_TRUE(sheet->Modified());
+  EXPECT_EQ(sheet->PenStyte()->PenThickness(), PT_One) << "the pen keeps its own width";
+
+  // The buttons follow the selected item; a width the bar has no button for leaves them as they were.
+  struct TCase {
+    int Width;
+    const char* Down;  // the button pressed afterwards
+  };
+  const TCase widths[] = {{1, "BtnThickness1"}, {2, "BtnThickness1"}, {3, "BtnThickness2"},
+                          {5, "BtnThickness2"}, {6, "BtnThickness3"}, {12, "BtnThickness3"}};
+  for (const TCase& c : widths) {
+    SCOPED_TRACE(c.Width);
+    item->SetThickness(c.Width);
+    FEditor->UpdateControl();
+    for (const char* name : {"BtnThickness1", "BtnThickness2", "BtnThickness3"})
+      EXPECT_EQ(Button(name)->IsDown(), std::string(name) == c.Down) << name;
+  }
+  struct TColourCase {
+    const char* Text;
+    const char* Down;
+  };
+  const TColourCase colours[] = {{"4294967295", "XGColorButton2"},
+                                 {"4278190335", "XGColorButton5"},
+                                 {"4278220032", "XGColorButton6"},
+                                 // Alpha does not count; a colour of no button leaves them as they were.
+                                 {"2164260608", "XGColorButton4"},
+                                 {"4286611584", "XGColorButton4"}};
+  for (const TColourCase& c : colours) {
+    SCOPED_TRACE(c.Text);
+    item->SetPenColor(QString::fromLatin1(c.Text));
+    FEditor->UpdateControl();
+    for (const char* name : {"ColorBtn", "XGColorButton2", "XGColorButton3", "XGColorButton4",
+                             "XGColorButton5", "XGColorButton6"})
+      EXPECT_EQ(Swatch(name)->IsDown(), std::string(name) == c.Down) << name;
+  }
+  // Without a selection the pen style shows again.
+  Panel()->ClearSelection();
+  FEditor->UpdateControl();
+  EXPECT_TRUE(Swatch("XGColorButton3")->IsDown());
+  EXPECT_TRUE(Button("BtnThickness1")->IsDown());
+}
+
+TEST_F(PaperEditorToolsTest, AnotherToolShowsThePenAgain) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  T2DDrawObjectItem* item = DrawRectangle();
+  ASSERT_NE(item, nullptr);
+  Click(Swatch("XGColorButton5"));
+  Click(Button("BtnThickness3"));
+  EXPECT_EQ(item->Thickness(), 6);
+  Key(Qt::Key_Y);
+  EXPECT_EQ(Panel()->CurDrawObject(), nullptr);
+  EXPECT_EQ(sheet->PenStyte()->PenColor(), PC_Red);
+  EXPECT_TRUE(Swatch("XGColorButton3")->IsDown());
+  EXPECT_TRUE(Button("BtnThickness1")->IsDown());
+}
+
+TEST_F(PaperEditorToolsTest, WidthButtonsDrawABarAsHighAsTheirWidth) {
+  AddSheet(kMe);
+  for (const char* name : {"BtnThickness1", "BtnThickness2", "BtnThickness3"}) {
+    SCOPED_TRACE(name);
+    TXGToolButton* b = Button(name);
+    b->repaint();
+    const QImage& shot = b->Buffer();
+    ASSERT_FALSE(shot.isNull());
+    const int width = TOstrelPaperEditor::TagOf(b);
+    int rows = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      rows += QColor(shot.pixel(shot.width() / 2, y)) == QColor(0x0D, 0x34, 0x47);
+    EXPECT_EQ(rows, width);
+    EXPECT_EQ(QColor(shot.pixel(7, shot.height() / 2)), QColor(shot.pixel(7, 1)))
+        << "8 pixels in from the ends";
+  }
+}
+
+TEST_F(PaperEditorToolsTest, LetterShortcutsActAsTheirButtons) {
+  AddSheet(kMe);
+  struct TCase {
+    Qt::Key Key;
+    T2DDrawStyte Style;
+  };
+  const TCase cases[] = {{Qt::Key_A, DS_Arrow},     {Qt::Key_B, DS_Pen},       {Qt::Key_C, DS_CloudRect},
+                         {Qt::Key_E, DS_Eraser},    {Qt::Key_F, DS_RoundRect}, {Qt::Key_M, DS_Audio},
+                         {Qt::Key_R, DS_Rectangle}, {Qt::Key_S, DS_Straight},  {Qt::Key_T, DS_ColorText},
+                         {Qt::Key_V, DS_Move},      {Qt::Key_Y, DS_Ellipse}};
+  // Shift and Alt do not change a letter.
+  for (Qt::KeyboardModifiers mods :
+       {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+        Qt::KeyboardModifiers(Qt::AltModifier)}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(int(c.Key));
+      FEditor->btnPencilPicClick(Button("BtnHand"));
+      FEditor->btnPencilPicClick(Button("btnMove"));
+      if (c.Style == DS_Move) FEditor->btnPencilPicClick(Button("btnLine"));
+      Key(c.Key, mods);
+      EXPECT_EQ(Panel()->DrawStyte(), c.Style) << int(mods);
+    }
+  }
+  // I: back to the move tool and a picture chosen in the open dialog (here: none).
+  int asked = 0;
+  Panel()->OnChoosePicture = [&asked] {
+    ++asked;
+    return QString();
+  };
+  FEditor->btnPencilPicClick(Button("btnLine"));
+  Key(Qt::Key_I);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
+  EXPECT_EQ(Panel()->CurPaperLayer()->DrawObjectList().Count(), 0);
+}
+
+TEST_F(PaperEditorToolsTest, CtrlLettersOutsideTheTableDoNothing) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  T2DDrawObjectItem* item = DrawRectangle();
+  ASSERT_NE(item, nullptr);
+  const int scale = Panel()->ScaleIndex();
+  for (Qt::Key key :
+       {Qt::Key_A, Qt::Key_B, Qt::Key_E, Qt::Key_T, Qt::Key_G, Qt::Key_M, Qt::Key_Delete, Qt::Key_Tab}) {
+    SCOPED_TRACE(int(key));
+    Key(key, Qt::ControlModifier);
+    EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
+    EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
+    EXPECT_FALSE(FEditor->IsShowPaperList());
+    EXPECT_FALSE(IsPenStyteDlgShowing());
+    EXPECT_EQ(Panel()->ScaleIndex(), scale);
+  }
+}
+
+TEST_F(PaperEditorToolsTest, CtrlShortcutsUndoRedoZoomAndDelete) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  ASSERT_NE(DrawRectangle(), nullptr);
+  ASSERT_TRUE(Button("btnUndo")->isEnabled());
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 0);
+  EXPECT_TRUE(Button("btnBack")->isEnabled());
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
+
+  // Delete takes the selected item; undo brings it back.
+  Panel()->SetCurDrawObject(sheet->DrawObjectList()[0]);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 0);
+  Click(Button("btnUndo"));
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
+  Click(Button("btnBack"));
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 0);
+
+  // Ctrl+= and Ctrl+- step the zoom, within the table, and the zoom button says where it is.
+  Panel()->ChangeScale(5);
+  Key(Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_EQ(Panel()->ScaleIndex(), 6);
+  Key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Panel()->ScaleIndex(), 6);
+  EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("400%"));
+  for (int i = 0; i < 8; ++i) Key(Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(Panel()->ScaleIndex(), 0);
+  EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("25%"));
+  // The chord counts as it was held: Ctrl let go just before the key still zooms.
+  Panel()->ChangeScale(3);
+  QTest::keyPress(Window(), Qt::Key_Control);
+  QTest::keyPress(Window(), Qt::Key_Equal, Qt::ControlModifier);
+  QTest::keyRelease(Window(), Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyRelease(Window(), Qt::Key_Equal);
+  EXPECT_EQ(Panel()->ScaleIndex(), 4);
+  // The keypad's minus is another key.
+  Panel()->ChangeScale(3);
+  Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(Panel()->ScaleIndex(), 3);
+}
+
+TEST_F(PaperEditorToolsTest, ArrowsNudgeTheSelectedItemAndShiftSizesIt) {
+  AddSheet(kMe);
+  T2DDrawObjectItem* item = DrawRectangle();
+  ASSERT_NE(item, nullptr);
+  const TFloatRect before = item->Location();
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Up);
+  EXPECT_NEAR(item->Location().Left, before.Left + 2, 0.01);
+  EXPECT_NEAR(item->Location().Top, before.Top - 1, 0.01);
+  const double width = item->Location().Right - item->Location().Left;
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_NEAR(item->Location().Right - item->Location().Left, width - 1, 0.01);
+  EXPECT_NEAR(item->Location().Left, before.Left + 2, 0.01) << "sizing keeps the left edge";
+}
+
+TEST_F(PaperEditorToolsTest, TabTogglesTheSheetListButNotWithAlt) {
+  AddSheet(kMe);
+  Key(Qt::Key_Tab);
+  EXPECT_TRUE(FEditor->IsShowPaperList());
+  Key(Qt::Key_Tab, Qt::AltModifier);
+  EXPECT_TRUE(FEditor->IsShowPaperList());
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_FALSE(FEditor->IsShowPaperList());
+  // Alt let go before Tab: still Alt+Tab, the window manager's.
+  QTest::keyPress(Window(), Qt::Key_Alt);
+  QTest::keyPress(Window(), Qt::Key_Tab, Qt::AltModifier);
+  QTest::keyRelease(Window(), Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(Window(), Qt::Key_Tab);
+  EXPECT_FALSE(FEditor->IsShowPaperList());
+}
+
+TEST_F(PaperEditorToolsTest, CtrlBracketsReorderTheSelectedRow) {
+  for (qint32 id : {11, 12, 13}) AddSheet(kMe, id);
+  auto order = [this] {
+    QString ids;
+    for (int i = 0; i < Panel()->PaperLayerList().Count(); ++i)
+      ids += QString::number(Panel()->PaperLayerList()[i]->Config()->PaperID());
+    return ids;
+  };
+  // No row selected: nothing moves.
+  ASSERT_EQ(FEditor->SelectedPaperRow(), -1);
+  Key(Qt::Key_BracketLeft, Qt::ControlModifier);
+  EXPECT_EQ(order(), QStringLiteral("111213"));
+  TSketraLayer* current = Panel()->CurPaperLayer();
+
+  struct TCase {
+    const char* Label;
+    int Row;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    const char* Order;  // bottom first
+    int RowAfter;
+  };
+  const TCase cases[] = {
+      {"up from the middle", 1, Qt::Key_BracketLeft, Qt::ControlModifier, "111312", 0},
+      {"up on the top row", 0, Qt::Key_BracketLeft, Qt::ControlModifier, "111213", 0},
+      {"down from the top", 0, Qt::Key_BracketRight, Qt::ControlModifier, "111312", 1},
+      {"down on the last row", 2, Qt::Key_BracketRight, Qt::ControlModifier, "111213", 2},
+      {"to the top", 2, Qt::Key_BraceLeft, Qt::ControlModifier | Qt::ShiftModifier, "121311", 0},
+      {"to the bottom", 0, Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier, "131112", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    // From bottom 11, 12, 13 each time.
+    for (qint32 id : {11, 12, 13}) {
+      for (int i = 0; i < 3; ++i)
+        if (Panel()->PaperLayerList()[i]->Config()->PaperID() == id) Panel()->MovePaperLayer(i, id - 11);
+    }
+    ASSERT_EQ(order(), QStringLiteral("111213"));
+    FEditor->SetLastIndex(c.Row);
+    FEditor->SelectLastIndex();
+    Key(c.Key, c.Mods);
+    EXPECT_EQ(order(), QString::fromLatin1(c.Order));
+    EXPECT_EQ(FEditor->SelectedPaperRow(), c.RowAfter);
+    EXPECT_EQ(Panel()->CurPaperLayer(), current) << "the current sheet stays";
+  }
+}
+
+TEST_F(PaperEditorToolsTest, TextEditorKeepsItsKeys) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  ASSERT_NE(DrawRectangle(), nullptr);
+  FEditor->btnPencilPicClick(Button("btnLine"));
+  TViewTextEditor* box = FEditor->PaintBox()->Editor();
+  Panel()->SetCurDrawObject(sheet->DrawObjectList()[0]);
+  box->show();
+  box->setFocus();
+  ASSERT_TRUE(FEditor->IsTextEditorFocused());
+  Key(Qt::Key_T);
+  Key(Qt::Key_Space);
+  Key(Qt::Key_Delete);
+  Key(Qt::Key_Tab);
+  Key(Qt::Key_E, Qt::ShiftModifier);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Straight) << "neither T nor space changed the tool";
+  EXPECT_FALSE(Panel()->VKSPACEDown());
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 1) << "Delete edited the text";
+  EXPECT_FALSE(FEditor->IsShowPaperList());
+  EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("t "))) << box->toPlainText().toStdString();
+
+  // Away from the box the keys are shortcuts again.
+  box->hide();
+  FEditor->PaintBox()->setFocus();
+  Key(Qt::Key_T);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_ColorText);
+}
+
+TEST_F(PaperEditorToolsTest, SpaceHoldsTheHandAndTheWheelZoomsOnceIn300ms) {
+  AddSheet(kMe);
+  FEditor->btnPencilPicClick(Button("btnRectangle"));
+  QTest::keyPress(Window(), Qt::Key_Space);
+  EXPECT_TRUE(Panel()->VKSPACEDown());
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Handle);
+  EXPECT_TRUE(Button("BtnHand")->IsDown());
+  EXPECT_FALSE(Button("btnRectangle")->IsDown());
+
+  auto wheel = [this](int ADelta) {
+    const QPointF at(100, 100);
+    QWheelEvent e(at, FEditor->PaintBox()->mapToGlobal(at), QPoint(), QPoint(0, ADelta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::sendEvent(FEditor->PaintBox(), &e);
+  };
+  struct TStep {
+    quint32 Tick;
+    int Delta;
+    int Scale;
+  };
+  const TStep steps[] = {
+      {1000, -120, 2},  // down: smaller
+      {1200, -120, 2},  // within 300 ms of the last step
+      {1300, -120, 2},  // exactly 300: not more than 300
+      {1301, -120, 1}, {1450, 120, 1}, {1700, 120, 2}, {2100, 120, 3},
+  };
+  FEditor->TickCount = [&] { return FTick; };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Tick);
+    FTick = s.Tick;
+    wheel(s.Delta);
+    EXPECT_EQ(Panel()->ScaleIndex(), s.Scale);
+  }
+  EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("100%"));
+
+  // Released: the hand stays, and the wheel scrolls again instead of zooming.
+  QTest::keyRelease(Window(), Qt::Key_Space);
+  EXPECT_FALSE(Panel()->VKSPACEDown());
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Handle);
+  FTick += 1000;
+  wheel(-120);
+  EXPECT_EQ(Panel()->ScaleIndex(), 3);
+}
+
+TEST_F(PaperEditorToolsTest, ZoomMenuOpensUpwardsAndSetsTheScale) {
+  TXGMenuItem& items = FEditor->PpMenuSacle()->Items();
+  ASSERT_EQ(items.Count(), 7);
+  const char* const captions[] = {"25%", "50%", "75%", "100%", "200%", "300%", "400%"};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(items.Item(i)->Caption, QString::fromLatin1(captions[i]));
+    EXPECT_EQ(items.Item(i)->Tag, i);
+  }
+  FEditor->BtnSacleNum()->show();
+  Click(FEditor->BtnSacleNum());
+  EXPECT_TRUE(FEditor->PpMenuSacle()->IsPopup());
+  QPoint at;
+  FEditor->BtnSacleNumGetDropMenuPos(FEditor->BtnSacleNum(), at);
+  EXPECT_EQ(at, FEditor->PanelBottom()->mapToGlobal(QPoint(0, 0)) - QPoint(0, 7 * 22 + 4));
+  FEditor->PpMenuSacle()->Hide();
+  items.Item(5)->Click();
+  EXPECT_EQ(Panel()->ScaleIndex(), 5);
+  EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("300%"));
+}
+
+TEST_F(PaperEditorToolsTest, SystemMenuItemsAndTheStyleShortcut) {
+  TXGPopupMenu* menu = FEditor->PpMenuSystem();
+  TXGMenuItem& items = menu->Items();
+  const char* const captions[] = {"新建硫酸纸", "保存", "-", "样式设置", "麦克风设置", "-", "退出"};
+  ASSERT_EQ(items.Count(), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(items.Item(i)->Caption, QString::fromUtf8(captions[i]));
+
+  // No sheet: saving and the style window are off.
+  menu->Popup(100, 100);
+  menu->Hide();
+  EXPECT_FALSE(items.Item(1)->Enabled);
+  EXPECT_FALSE(items.Item(3)->Enabled);
+  Key(Qt::Key_G);
+  EXPECT_FALSE(IsPenStyteDlgShowing());
+
+  TSketraLayer* sheet = AddSheet(kMe);
+  sheet->SetModified(true);
+  FEditor->UpdateControl();
+  menu->Popup(100, 100);
+  menu->Hide();
+  EXPECT_TRUE(items.Item(1)->Enabled);
+  EXPECT_TRUE(items.Item(3)->Enabled);
+  Key(Qt::Key_G);
+  ASSERT_TRUE(IsPenStyteDlgShowing());
+  EXPECT_EQ(PenStyteDlg()->PaperLayer(), sheet);
+  EXPECT_TRUE(Panel()->ToolPopupOpen());
+  ClosePenStyteDlg();
+  EXPECT_FALSE(Panel()->ToolPopupOpen());
+
+  // G asks the item's rule as things are now, not as they were when the menu last opened.
+  sheet->SetVisible(false);
+  FEditor->UpdateControl();
+  Key(Qt::Key_G);
+  EXPECT_FALSE(IsPenStyteDlgShowing()) << "a hidden sheet has no style window";
+  sheet->SetVisible(true);
+
+  // Another user's sheet: the menu item is on (the sheet shows) but the window does not open.
+  Panel()->SetCurPaperLayer(AddSheet(kOther));
+  items.Item(3)->Click();
+  EXPECT_FALSE(IsPenStyteDlgShowing());
+}
+
+TEST_F(PaperEditorToolsTest, MicrophoneDialogKeepsTheDeviceOfThePanel) {
+  Panel()->SetWaveInDeviceID(0);
+  QString shown;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&shown] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      shown = dialog->windowTitle();
+      dialog->close();
+    }
+  });
+  closer.start(30);
+  FEditor->PpMenuSystem()->Items().Item(4)->Click();
+  closer.stop();
+  EXPECT_FALSE(shown.isEmpty()) << "the dialog opened modally";
+  // No capture device here: the number given comes back.
+  EXPECT_EQ(Panel()->WaveInDeviceID(), 0);
+}
+
+TEST_F(PaperEditorToolsTest, NewSheetBeforeTheProjectLoadedIsRefused) {
+  FEditor.reset();
+  FEditor = std::make_unique<TOstrelPaperEditor>(nullptr);
+  FEditor->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
+  ASSERT_FALSE(FEditor->IsAllowWork());
+  const QStringList shown = AnswerBoxes([this] { Key(Qt::Key_N, Qt::ControlModifier); });
+  EXPECT_EQ(shown, QStringList{QStringLiteral("当前项目没有加载成功，无法新建硫酸纸")});
+  EXPECT_EQ(Panel()->PaperLayerList().Count(), 0);
+  // The caption button is off until then; the menu item asks the same.
+  EXPECT_FALSE(Button("BtnPaper")->isEnabled());
+  const QStringList again = AnswerBoxes([this] { FEditor->PpMenuSystem()->Items().Item(0)->Click(); });
+  EXPECT_EQ(again, shown);
+}
+
+TEST_F(PaperEditorToolsTest, ShareToGroupAsksToSaveFirst) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  sheet->SetModified(true);
+  FEditor->UpdateControl();
+  QWidget* share = FEditor->Component(QStringLiteral("BtnCopyToCloud"));
+  ASSERT_NE(share, nullptr);
+  EXPECT_EQ(share->toolTip(), QStringLiteral("@到云组"));
+  EXPECT_LT(share->x() + share->width(), 0) << "out of sight in this layout";
+  const QStringList shown = AnswerBoxes([this] { FEditor->BtnCopyToCloudClick(); }, DR_No);
+  EXPECT_EQ(shown, QStringList{QStringLiteral("您有硫酸纸未保存，是否先保存？")});
+}
+
+// One picture of the window per tool, its button pressed; SKETRA_SCREENSHOT_DIR keeps them.
+TEST_F(PaperEditorToolsTest, EveryToolShowsItsButtonPressed) {
+  AddSheet(kMe);
+  FEditor->resize(1024, 768);
+  const char* const tools[] = {
+      "btnMove",      "btnPencil",           "btnLine",     "btnArrow",    "btnEraser",
+      "btnRectangle", "btnRoundedRectangle", "btnCloudBox", "btnCircular", "btnColorFont",
+      "btnVoice"};
+  QImage sheetOfShots(72 * 11, 440, QImage::Format_ARGB32);
+  sheetOfShots.fill(Qt::white);
+  QPainter paint(&sheetOfShots);
+  int column = 0;
+  for (const char* name : tools) {
+    SCOPED_TRACE(name);
+    Click(Button(name));
+    QTest::qWait(10);
+    const QImage bar = FEditor->PlToolBar()->grab().toImage();
+    TXGToolButton* b = Button(name);
+    // The pressed button draws its frame: its top-left corner row differs from the bar's colour.
+    const QRect r = b->geometry();
+    int framed = 0;
+    for (int x = r.left() + 3; x < r.right() - 3; ++x)
+      framed += bar.pixelColor(x, r.top()) != TOstrelPaperEditor::ToolBarColor();
+    EXPECT_GT(framed, 10);
+    for (const char* other : tools) {
+      if (other == name) continue;
+      const QRect o = Button(other)->geometry();
+      EXPECT_EQ(bar.pixelColor(o.center().x(), o.top()), TOstrelPaperEditor::ToolBarColor()) << other;
+    }
+    paint.drawImage(QPoint(72 * column++, 0), bar.scaled(72, 440, Qt::IgnoreAspectRatio));
+  }
+  paint.end();
+  const QByteArray dir = qgetenv("SKETRA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    sheetOfShots.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("tools-pressed.png")));
+    FEditor->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("editor-voice.png")));
+  }
+}
+
+}  // namespace
