@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -225,9 +226,13 @@ void BM_PanStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
 
-// A zoom step between 75 % and 100 %.
-void BM_ZoomStep(benchmark::State& state) {
+// Zoom steps back and forth from the scale the view has after AStart (nothing: 100 %).
+void ZoomSteps(benchmark::State& state, const std::function<void(T2DDrawPanel&)>& AStart) {
   TBusyView busy;
+  if (AStart) {
+    AStart(*busy.Panel);
+    busy.Panel->PaintView(busy.View);
+  }
   TRatio ratio(state, TLimits::Get().Composite20, 1.5);
   bool down = true;
   for (auto _ : state) {
@@ -239,23 +244,16 @@ void BM_ZoomStep(benchmark::State& state) {
     benchmark::DoNotOptimize(busy.View.Pixel(960, 540));
   }
 }
+
+// A zoom step between 75 % and 100 %.
+void BM_ZoomStep(benchmark::State& state) {
+  ZoomSteps(state, {});
+}
 BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 
 // A zoom step between 25 % and 50 %, where the whole picture shows.
 void BM_ZoomStepOut(benchmark::State& state) {
-  TBusyView busy;
-  busy.Panel->ChangeScale(1);
-  busy.Panel->PaintView(busy.View);
-  TRatio ratio(state, TLimits::Get().Composite20, 1.5);
-  bool down = true;
-  for (auto _ : state) {
-    ratio.Time([&] {
-      busy.Panel->ChangeScale(down);
-      down = !down;
-      busy.Panel->PaintView(busy.View);
-    });
-    benchmark::DoNotOptimize(busy.View.Pixel(960, 540));
-  }
+  ZoomSteps(state, [](T2DDrawPanel& APanel) { APanel.ChangeScale(1); });
 }
 BENCHMARK(BM_ZoomStepOut)->Unit(benchmark::kMillisecond);
 

@@ -102,6 +102,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void ApplyPenWidth(int AWidth);
   void btnUndoPicClick();
   void btnBackPicClick();
+  // Undo or redo on the current sheet, then the frame, the view and the buttons follow.
+  void StepHistory(void (TSketraLayer::*AStep)());
   // New sheet: asks for its colour; refused with a message before the project has loaded.
   void BtnPaperPicClick();
   // The save command of the caption bar, Ctrl+S and the system menu.

@@ -356,17 +356,16 @@ void TOstrelPaperEditor::ApplyPenWidth(int AWidth) {
 }
 
 void TOstrelPaperEditor::btnUndoPicClick() {
-  if (TSketraLayer* sheet = CurrentSheet()) {
-    sheet->Undo();
-    FDrawPanel->UpdateSelectionFrame();
-    FDrawPanel->RepaintView();
-  }
-  UpdateControl();
+  StepHistory(&TSketraLayer::Undo);
 }
 
 void TOstrelPaperEditor::btnBackPicClick() {
+  StepHistory(&TSketraLayer::Redo);
+}
+
+void TOstrelPaperEditor::StepHistory(void (TSketraLayer::*AStep)()) {
   if (TSketraLayer* sheet = CurrentSheet()) {
-    sheet->Redo();
+    (sheet->*AStep)();
     FDrawPanel->UpdateSelectionFrame();
     FDrawPanel->RepaintView();
   }
