@@ -321,8 +321,6 @@ TCloudResult TSketraCloud::TryUploadPaperConfig(qint32 AProjectID, qint32 APaper
     }
     put.Body = file.readAll();
   }
-  // The archive is written again by every save, so it goes once its upload has started.
-  QFile::remove(AFileName);
   const THttpResult stored = FHttp->Send(put);
   if (!stored.Ok || stored.ResponseCode != 200) {
     qWarning().noquote() << "archive upload failed:" << stored.ResponseCode << stored.Error;
@@ -335,7 +333,11 @@ TCloudResult TSketraCloud::TryUploadPaperConfig(qint32 AProjectID, qint32 APaper
   step3.SetTwodID(APaperID);
   step3.SetIsNew(IsNew);
   TRspUploadPaperConfigfinished done;
-  return Call(kUploadFinishedPath, step3, done);
+  const TCloudResult finished = Call(kUploadFinishedPath, step3, done);
+  // The archive is written again by every save; until the service has it, it is the only copy of
+  // the work, so it goes only once the upload is complete.
+  if (finished.Ok) QFile::remove(AFileName);
+  return finished;
 }
 
 bool TSketraCloud::UploadPaperConfig(qint32 AProjectID, qint32 APaperID, const QString& AFileName,

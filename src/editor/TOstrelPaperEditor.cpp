@@ -439,6 +439,11 @@ void TOstrelPaperEditor::SelectLastIndex() {
 void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
   const quint32 msg = AMessage.Msg;
   if (msg == 0) return;
+  // The worker holds the sheets while it saves: nothing may remove or reload one under it.
+  if (FIsSaving) {
+    FPendingHostMessages.push_back(AMessage);
+    return;
+  }
   const auto wParam = static_cast<qint64>(AMessage.WParam);
   if (msg == FAppCloseMessage) {
     if (wParam == CloudUserID()) {
@@ -526,7 +531,39 @@ void TOstrelPaperEditor::resizeEvent(QResizeEvent* e) {
   }
 }
 
+bool TOstrelPaperEditor::FormCloseQuery() {
+  if (FIsSaving) {
+    // Closed once the save is over when the host or a project deletion asked; a user asks again.
+    if (FIsNotifyClose || FIsFoceClose) FCloseAfterSave = true;
+    return false;
+  }
+  if (FIsFoceClose) return true;
+  if (isMinimized()) Restore();
+  if (FIsNotifyClose) {
+    AskSaveOnNotifyClose();
+    return true;
+  }
+  return ConfirmExit();
+}
+
+bool TOstrelPaperEditor::ConfirmExit() {
+  if (!AnySheetModified()) return true;
+  return ShowMessageDlg(QStringLiteral("您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？"),
+                        DT_Ask_YESNO, this, true, QStringLiteral("Sketra")) == DR_Yes;
+}
+
+void TOstrelPaperEditor::AskSaveOnNotifyClose() {
+  if (!AnySheetModified()) return;
+  if (ShowMessageDlg(QStringLiteral("您有硫酸纸未保存，是否需要保存？"), DT_Ask_YESNO, this, true,
+                     QStringLiteral("Sketra")) == DR_Yes)
+    btnSavePicClick();
+}
+
 void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
   TVclTitleForm::closeEvent(e);
   // Hidden before the close ends, so the program ends with its last window: a visible start
   // button would keep it running with nothing to click but a menu.

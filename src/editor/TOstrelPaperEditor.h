@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ipc/TIpcMessage.h"
 #include "platform/raster/TColor32.h"
 #include "platform/session/SignModule.h"
 #include "records/SketraEnums.h"
@@ -34,7 +35,6 @@ class TXGPanel;
 class TXGPopupMenu;
 class TXGSkinLine;
 class TXGToolButton;
-struct TIpcMessage;
 
 // The default sheet colour: yellow paper, ARGB alpha 75, red 236, green 236, blue 170.
 inline constexpr TColor32 kDefaultPaperColor = 0x4BECECAAu;
@@ -108,9 +108,25 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void BtnPaperPicClick();
   // The save command of the caption bar, Ctrl+S and the system menu.
   void btnSavePicClick();
-  // The hook the save commands call; true when every modified sheet was saved. The save flow is not
-  // part of the window yet: today it logs that nothing was saved and returns false.
+  // Saves every modified sheet behind the busy window (created on the cloud first when it has no
+  // cloud id, then written and uploaded, in list order); the first failure stops it and is shown.
+  // True when every modified sheet was saved.
   bool SaveAll();
+  // Shows the busy window modally until the worker has saved the modified sheets of APanel or failed.
+  bool ExecuteSaveDlg(T2DDrawPanel* APanel);
+  // One sheet, on the worker thread: created on the cloud if it has no id yet, then written and
+  // uploaded.
+  bool SavePaperLayer(T2DDrawPanel* APanel, TSketraLayer* ASheet);
+  // True while the save worker runs; the window then refuses to close.
+  bool IsSaving() const { return FIsSaving; }
+  bool AnySheetModified() const;
+  // Whether the window may close now, by who asked (user, host, project deleted); asks about
+  // unsaved sheets as needed.
+  bool FormCloseQuery();
+  // True when no sheet is modified or the user agrees to lose the changes.
+  bool ConfirmExit();
+  // The host is closing the window: offers to save modified sheets; the window closes either way.
+  void AskSaveOnNotifyClose();
   // "@到云组": asks to save unsaved sheets first, then asks the host to share the project with its group.
   void BtnCopyToCloudClick();
   // The zoom button's menu, opening upwards from the bottom bar.
@@ -274,6 +290,11 @@ class TOstrelPaperEditor : public TVclTitleForm {
   qint32 FMyOstrelID = 0;
   bool FIsNotifyClose = false;
   bool FIsFoceClose = false;
+  bool FIsSaving = false;
+  // A host or delete close came while saving: done when the save is over.
+  bool FCloseAfterSave = false;
+  // Host messages that came while saving; handled when the save is over (they may remove sheets).
+  std::vector<TIpcMessage> FPendingHostMessages;
   int FNewIndex = 1;
   int FLastIndex = 0;
   int FSelectedRow = -1;

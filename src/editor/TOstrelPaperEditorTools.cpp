@@ -1,6 +1,7 @@
 // The main window's caption buttons, tool bar, bottom bar and menus, and their state.
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,13 +10,17 @@
 #include <algorithm>
 
 #include "canvas/T2DDrawPanel.h"
+#include "cloud/TRspCommonError.h"
 #include "cloud/TRspDownPaperProject.h"
+#include "cloud/TSketraCloud.h"
 #include "drawing/T2DDrawObjectItem.h"
+#include "editor/TFrmSaveDlg.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "editor/TfrmSetPaperColor.h"
 #include "editor/TfrmSetPenStyte.h"
 #include "host/TOstrelSkinMgr.h"
+#include "records/TSketraConfigItem.h"
 #include "records/TSketraPenStyte.h"
 #include "sheets/TSketraLayer.h"
 #include "uikit/TXGColorButton.h"
@@ -385,17 +390,82 @@ void TOstrelPaperEditor::BtnPaperPicClick() {
 
 void TOstrelPaperEditor::btnSavePicClick() {
   SaveAll();
-  UpdateControl();
 }
 
 bool TOstrelPaperEditor::SaveAll() {
-  // The save flow (archives written and uploaded behind a busy window) takes this over; until then
-  // nothing is written and the sheets stay modified.
-  int modified = 0;
+  if (FIsSaving) return false;
+  FLbTipInfo->setText(QStringLiteral("正在保存..."));
+  FLbTipInfo->show();
+  const bool saved = ExecuteSaveDlg(FDrawPanel.get());
+  UpdateControl();
+  FLbTipInfo->clear();
+  FLbTipInfo->hide();
+  SavePaperListVisible();
+  // What the host asked while the worker ran, in the order it came.
+  std::vector<TIpcMessage> pending;
+  pending.swap(FPendingHostMessages);
+  for (const TIpcMessage& message : pending) HostMessage(message);
+  if (FCloseAfterSave) {
+    FCloseAfterSave = false;
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+  }
+  return saved;
+}
+
+bool TOstrelPaperEditor::AnySheetModified() const {
   const TPaperLayerList& list = FDrawPanel->PaperLayerList();
-  for (int i = 0; i < list.Count(); ++i) modified += list[i]->Modified() ? 1 : 0;
-  qWarning() << "save requested for" << modified << "modified sheets: the save flow is not built yet";
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i]->Modified()) return true;
   return false;
+}
+
+bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
+  // Taken before the worker starts: the list cannot change while the busy window is up.
+  std::vector<TSketraLayer*> sheets;
+  const TPaperLayerList& list = APanel->PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i]->Modified()) sheets.push_back(list[i]);
+
+  FIsSaving = true;
+  int failed = -1;
+  {
+    TFrmSaveDlg dialog(this, static_cast<int>(sheets.size()), [this, APanel, &sheets](int AIndex) {
+      return SavePaperLayer(APanel, sheets[static_cast<size_t>(AIndex)]);
+    });
+    dialog.exec();
+    failed = dialog.FailedIndex();
+  }
+  FIsSaving = false;
+  if (failed < 0) return true;
+
+  TSketraLayer* sheet = sheets[static_cast<size_t>(failed)];
+  QString message = QStringLiteral("保存硫酸纸失败,") + FCloud.LastError()->GetShowErrorMsg();
+  // The archive written for the upload stays, so the work is not lost with the failure.
+  const QString archive = sheet->ArchiveFileName();
+  if (sheet->Config()->PaperID() != 0 && QFileInfo(archive).isFile()) {
+    message += QStringLiteral("\n本地文件已保留：") + QDir::toNativeSeparators(archive);
+    qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "failed; its archive is kept at"
+                         << archive;
+  } else {
+    qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
+                         << sheet->Config()->PaperName() << ") failed";
+  }
+  ShowMessageDlg(message, DT_Error, this);
+  return false;
+}
+
+bool TOstrelPaperEditor::SavePaperLayer(T2DDrawPanel* APanel, TSketraLayer* ASheet) {
+  TSketraConfigItem* config = ASheet->Config();
+  if (config->PaperID() == 0) {
+    TSketraConfigItem created;
+    created.CopyFrom(config);
+    if (!FCloud.CreateNewPaperLayer(APanel->ProjectID(), config->PaperName(), created.Color(), &created))
+      return false;
+    config->CopyFrom(&created);
+    config->SetIsNew(true);
+  }
+  return ASheet->SaveConfig();
 }
 
 void TOstrelPaperEditor::BtnCopyToCloudClick() {

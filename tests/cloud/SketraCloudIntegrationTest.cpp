@@ -267,7 +267,7 @@ TEST_F(SketraCloudIntegration, NothingListeningGives7001AndTheTransportCode) {
   const QString file = data_.filePath(QStringLiteral("5.zip"));
   WriteAll(file, "kept");
   EXPECT_FALSE(cloud_->UploadPaperConfig(1, 5, file, false));
-  EXPECT_TRUE(QFile::exists(file));  // the archive goes only once its PUT has started
+  EXPECT_TRUE(QFile::exists(file));  // the archive goes only once the service has it
 
   qInstallMessageHandler(old);
   ASSERT_FALSE(logged.isEmpty());
@@ -343,7 +343,7 @@ class ScriptedService {
   std::thread thread_;
 };
 
-TEST_F(SketraCloudIntegration, UploadWhoseLastStepFailsKeepsTheErrorAndDropsTheArchive) {
+TEST_F(SketraCloudIntegration, UploadWhoseLastStepFailsKeepsTheErrorAndTheArchive) {
   ScriptedService scripted("/oss/slot", R"({"errorid":77,"errmsg":"空间已满"})");
   cloud_->SetBaseURL(scripted.Base());
   const QString file = data_.filePath(QStringLiteral("9.zip"));
@@ -351,7 +351,8 @@ TEST_F(SketraCloudIntegration, UploadWhoseLastStepFailsKeepsTheErrorAndDropsTheA
   EXPECT_FALSE(cloud_->UploadPaperConfig(1, 9, file, true));
   EXPECT_EQ(cloud_->LastError()->ErrorID(), 77);
   EXPECT_EQ(cloud_->LastError()->GetShowErrorMsg(), QStringLiteral("错误：空间已满(77)"));
-  EXPECT_FALSE(QFile::exists(file));
+  // The service does not have the work: the local archive is its only copy.
+  EXPECT_TRUE(QFile::exists(file));
 }
 
 TEST_F(SketraCloudIntegration, StoreAddressOfAnotherSchemeIsRefused) {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,12 +20,14 @@
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DDrawObjectItem.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "platform/ipc/TMessageBus.h"
 #include "platform/session/THostSession.h"
 #include "records/TSketraConfigItem.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
 #include "tests/common/CloudServiceProcess.h"
 #include "tests/host/ScopedEnv.h"
@@ -95,6 +98,44 @@ class PaperEditorServiceTest : public ::testing::Test {
     m.WParam = static_cast<quint64>(AWParam);
     m.LParam = ALParam;
     return m;
+  }
+
+  struct TShownBox {
+    QString Text;
+    QString Title;
+  };
+
+  // Runs AAction while every message box that opens is answered with AAnswer (DR_None: closed by
+  // its close button); the busy window of the save is left alone. Returns the boxes seen.
+  static std::vector<TShownBox> Answering(TDialogResult AAnswer, const std::function<void()>& AAction) {
+    std::vector<TShownBox> shown;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+      auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      shown.push_back({box->LbInfo()->text(), box->Title()});
+      if (AAnswer == DR_Yes || AAnswer == DR_OK)
+        box->BtnOkClick();
+      else if (AAnswer == DR_No)
+        box->BtnCancleClick();
+      else
+        box->close();
+    });
+    answerer.start(20);
+    AAction();
+    return shown;
+  }
+
+  // Draws a rectangle and a short ink line on the sheet, as the user's editing would leave it.
+  static void Draw(TSketraLayer* ASheet, const TFloatRect& ABox) {
+    T2DDrawObjectItem* item = ASheet->CreateDrawObject(DS_Rectangle);
+    item->SetLocation(ABox);
+    TInkLayer* tile = ASheet->CreateLineLayer(0, 0);
+    ASSERT_NE(tile, nullptr);
+    std::vector<quint32> row(static_cast<size_t>(tile->Width()), 0u);
+    for (size_t x = 4; x < 40 && x < row.size(); ++x) row[x] = 0xFF0000FFu;
+    tile->WriteRow(5, row.data());
+    ASheet->SetModified(true);
   }
 
   TCloudServiceProcess FService{QStringLiteral(CLOUD_SERVICE_PATH)};
@@ -364,6 +405,149 @@ TEST_F(PaperEditorServiceTest, FailedDownloadShowsItsErrorCode) {
   EXPECT_FALSE(FEditor->Component("BtnPaper")->isEnabled());
   EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 0);
   EXPECT_EQ(FEditor->windowTitle(), QStringLiteral("Sketra"));
+}
+
+TEST_F(PaperEditorServiceTest, SaveCreatesANewSheetOnTheServiceAndUploadsIt) {
+  Open(kAlice, FService.AliceToken);
+  FEditor->CreateNewSketra(0x40FF0000u);
+  TSketraLayer* sheet = FEditor->DrawPanel()->CurPaperLayer();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->Config()->PaperID(), 0);
+  Draw(sheet, TFloatRect{20, 30, 120, 90});
+  ASSERT_TRUE(sheet->Modified());
+
+  bool saved = false;
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(saved);
+  const qint32 id = sheet->Config()->PaperID();
+  EXPECT_GT(id, 0);
+  EXPECT_FALSE(sheet->Modified());
+  EXPECT_FALSE(sheet->Config()->IsNew());
+  EXPECT_FALSE(FEditor->IsSaving());
+  EXPECT_TRUE(FEditor->LbTipInfo()->isHidden());
+  EXPECT_FALSE(FEditor->Component("btnSave")->isEnabled());
+
+  // A second save uploads the same sheet again without creating another.
+  Draw(sheet, TFloatRect{150, 40, 200, 80});
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(sheet->Config()->PaperID(), id);
+  EXPECT_FALSE(sheet->Modified());
+
+  // Opened again, the project has the sheet as it was saved.
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 3);
+  TSketraLayer* back = Sheet(id);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->DrawObjectList().Count(), 2);
+  EXPECT_EQ(back->DrawObjectList()[0]->Location(), (TFloatRect{20, 30, 120, 90}));
+  EXPECT_EQ(back->DrawObjectList()[1]->Location(), (TFloatRect{150, 40, 200, 80}));
+  ASSERT_GT(back->LineLayerCount(), 0);
+  ASSERT_NE(back->LineLayer(0), nullptr);
+  EXPECT_TRUE(back->LineLayer(0)->AnyInk());
+  EXPECT_FALSE(back->Modified());
+}
+
+TEST_F(PaperEditorServiceTest, SaveWithNothingModifiedReportsNothing) {
+  Open(kAlice, FService.AliceToken);
+  bool saved = false;
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(saved);
+}
+
+TEST_F(PaperEditorServiceTest, FailedSaveKeepsTheSheetModifiedAndItsArchive) {
+  Open(kAlice, FService.AliceToken);
+  TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(sheet, nullptr);
+  Draw(sheet, TFloatRect{10, 10, 60, 60});
+  FService.Stop();
+
+  bool saved = true;
+  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].Text.startsWith(QStringLiteral("保存硫酸纸失败,"))) << shown[0].Text.toStdString();
+  EXPECT_TRUE(shown[0].Text.contains(FEditor->Cloud().LastError()->GetShowErrorMsg()));
+  EXPECT_FALSE(FEditor->Cloud().LastError()->GetShowErrorMsg().isEmpty());
+  EXPECT_TRUE(sheet->Modified());
+  EXPECT_TRUE(QFileInfo(sheet->ArchiveFileName()).isFile());
+  EXPECT_TRUE(shown[0].Text.contains(QDir::toNativeSeparators(sheet->ArchiveFileName())));
+
+  // A sheet the service never got stays local and modified, with no id.
+  FEditor->CreateNewSketra(0x40FF0000u);
+  TSketraLayer* fresh = FEditor->DrawPanel()->CurPaperLayer();
+  Draw(fresh, TFloatRect{5, 5, 25, 25});
+  sheet->SetModified(false);
+  const auto again = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_TRUE(again[0].Text.startsWith(QStringLiteral("保存硫酸纸失败,")));
+  EXPECT_EQ(fresh->Config()->PaperID(), 0);
+  EXPECT_TRUE(fresh->Modified());
+}
+
+TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
+  const QString kLoseText = QStringLiteral("您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？");
+  const QString kSaveText = QStringLiteral("您有硫酸纸未保存，是否需要保存？");
+  enum TWho { User, Host, Deleted };
+  struct TCase {
+    const char* Name;
+    bool Modified;
+    TWho Who;
+    TDialogResult Answer;
+    bool ServiceDown;
+    QStringList Asked;  // the questions, in order; a failure box after them is checked on its own
+    bool Closes;
+  };
+  const std::vector<TCase> cases = {
+      {"user, nothing modified", false, User, DR_Yes, false, {}, true},
+      {"user, unsaved, yes", true, User, DR_Yes, false, {kLoseText}, true},
+      {"user, unsaved, no", true, User, DR_No, false, {kLoseText}, false},
+      {"user, unsaved, box closed", true, User, DR_None, false, {kLoseText}, false},
+      {"host, unsaved, no", true, Host, DR_No, false, {kSaveText}, true},
+      {"host, unsaved, yes", true, Host, DR_Yes, false, {kSaveText}, true},
+      {"project deleted, unsaved", true, Deleted, DR_Yes, false, {}, true},
+      // Last: the service stays stopped.
+      {"host, unsaved, yes, save fails", true, Host, DR_Yes, true, {kSaveText}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(kAlice, FService.AliceToken);
+    TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+    ASSERT_NE(sheet, nullptr);
+    if (c.Modified) Draw(sheet, TFloatRect{10, 10, 60, 60});
+    if (c.ServiceDown) FService.Stop();
+    const QString archive = sheet->ArchiveFileName();
+
+    const auto shown = Answering(c.Answer, [&] {
+      if (c.Who == User)
+        FEditor->close();
+      else if (c.Who == Host)
+        FEditor->HostMessage(Message(FEditor->AppCloseMessage(), kAlice, 0));
+      else
+        FEditor->HostMessage(Message(FEditor->AppDeleteProjectMessage(), kProject, 0));
+    });
+    ASSERT_GE(shown.size(), static_cast<size_t>(c.Asked.size()));
+    for (qsizetype i = 0; i < c.Asked.size(); ++i) {
+      EXPECT_EQ(shown[static_cast<size_t>(i)].Text, c.Asked[i]);
+      EXPECT_EQ(shown[static_cast<size_t>(i)].Title, QStringLiteral("Sketra"));
+    }
+    EXPECT_EQ(!FEditor->isVisible(), c.Closes);
+    const bool savedByYes = c.Who == Host && c.Answer == DR_Yes;
+    if (c.ServiceDown) {
+      // The failure is shown, names the archive, and the archive stays in the project folder.
+      ASSERT_EQ(shown.size(), static_cast<size_t>(c.Asked.size()) + 1);
+      EXPECT_TRUE(shown.back().Text.startsWith(QStringLiteral("保存硫酸纸失败,")));
+      EXPECT_TRUE(shown.back().Text.contains(QDir::toNativeSeparators(archive)));
+      EXPECT_TRUE(QFileInfo(archive).isFile());
+      EXPECT_TRUE(sheet->Modified());
+    } else {
+      EXPECT_EQ(shown.size(), static_cast<size_t>(c.Asked.size()));
+      EXPECT_EQ(sheet->Modified(), c.Modified && !savedByYes);
+    }
+    FEditor.reset();
+  }
 }
 
 }  // namespace
