@@ -661,4 +661,56 @@ TEST(ZipStreamedEntryTest, AProducerThatFailsFailsTheArchiveAndLeavesNoFile) {
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+TEST(ZipStreamedEntryTest, AFailedWriteKeepsThePreviousArchiveWhole) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("1.zip");
+  {
+    TZipArchive zip;
+    ASSERT_TRUE(zip.OpenForWrite(name));
+    ASSERT_TRUE(zip.AddEntry("version", QByteArray("\2\0\0\0", 4)));
+    ASSERT_TRUE(zip.AddEntry("first", QByteArray("the saved work")));
+    ASSERT_TRUE(zip.Close()) << zip.LastError().toStdString();
+  }
+  QFile saved(name);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray before = saved.readAll();
+  saved.close();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"1.zip"});
+
+  // The next write breaks off: the archive on disk is still the previous one, and nothing else is left.
+  {
+    TZipArchive zip;
+    ASSERT_TRUE(zip.OpenForWrite(name));
+    ASSERT_TRUE(zip.AddEntry("version", QByteArray("\2\0\0\0", 4)));
+    ASSERT_TRUE(zip.AddEntry("0.linebuf", std::make_unique<TPieceProducer>(QByteArray(100000, 'x'), 5000)));
+    EXPECT_FALSE(zip.Close());
+  }
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), before);
+  saved.close();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"1.zip"});
+
+  // An archive dropped unfinished leaves the previous one too.
+  {
+    TZipArchive zip;
+    ASSERT_TRUE(zip.OpenForWrite(name));
+    ASSERT_TRUE(zip.AddEntry("other", QByteArray("half")));
+  }
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), before);
+  saved.close();
+
+  // A complete write replaces it.
+  {
+    TZipArchive zip;
+    ASSERT_TRUE(zip.OpenForWrite(name));
+    ASSERT_TRUE(zip.AddEntry("second", QByteArray("newer work")));
+    ASSERT_TRUE(zip.Close()) << zip.LastError().toStdString();
+  }
+  const auto back = ReadArchive(name);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].Data, QByteArray("newer work"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"1.zip"});
+}
+
 }  // namespace

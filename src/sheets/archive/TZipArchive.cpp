@@ -1,9 +1,12 @@
 #include "sheets/archive/TZipArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +19,18 @@ TZipArchive::~TZipArchive() {
 }
 
 TZipArchive::TZipArchive(TZipArchive&& AOther) noexcept
-    : FZip(std::exchange(AOther.FZip, nullptr)), FLastError(std::move(AOther.FLastError)) {}
+    : FZip(std::exchange(AOther.FZip, nullptr)),
+      FLastError(std::move(AOther.FLastError)),
+      FWriteName(std::move(AOther.FWriteName)),
+      FPartName(std::exchange(AOther.FPartName, QString())) {}
 
 TZipArchive& TZipArchive::operator=(TZipArchive&& AOther) noexcept {
   if (this != &AOther) {
     Discard();
     FZip = std::exchange(AOther.FZip, nullptr);
     FLastError = std::move(AOther.FLastError);
+    FWriteName = std::move(AOther.FWriteName);
+    FPartName = std::exchange(AOther.FPartName, QString());
   }
   return *this;
 }
@@ -39,8 +47,12 @@ QString ErrorText(int ACode) {
 
 bool TZipArchive::OpenForWrite(const QString& AFileName) {
   Discard();
+  // Written beside the target and moved over it only once complete and on disk, so a failed or cut
+  // write never costs the previous archive.
+  FWriteName = AFileName;
+  FPartName = AFileName + QStringLiteral(".part");
   int code = 0;
-  FZip = zip_open(AFileName.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  FZip = zip_open(FPartName.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (FZip == nullptr) FLastError = ErrorText(code);
   return FZip != nullptr;
 }
@@ -163,21 +175,57 @@ bool TZipArchive::AddEntry(const QString& AName, std::unique_ptr<TEntryProducer>
   return AddSource(AName, source);
 }
 
+namespace {
+// Flushes a file or folder to the disk; true when it is there.
+bool SyncPath(const QByteArray& APath, int AFlags) {
+  const int fd = ::open(APath.constData(), AFlags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+}  // namespace
+
 bool TZipArchive::Close() {
   if (FZip == nullptr) return false;
   if (zip_close(FZip) != 0) {
     FLastError = QString::fromUtf8(zip_strerror(FZip));
     zip_discard(FZip);
     FZip = nullptr;
+    ::unlink(FPartName.toLocal8Bit().constData());
     return false;
   }
   FZip = nullptr;
+  if (FPartName.isEmpty()) return true;  // opened for reading
+  const QByteArray part = FPartName.toLocal8Bit();
+  const QByteArray target = FWriteName.toLocal8Bit();
+  FPartName.clear();
+  struct stat st {};
+  if (::stat(part.constData(), &st) != 0 && errno == ENOENT) {
+    // An archive without entries is no file at all, as it always was.
+    ::unlink(target.constData());
+    return true;
+  }
+  if (!SyncPath(part, O_RDONLY)) {
+    FLastError = QString::fromLocal8Bit(std::strerror(errno));
+    ::unlink(part.constData());
+    return false;
+  }
+  if (::rename(part.constData(), target.constData()) != 0) {
+    FLastError = QString::fromLocal8Bit(std::strerror(errno));
+    ::unlink(part.constData());
+    return false;
+  }
+  // The rename itself is kept by the folder.
+  const int slash = target.lastIndexOf('/');
+  SyncPath(slash > 0 ? target.left(slash) : QByteArray("."), O_RDONLY | O_DIRECTORY);
   return true;
 }
 
 void TZipArchive::Discard() {
   if (FZip != nullptr) zip_discard(FZip);
   FZip = nullptr;
+  FPartName.clear();
 }
 
 qint64 TZipArchive::EntryCount() const {

@@ -69,4 +69,7 @@ class TZipArchive {
 
   zip* FZip = nullptr;
   QString FLastError;
+  // Writing: the file asked for, and the one written first and moved over it once complete.
+  QString FWriteName;
+  QString FPartName;
 };
