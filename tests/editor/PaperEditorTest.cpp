@@ -9,13 +9,18 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "canvas/T2DDrawPanel.h"
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
 #include "editor/DialogOwner.h"
+#include "editor/TFrmSaveDlg.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TStartButton.h"
@@ -382,6 +387,48 @@ TEST(BaseFileNameTest, OneNameForTheDownloadAndTheLoad) {
   EXPECT_EQ(TSketraCloud::BaseFileName(5, QStringLiteral("png")), cache + QStringLiteral("5.png"));
   EXPECT_EQ(TSketraCloud::BaseFileName(5, QStringLiteral("../x/jpg")), cache + QStringLiteral("5.xjpg"));
   EXPECT_EQ(TSketraCloud::BaseFileName(5, QString()), cache + QStringLiteral("5.dat"));
+}
+
+TEST(SaveDlgTest, CannotBeClosedWhileTheWorkerRunsAndStopsAtTheFirstFailure) {
+  struct TCase {
+    const char* Name;
+    int Count;
+    int FailAt;  // -1: none fails
+    std::vector<int> Tried;
+  };
+  const std::vector<TCase> cases = {
+      {"nothing to save", 0, -1, {}},
+      {"all saved in order", 3, -1, {0, 1, 2}},
+      {"second fails, third not tried", 3, 1, {0, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QWidget owner;
+    owner.show();
+    std::atomic<bool> release{false};
+    std::vector<int> tried;  // written by the worker only, read after it ended
+    TFrmSaveDlg dialog(&owner, c.Count, [&](int AIndex) {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      tried.push_back(AIndex);
+      return AIndex != c.FailAt;
+    });
+    bool closeRefused = false;
+    bool stillShown = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      // The worker is held: neither a close request nor Escape ends the window.
+      closeRefused = !dialog.close();
+      dialog.reject();
+      stillShown = dialog.isVisible();
+      release = true;
+    });
+    dialog.exec();
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(stillShown);
+    EXPECT_TRUE(dialog.CanClose());
+    EXPECT_EQ(dialog.FailedIndex(), c.FailAt);
+    EXPECT_EQ(tried, c.Tried);
+    EXPECT_EQ(dialog.DoneCount(), c.FailAt < 0 ? c.Count : c.FailAt);
+  }
 }
 
 }  // namespace
