@@ -21,6 +21,7 @@
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DDrawObjectItem.h"
+#include "editor/TFrmSaveDlg.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TVclMessageDlgForm.h"
@@ -548,6 +549,41 @@ TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
     }
     FEditor.reset();
   }
+}
+
+TEST_F(PaperEditorServiceTest, WindowStaysWhileSavingAndAHostCloseWaitsForTheSave) {
+  Open(kAlice, FService.AliceToken);
+  TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(sheet, nullptr);
+
+  // Posted before the save starts, so it runs inside the busy window's loop before the worker starts.
+  auto duringSave = [&](const std::function<void()>& AAction) {
+    QMetaObject::invokeMethod(FEditor.get(), AAction, Qt::QueuedConnection);
+    bool saved = false;
+    EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+    return saved;
+  };
+
+  Draw(sheet, TFloatRect{10, 10, 60, 60});
+  bool closed = true, saving = false, busyShown = false;
+  EXPECT_TRUE(duringSave([&] {
+    saving = FEditor->IsSaving();
+    busyShown = dynamic_cast<TFrmSaveDlg*>(QApplication::activeModalWidget()) != nullptr;
+    closed = FEditor->close();
+  }));
+  EXPECT_TRUE(saving);
+  EXPECT_TRUE(busyShown);
+  EXPECT_FALSE(closed);
+  QTest::qWait(50);
+  EXPECT_TRUE(FEditor->isVisible());
+  EXPECT_FALSE(sheet->Modified());
+
+  // The host's close is kept until the save is over; nothing is unsaved then, so it just closes.
+  Draw(sheet, TFloatRect{20, 20, 70, 70});
+  EXPECT_TRUE(duringSave([&] { FEditor->HostMessage(Message(FEditor->AppCloseMessage(), kAlice, 0)); }));
+  EXPECT_FALSE(sheet->Modified());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->isVisible(); }, 5000));
+  EXPECT_TRUE(FEditor->IsNotifyClose());
 }
 
 }  // namespace
