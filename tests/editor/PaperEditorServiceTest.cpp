@@ -500,12 +500,14 @@ TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
     bool ServiceDown;
     QStringList Asked;  // the questions, in order; a failure box after them is checked on its own
     bool Closes;
+    bool Minimised = false;  // the question comes over the window restored
   };
   const std::vector<TCase> cases = {
       {"user, nothing modified", false, User, DR_Yes, false, {}, true},
       {"user, unsaved, yes", true, User, DR_Yes, false, {kLoseText}, true},
       {"user, unsaved, no", true, User, DR_No, false, {kLoseText}, false},
       {"user, unsaved, box closed", true, User, DR_None, false, {kLoseText}, false},
+      {"user, unsaved, no, minimised", true, User, DR_No, false, {kLoseText}, false, true},
       {"host, unsaved, no", true, Host, DR_No, false, {kSaveText}, true},
       {"host, unsaved, yes", true, Host, DR_Yes, false, {kSaveText}, true},
       {"project deleted, unsaved", true, Deleted, DR_Yes, false, {}, true},
@@ -519,6 +521,10 @@ TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
     ASSERT_NE(sheet, nullptr);
     if (c.Modified) Draw(sheet, TFloatRect{10, 10, 60, 60});
     if (c.ServiceDown) FService.Stop();
+    if (c.Minimised) {
+      FEditor->showMinimized();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->isMinimized(); }, 5000));
+    }
     const QString archive = sheet->ArchiveFileName();
 
     const auto shown = Answering(c.Answer, [&] {
@@ -535,6 +541,7 @@ TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
       EXPECT_EQ(shown[static_cast<size_t>(i)].Title, QStringLiteral("Sketra"));
     }
     EXPECT_EQ(!FEditor->isVisible(), c.Closes);
+    if (c.Minimised) EXPECT_FALSE(FEditor->isMinimized());
     const bool savedByYes = c.Who == Host && c.Answer == DR_Yes;
     if (c.ServiceDown) {
       // The failure is shown, names the archive, and the archive stays in the project folder.
