@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 // A guarded pointer: a main window that is freed without clearing it leaves no dangling owner.
@@ -18,6 +20,18 @@ void SetDefaultDialogOwner(QWidget* AOwner) {
 
 QWidget* DefaultDialogOwner() {
   return DefaultOwner().data();
+}
+
+int HalfRounded(int AValue) {
+  return static_cast<int>(std::lrint(AValue / 2.0));
+}
+
+void CentreOnScreen(QWidget* ABox) {
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect wa = s->availableGeometry();
+    ABox->move(wa.left() + HalfRounded(wa.width() - ABox->width()),
+               wa.top() + HalfRounded(wa.height() - ABox->height()));
+  }
 }
 
 QWidget* ResolveDialogOwner(QWidget* AOwner) {

@@ -9,3 +9,8 @@ void SetDefaultDialogOwner(QWidget* AOwner);
 QWidget* DefaultDialogOwner();
 // The owner to use for a box: AOwner, else the default owner, else the active window (may be null).
 QWidget* ResolveDialogOwner(QWidget* AOwner);
+
+// Half of a length in pixels, ties to even, as every float-to-integer step of the program.
+int HalfRounded(int AValue);
+// Centres a box without an owner on the primary screen's work area.
+void CentreOnScreen(QWidget* ABox);

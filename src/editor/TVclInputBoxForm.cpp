@@ -11,12 +11,6 @@
 #include "editor/DialogOwner.h"
 #include "uikit/TXGEdit.h"
 
-namespace {
-int HalfRounded(int AValue) {
-  return static_cast<int>(std::lrint(AValue / 2.0));
-}
-}  // namespace
-
 TVclInputBoxForm::TVclInputBoxForm(QWidget* AOwner) : TVclDialogForm(AOwner) {
   setWindowTitle(QStringLiteral("输入框"));
   resize(300, 150);
@@ -41,10 +35,7 @@ void TVclInputBoxForm::Setup(const QString& ACaption, const QString& AHint, cons
 void TVclInputBoxForm::PlaceOver(QWidget* AOwner, bool AIsEditor) {
   QWidget* owner = AOwner != nullptr ? AOwner->window() : nullptr;
   if (owner == nullptr) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect wa = s->availableGeometry();
-      move(wa.left() + HalfRounded(wa.width() - width()), wa.top() + HalfRounded(wa.height() - height()));
-    }
+    CentreOnScreen(this);
     return;
   }
   const QRect o = owner->frameGeometry();

@@ -20,11 +20,6 @@ constexpr int kCancelRightGap = 12;
 bool HasCancel(TDialogType AType) {
   return AType == DT_Ask_OKCANCEL || AType == DT_Ask_YESNO || AType == DT_Ask_YESNOMul;
 }
-
-int HalfRounded(int AValue) {
-  // Ties to even, as every float-to-integer step of the program.
-  return static_cast<int>(std::lrint(AValue / 2.0));
-}
 }  // namespace
 
 TVclMessageDlgForm::TVclMessageDlgForm(QWidget* AOwner) : TVclDialogForm(AOwner) {
@@ -134,10 +129,7 @@ QPoint TVclMessageDlgForm::PlacementOver(const QRect& AOwner, const QSize& ABox,
 void TVclMessageDlgForm::PlaceOver(QWidget* AOwner) {
   QWidget* owner = AOwner != nullptr ? AOwner->window() : nullptr;
   if (owner == nullptr) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect wa = s->availableGeometry();
-      move(wa.left() + HalfRounded(wa.width() - width()), wa.top() + HalfRounded(wa.height() - height()));
-    }
+    CentreOnScreen(this);
     return;
   }
   QScreen* s = owner->screen() != nullptr ? owner->screen() : QGuiApplication::primaryScreen();

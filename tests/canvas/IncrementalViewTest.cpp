@@ -18,6 +18,7 @@
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
+#include "tests/common/RecordingEditor.h"
 
 namespace {
 
@@ -265,30 +266,10 @@ TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   EXPECT_EQ(d.Max, 0) << "at (" << d.At.x() << ", " << d.At.y() << ")";
 }
 
-// The box a note is edited in, kept where the note put it.
-class TBoxEditor : public TTextEditorIntf {
- public:
-  T2DTextItem* OwnerItem() const override { return FOwner; }
-  void SetOwnerItem(T2DTextItem* AItem) override { FOwner = AItem; }
-  QString Text() const override { return FText; }
-  void SetText(const QString& AText) override { FText = AText; }
-  QRect Bounds() const override { return FBounds; }
-  void SetBounds(const QRect& ABounds) override { FBounds = ABounds; }
-  void Show() override {}
-  void Hide() override {}
-  void SetFocus() override {}
-  void MoveCaretToEnd() override {}
-
- private:
-  T2DTextItem* FOwner = nullptr;
-  QString FText;
-  QRect FBounds;
-};
-
 // A note being edited draws a frame around its editor box, which lies in the view's own coordinates;
 // composed in parts, the frame still lands where a whole paint puts it.
 TEST_F(IncrementalViewTest, ANoteBeingEditedIsComposedInPartsAsAWhole) {
-  TBoxEditor editor;
+  TRecordingEditor editor;
   FPanel->SetEditor(&editor);
   auto* note = dynamic_cast<T2DTextItem*>(FSheets[2]->CreateDrawObject(DS_Text));
   ASSERT_NE(note, nullptr);

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "drawing/TTextEditorIntf.h"
 #include "platform/raster/TBitmap32.h"
+#include "tests/common/RecordingEditor.h"
 
 // Registers the drawing classes for every test of the program.
 void EnsureDrawObjectsInitialized();
@@ -19,27 +19,3 @@ int InkedPixels(const TBitmap32& ABitmap, const QRect& AArea);
 QString WritePng(const QTemporaryDir& ADir, const QString& AName, int AWidth, int AHeight,
                  QRgb AColor = 0xFF3366CCu);
 QString WriteGarbage(const QTemporaryDir& ADir, const QString& AName);
-
-// The shared editor as a plain record, standing in for the draw panel's edit control.
-class TRecordingEditor : public TTextEditorIntf {
- public:
-  T2DTextItem* OwnerItem() const override { return FOwner; }
-  void SetOwnerItem(T2DTextItem* AItem) override { FOwner = AItem; }
-  QString Text() const override { return FText; }
-  void SetText(const QString& AText) override { FText = AText; }
-  QRect Bounds() const override { return FBounds; }
-  void SetBounds(const QRect& ABounds) override { FBounds = ABounds; }
-  void Show() override { Visible = true; }
-  void Hide() override { Visible = false; }
-  void SetFocus() override { Focused = true; }
-  void MoveCaretToEnd() override { CaretAtEnd = true; }
-
-  bool Visible = false;
-  bool Focused = false;
-  bool CaretAtEnd = false;
-
- private:
-  T2DTextItem* FOwner = nullptr;
-  QString FText;
-  QRect FBounds;
-};
