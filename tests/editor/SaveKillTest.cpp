@@ -208,7 +208,7 @@ class SaveKillTest : public ::testing::Test {
   QString FExpected[2];
 };
 
-// The last step the log names, and when the round it belongs to started.
+// The last step the log names, its version, and the average time between two saves.
 struct TLastStep {
   QString Step;
   int Version = -1;
