@@ -254,6 +254,7 @@ TEST_F(SaveKillTest, EveryFileReadsAsTheOldOrTheNewVersionAfterAKill) {
   QElapsedTimer clock;
   clock.start();
   const int kills = Kills();
+  int done = 0;
   for (int round = 0; round < kills; ++round) {
     const QString log = FData.filePath(QStringLiteral("round.log"));
     QFile::remove(log);
@@ -313,9 +314,10 @@ TEST_F(SaveKillTest, EveryFileReadsAsTheOldOrTheNewVersionAfterAKill) {
     if (round % 25 == 0)
       std::cout << "round " << round << ": killed during \"" << where.toStdString() << "\" of version "
                 << last.Version << std::endl;
+    done = round + 1;
     if (HasFailure()) break;
   }
-  std::cout << kills << " kills in " << clock.elapsed() / 1000 << " s, save round about " << cycle
+  std::cout << done << " kills in " << clock.elapsed() / 1000 << " s, save round about " << cycle
             << " ms; where they landed:" << std::endl;
   for (const auto& [step, count] : landed)
     std::cout << "  " << step.toStdString() << ": " << count << std::endl;
