@@ -4,7 +4,8 @@
 // where a kill landed.
 //
 // save-kill-child BASE_URL TOKEN PICTURE LOG FIRST_VERSION [--once]
-// APPDATA names the data folder. "ready" goes to standard output once the sheets are built.
+// APPDATA names the data folder; the pictures the sheet shows lie beside PICTURE. "ready" goes to standard
+// output once the sheets are built.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     sheets[v] = panel.Create2DLayer(0x40FF0000u);
     sheets[v]->Config()->SetPaperID(kSheet);
     sheets[v]->Config()->SetCreatorOstrelID(kUser);
-    savekill::BuildSheet(sheets[v], v);
+    savekill::BuildSheet(sheets[v], v, args[3]);
   }
   panel.SetInited();
   const QString folder = panel.ProjectPath();

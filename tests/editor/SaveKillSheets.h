@@ -5,12 +5,15 @@
 // what it left.
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "drawing/T2DDrawObjectItem.h"
+#include "drawing/T2DPictureItem.h"
 #include "editor/TIniFile.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
@@ -28,9 +31,23 @@ inline bool WriteBasePicture(const QString& AFileName) {
   return image.save(AFileName, "PNG");
 }
 
-// Version 0 or 1 of the sheet: kItems shapes of four kinds in different places and colours, and
-// ink in bands that differ between the versions.
-inline void BuildSheet(TSketraLayer* ASheet, int AVersion) {
+// The picture each version shows, beside the base picture: its content differs between versions.
+inline QString PictureFile(const QString& ABasePicture, int AVersion) {
+  return QFileInfo(ABasePicture).dir().filePath(QStringLiteral("photo%1.png").arg(AVersion));
+}
+
+inline bool WritePictures(const QString& ABasePicture) {
+  for (int v = 0; v < 2; ++v) {
+    QImage image(240, 160, QImage::Format_ARGB32);
+    image.fill(v == 0 ? 0xFF40A0E0u : 0xFFE0A040u);
+    if (!image.save(PictureFile(ABasePicture, v), "PNG")) return false;
+  }
+  return true;
+}
+
+// Version 0 or 1 of the sheet: kItems shapes of four kinds in different places and colours, a
+// picture, and ink in bands that differ between the versions.
+inline void BuildSheet(TSketraLayer* ASheet, int AVersion, const QString& ABasePicture) {
   static const T2DDrawStyte kKinds[] = {DS_Rectangle, DS_Ellipse, DS_RoundRect, DS_CloudRect};
   for (int i = 0; i < kItems; ++i) {
     T2DDrawObjectItem* item = ASheet->CreateDrawObject(kKinds[(i + AVersion) % 4]);
@@ -39,6 +56,9 @@ inline void BuildSheet(TSketraLayer* ASheet, int AVersion) {
     item->SetLocation(TFloatRect{x, y, x + 20 + i % 40, y + 15 + (i + AVersion) % 30});
     item->SetPenColor(AVersion == 0 ? QStringLiteral("4294901760") : QStringLiteral("4278190335"));
   }
+  auto* photo = static_cast<T2DPictureItem*>(ASheet->CreateDrawObject(DS_Picture));
+  photo->SetLocation(TFloatRect{300, 200, 540, 360});
+  photo->SetFileName(PictureFile(ABasePicture, AVersion));
   TInkLayer* tile = ASheet->CreateLineLayer(0, 0);
   std::vector<quint32> row(static_cast<size_t>(tile->Width()), 0u);
   for (int y = 0; y < kPictureHeight; y += 3) {

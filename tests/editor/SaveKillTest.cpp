@@ -4,6 +4,7 @@
 // take a real file's name, and a save after all those kills still goes through.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -61,6 +62,14 @@ class SaveKillTest : public ::testing::Test {
     FAppData = std::make_unique<ScopedEnv>("APPDATA", FData.filePath(QStringLiteral("reader")).toUtf8());
     FPicture = FData.filePath(QStringLiteral("plan.png"));
     ASSERT_TRUE(savekill::WriteBasePicture(FPicture));
+    ASSERT_TRUE(savekill::WritePictures(FPicture));
+    for (int v = 0; v < 2; ++v) {
+      QFile photo(savekill::PictureFile(FPicture, v));
+      ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+      FPhotos << QString::fromLatin1(
+                     QCryptographicHash::hash(photo.readAll(), QCryptographicHash::Md5).toHex()) +
+                     QStringLiteral(".png");
+    }
     FPanel.SetCloud(&FReader);
     FPanel.SetProjectID(kProject);
     FPanel.SetViewSize(savekill::kPictureWidth, savekill::kPictureHeight);
@@ -68,11 +77,12 @@ class SaveKillTest : public ::testing::Test {
     // What each version looks like once written and read back.
     for (int v = 0; v < 2; ++v) {
       TSketraLayer* sheet = NewSheet();
-      savekill::BuildSheet(sheet, v);
+      savekill::BuildSheet(sheet, v, FPicture);
       const QString archive = FData.filePath(QStringLiteral("expected%1.zip").arg(v));
       ASSERT_TRUE(sheet->WriteArchive(archive));
       FExpected[v] = ReadSheet(archive);
       ASSERT_FALSE(FExpected[v].isEmpty());
+      ASSERT_TRUE(FExpected[v].contains(FPhotos[v])) << "the picture is part of what is compared";
     }
     ASSERT_NE(FExpected[0], FExpected[1]);
   }
@@ -203,6 +213,7 @@ class SaveKillTest : public ::testing::Test {
   std::unique_ptr<ScopedEnv> FAppData;
   std::unique_ptr<TSketraCloud> FCloud;
   QString FPicture;
+  QStringList FPhotos;  // the names the two pictures are stored under: their digests
   TReaderCloud FReader;
   T2DDrawPanel FPanel;
   QString FExpected[2];
@@ -285,9 +296,18 @@ TEST_F(SaveKillTest, EveryFileReadsAsTheOldOrTheNewVersionAfterAKill) {
         const QString wrong = CheckSettings(file, QStringLiteral("paper.ini"));
         EXPECT_TRUE(wrong.isEmpty()) << "round " << round << ": " << name.toStdString() << ": "
                                      << wrong.toStdString();
+      } else if (FPhotos.contains(name)) {
+        // A picture copied into the folder under its digest: whole, or not there at all.
+        QFile photo(file);
+        ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(photo.readAll(), QCryptographicHash::Md5).toHex());
+        EXPECT_EQ(digest + QStringLiteral(".png"), name) << "round " << round << ": torn picture";
       } else if (name.startsWith(QStringLiteral("%1.zip.part").arg(kSheet)) ||
                  name.startsWith(QStringLiteral("%1.ini.").arg(kProject)) ||
-                 name.startsWith(QStringLiteral("paper.ini."))) {
+                 name.startsWith(QStringLiteral("paper.ini.")) ||
+                 name.startsWith(FPhotos[0] + QLatin1Char('.')) ||
+                 name.startsWith(FPhotos[1] + QLatin1Char('.'))) {
         // A temporary file under a name no reader opens.
         const bool fresh = info.lastModified() >= started;
         if (fresh && last.Step == QLatin1String("save")) {
