@@ -460,15 +460,16 @@ bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
   for (int index : gone) {
     TSketraLayer* sheet = sheets[static_cast<size_t>(index)];
     qWarning().noquote() << "sheet" << sheet->Config()->PaperID() << "is no longer on the cloud";
-    messages << QStringLiteral("保存硫酸纸失败,硫酸纸「%1」已在云端被删除").arg(sheet->Config()->PaperName()) +
-                    keptArchive(sheet);
+    messages
+        << QStringLiteral("保存硫酸纸失败,硫酸纸「%1」已在云端被删除").arg(sheet->Config()->PaperName()) +
+               keptArchive(sheet);
   }
   if (failed >= 0) {
     TSketraLayer* sheet = sheets[static_cast<size_t>(failed)];
     const QString kept = keptArchive(sheet);
     if (kept.isEmpty())
-      qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "(" << sheet->Config()->PaperName()
-                           << ") failed";
+      qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
+                           << sheet->Config()->PaperName() << ") failed";
     messages << QStringLiteral("保存硫酸纸失败,") + FCloud.LastError()->GetShowErrorMsg() + kept;
   }
   ShowMessageDlg(messages.join(QLatin1Char('\n')), DT_Error, this);

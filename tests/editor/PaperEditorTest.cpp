@@ -2,7 +2,6 @@
 // settings lists, new sheets and an invalid project type.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
@@ -11,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
