@@ -30,6 +30,7 @@
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
+#include "tests/common/CloudClientForService.h"
 #include "tests/common/CloudServiceProcess.h"
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGTitleControl.h"
@@ -486,6 +487,53 @@ TEST_F(PaperEditorServiceTest, FailedSaveKeepsTheSheetModifiedAndItsArchive) {
   EXPECT_TRUE(again[0].Text.startsWith(QStringLiteral("保存硫酸纸失败,")));
   EXPECT_EQ(fresh->Config()->PaperID(), 0);
   EXPECT_TRUE(fresh->Modified());
+}
+
+TEST_F(PaperEditorServiceTest, SheetDeletedOnTheCloudIsNamedKeptAndTheOthersStillSave) {
+  // A second sheet of Alice's, so that two of hers are open.
+  std::unique_ptr<TSketraCloud> other = MakeCloudClient(FService, kAlice, FService.AliceToken);
+  TSketraConfigItem created;
+  ASSERT_TRUE(other->CreateNewPaperLayer(kProject, QString(), QStringLiteral("4294901760"), &created));
+  Open(kAlice, FService.AliceToken);
+  std::vector<TSketraLayer*> mine;
+  const TPaperLayerList& list = FEditor->DrawPanel()->PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i]->CanEdit()) mine.push_back(list[i]);
+  ASSERT_EQ(mine.size(), 2u);
+  // The first of them in saving order goes, so the save has to carry on past it.
+  TSketraLayer* deleted = mine[0];
+  TSketraLayer* kept = mine[1];
+  Draw(deleted, TFloatRect{10, 10, 60, 60});
+  Draw(kept, TFloatRect{70, 20, 140, 90});
+  ASSERT_TRUE(other->DeletePaperLayer(kProject, deleted->Config()->PaperID()))
+      << other->LastError()->GetShowErrorMsg().toStdString();
+
+  bool saved = true;
+  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(shown.size(), 1u);
+  const QString expected =
+      QStringLiteral("保存硫酸纸失败,硫酸纸「%1」已在云端被删除").arg(deleted->Config()->PaperName());
+  EXPECT_TRUE(shown[0].Text.startsWith(expected)) << shown[0].Text.toStdString();
+  EXPECT_FALSE(deleted->Config()->PaperName().isEmpty());
+  // Its work stays on disk, named in the message, and the sheet stays unsaved.
+  EXPECT_TRUE(deleted->Modified());
+  EXPECT_TRUE(QFileInfo(deleted->ArchiveFileName()).isFile());
+  EXPECT_TRUE(shown[0].Text.contains(QDir::toNativeSeparators(deleted->ArchiveFileName())));
+  // The other sheet went through.
+  EXPECT_FALSE(kept->Modified());
+  const qint32 keptID = kept->Config()->PaperID();
+
+  // Opened again, the project has the saved sheet with its new rectangle and not the deleted one.
+  const qint32 deletedID = deleted->Config()->PaperID();
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  EXPECT_EQ(Sheet(deletedID), nullptr);
+  TSketraLayer* back = Sheet(keptID);
+  ASSERT_NE(back, nullptr);
+  ASSERT_GE(back->DrawObjectList().Count(), 1);
+  EXPECT_EQ(back->DrawObjectList()[back->DrawObjectList().Count() - 1]->Location(),
+            (TFloatRect{70, 20, 140, 90}));
 }
 
 TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
