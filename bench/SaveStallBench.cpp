@@ -48,9 +48,10 @@ void Fill(TSketraLayer* ASheet, int ASeed) {
   static const T2DDrawStyte kKinds[] = {DS_Rectangle, DS_Ellipse, DS_RoundRect, DS_CloudRect};
   for (int i = 0; i < kItems; ++i) {
     T2DDrawObjectItem* item = ASheet->CreateDrawObject(kKinds[(i + ASeed) % 4]);
-    const double x = 5 + (i * 37 + ASeed * 13) % 900;
-    const double y = 5 + (i * 53 + ASeed * 31) % 600;
-    item->SetLocation(TFloatRect{x, y, x + 20 + i % 40, y + 15 + i % 30});
+    const TFloat x = static_cast<TFloat>(5 + (i * 37 + ASeed * 13) % 900);
+    const TFloat y = static_cast<TFloat>(5 + (i * 53 + ASeed * 31) % 600);
+    item->SetLocation(
+        TFloatRect{x, y, x + 20 + static_cast<TFloat>(i % 40), y + 15 + static_cast<TFloat>(i % 30)});
   }
   TInkLayer* tile = ASheet->CreateLineLayer(0, 0);
   std::vector<quint32> row(static_cast<size_t>(tile->Width()), 0u);
