@@ -269,6 +269,34 @@ TEST_F(PaperListTest, DoubleClickOnTheEyeChangesNothing) {
   EXPECT_FALSE(sheet->Visible());
 }
 
+TEST_F(PaperListTest, CutNamesShowInFullInAHint) {
+  AddSheets(2);
+  const QString longName = QStringLiteral("一层东侧走廊与楼梯间的消防改造");
+  FEditor->PaperOfRow(0)->Config()->SetPaperName(longName);
+  FEditor->PaperOfRow(1)->Config()->SetCreatorName(QStringLiteral("非常非常非常非常非常长的名字的用户"));
+  struct TCase {
+    const char* Label;
+    QPoint At;
+    QString Hint;  // empty: none shown
+  };
+  const TCase cases[] = {
+      {"a cut name", QPoint(150, 12), longName},
+      {"a name that fits", QPoint(150, kRow + 12), QString()},
+      {"a cut creator", QPoint(150, kRow + 32), QStringLiteral("非常非常非常非常非常长的名字的用户(7)")},
+      {"the eye column", QPoint(10, 12), QString()},
+      {"below the rows", QPoint(150, 2 * kRow + 20), QString()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Send(QEvent::MouseMove, Qt::NoButton, c.At);
+    EXPECT_EQ(List()->Hint().IsVisible(), !c.Hint.isEmpty());
+    if (!c.Hint.isEmpty()) EXPECT_EQ(List()->Hint().Text(), c.Hint);
+  }
+  // Over a row the pointer is the open hand.
+  Send(QEvent::MouseMove, Qt::NoButton, QPoint(150, 30));
+  EXPECT_TRUE(List()->cursor() == FEditor->EditorCursor(3));
+}
+
 TEST_F(PaperListTest, DraggedRowLandsWhereItIsDropped) {
   struct TCase {
     const char* Label;
