@@ -705,6 +705,19 @@ TEST_F(PaperEditorServiceTest, DeleteReachesTheServiceUnlessItRefuses) {
   EXPECT_NE(Sheet(TCloudServiceProcess::kBobSheet), nullptr);
 }
 
+TEST_F(PaperEditorServiceTest, UpdateFetchesTheSelectedSheetAgain) {
+  Open(kAlice, FService.AliceToken);
+  FEditor->ShowPaperList(true);
+  TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
+  bobs->SetVisible(false);
+  bobs->Config()->SetPaperName(QStringLiteral("旧名"));
+  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+  PaperMenuItem(*FEditor, QStringLiteral("更新配置"))->Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bobs->Visible(); }, 15000));
+  EXPECT_EQ(bobs->Config()->PaperName(), QStringLiteral("水电批注"));
+  EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 2);
+}
+
 TEST_F(PaperEditorServiceTest, ListSettingsComeBackInASecondWindow) {
   Open(kAlice, FService.AliceToken);
   FEditor->ShowPaperList(true);

@@ -25,12 +25,14 @@
 #include "editor/TPaperListBox.h"
 #include "editor/TVclInputBoxForm.h"
 #include "editor/TVclMessageDlgForm.h"
+#include "editor/TfrmSetPaperColor.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 #include "tests/editor/ModalDriver.h"
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGEdit.h"
 #include "uikit/TXGGroupBox.h"
+#include "uikit/TXGImageButton.h"
 #include "uikit/TXGMenuItem.h"
 #include "uikit/TXGPanel.h"
 #include "uikit/TXGPopupMenu.h"
@@ -179,6 +181,10 @@ TEST_F(PaperListTest, PanelOpensAndClosesInPlaceOfItsButton) {
   FEditor->BtnShowPaperList()->OnClick(FEditor->BtnShowPaperList());
   EXPECT_FALSE(box->isHidden());
   EXPECT_TRUE(FEditor->IsShowPaperList());
+  // Asked to show while shown: it stays, rather than leaving neither the panel nor its button.
+  FEditor->ShowPaperList(true);
+  EXPECT_FALSE(box->isHidden());
+  EXPECT_TRUE(FEditor->PnlShowPaperList()->isHidden());
 }
 
 TEST_F(PaperListTest, RowsShowTheSheetsTopFirstAndPaintTheirState) {
@@ -329,6 +335,17 @@ TEST_F(PaperListTest, DraggedRowLandsWhereItIsDropped) {
             QStringLiteral("11;12;13;14"));
 }
 
+TEST_F(PaperListTest, DragFromTheEyeColumnMovesThePressedRow) {
+  AddSheets(3);
+  Select(0);
+  // The press on the eye shows or hides that sheet and leaves the selection; the drag still carries
+  // the row it started on.
+  Drag(QPoint(10, 2 * kRow + 30), QPoint(150, 10));
+  EXPECT_EQ(Rows(), QStringLiteral("ACB"));
+  EXPECT_EQ(FEditor->SelectedPaperRow(), 0);
+  EXPECT_FALSE(FEditor->PaperOfRow(0)->Visible());
+}
+
 TEST_F(PaperListTest, DropOutsideTheListMovesNothing) {
   AddSheets(3);
   Drag(QPoint(150, 30), QPoint(150, -40));
@@ -397,6 +414,32 @@ TEST_F(PaperListTest, ReorderAtTheEndsChangesNothing) {
   MenuItem("置顶    Ctrl+Shift+[")->Click();
   EXPECT_EQ(Rows(), QStringLiteral("ACB"));
   EXPECT_EQ(FEditor->SelectedPaperRow(), 0);
+}
+
+TEST_F(PaperListTest, NewSheetFromTheRowMenuTakesTheChosenColour) {
+  AddSheets(1);
+  const auto chooseBlue = [](QWidget* AWindow) {
+    auto* chooser = dynamic_cast<TfrmSetPaperColor*>(AWindow);
+    ASSERT_NE(chooser, nullptr);
+    chooser->BtnBlue()->OnClick(chooser->BtnBlue());
+  };
+  DriveModals({chooseBlue}, [&] { MenuItem("新增硫酸纸")->Click(); });
+  ASSERT_EQ(List()->DataCount(), 2);
+  EXPECT_EQ(FEditor->SelectedPaperRow(), 0);
+  EXPECT_EQ(FEditor->PaperOfRow(0)->Config()->Color(), QString::number(0x4B54AAECu));
+  EXPECT_EQ(FEditor->PaperOfRow(0)->Config()->PaperName(), QStringLiteral("硫酸纸1"));
+  EXPECT_EQ(Panel()->CurPaperLayer(), FEditor->PaperOfRow(0));
+}
+
+TEST_F(PaperListTest, UpdateFetchesNothingForASheetTheServiceDoesNotKnow) {
+  AddSheets(1);
+  FEditor->CreateNewSketra(kDefaultPaperColor);
+  MenuItem("更新配置")->Click();
+  EXPECT_FALSE(FEditor->Cloud().IsBusy());
+  // A request would have failed here, and its failure would have been reported as a failed load.
+  QTest::qWait(300);
+  EXPECT_FALSE(FEditor->LbTipInfo()->text().startsWith(QStringLiteral("提示：加载项目失败")));
+  EXPECT_FALSE(Panel()->ProjectString().startsWith(QStringLiteral("提示：加载项目失败")));
 }
 
 TEST_F(PaperListTest, RenameChecksTheNameBeforeAnythingIsSent) {
