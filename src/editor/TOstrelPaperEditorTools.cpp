@@ -1,5 +1,6 @@
 // The main window's caption buttons, tool bar, bottom bar and menus, and their state.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -398,6 +399,8 @@ bool TOstrelPaperEditor::SaveAll() {
   FLbTipInfo->show();
   const bool saved = ExecuteSaveDlg(FDrawPanel.get());
   UpdateControl();
+  // Saved sheets now show their upload time; created ones their cloud state.
+  RefreshPaperList();
   FLbTipInfo->clear();
   FLbTipInfo->hide();
   SavePaperListVisible();
@@ -486,7 +489,12 @@ bool TOstrelPaperEditor::SavePaperLayer(T2DDrawPanel* APanel, TSketraLayer* AShe
     config->CopyFrom(&created);
     config->SetIsNew(true);
   }
-  return ASheet->SaveConfig();
+  if (!ASheet->SaveConfig()) return false;
+  // The sheet is on the cloud from now on: the list shows it saved, and a later rename goes to the
+  // cloud instead of staying local until the project is loaded again.
+  if (config->UploadTime() == 0)
+    config->SetUploadTime(static_cast<qint32>(QDateTime::currentSecsSinceEpoch()));
+  return true;
 }
 
 void TOstrelPaperEditor::BtnCopyToCloudClick() {

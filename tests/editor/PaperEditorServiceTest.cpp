@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -431,6 +432,8 @@ TEST_F(PaperEditorServiceTest, SaveCreatesANewSheetOnTheServiceAndUploadsIt) {
   EXPECT_GT(id, 0);
   EXPECT_FALSE(sheet->Modified());
   EXPECT_FALSE(sheet->Config()->IsNew());
+  // Shown as saved in the sheet list from now on, with the time of this upload.
+  EXPECT_NEAR(sheet->Config()->UploadTime(), QDateTime::currentSecsSinceEpoch(), 60);
   EXPECT_FALSE(FEditor->IsSaving());
   EXPECT_TRUE(FEditor->LbTipInfo()->isHidden());
   EXPECT_FALSE(FEditor->Component("btnSave")->isEnabled());
@@ -595,7 +598,9 @@ TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
       EXPECT_EQ(shown[static_cast<size_t>(i)].Title, QStringLiteral("Sketra"));
     }
     EXPECT_EQ(!FEditor->isVisible(), c.Closes);
-    if (c.Minimised) EXPECT_FALSE(FEditor->isMinimized());
+    if (c.Minimised) {
+      EXPECT_FALSE(FEditor->isMinimized());
+    }
     const bool savedByYes = c.Who == Host && c.Answer == DR_Yes;
     if (c.ServiceDown) {
       // The failure is shown, names the archive, and the archive stays in the project folder.

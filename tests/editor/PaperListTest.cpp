@@ -296,7 +296,9 @@ TEST_F(PaperListTest, CutNamesShowInFullInAHint) {
     SCOPED_TRACE(c.Label);
     Send(QEvent::MouseMove, Qt::NoButton, c.At);
     EXPECT_EQ(List()->Hint().IsVisible(), !c.Hint.isEmpty());
-    if (!c.Hint.isEmpty()) EXPECT_EQ(List()->Hint().Text(), c.Hint);
+    if (!c.Hint.isEmpty()) {
+      EXPECT_EQ(List()->Hint().Text(), c.Hint);
+    }
   }
   // Over a row the pointer is the open hand.
   Send(QEvent::MouseMove, Qt::NoButton, QPoint(150, 30));
