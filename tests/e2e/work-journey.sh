@@ -272,10 +272,13 @@ typed="Sketra note 你好"
 xdotool type --delay 60 "$typed"
 sleep 0.5
 shot "$tmp/text-typed.png"
-# A click on an empty spot ends the typing; the text then shows in the item's colour (blue).
+# A click on an empty spot (the sheet has ink there) ends the typing: the editor box goes and the
+# text shows in the item's colour, the pen's red.
 click 600 650
-sleep 1
-shot "$tmp/text.png"
+wait_changed "$tmp/text-typed.png" "$r_text" "$tmp/text.png" || fail "a click beside the text did not end the typing"
+text_red="$(red_pixels "$tmp/text.png" "$r_text")"
+echo "red pixels of the text: $text_red"
+[ "$text_red" -gt 50 ] || fail "the typed text does not show in red"
 
 step "a picture through the open dialog"
 convert-im6.q16 -size 120x80 gradient:orange-purple -fill white -draw "circle 60,40 60,20" "$tmp/stamp.png"
