@@ -30,7 +30,7 @@ keep_shots() {
   [ -d "$tmp/tools" ] && ls "$tmp"/tools/[0-9]*.png > /dev/null 2>&1 &&
     montage-im6.q16 -label '%t' "$tmp"/tools/[0-9]*.png -tile x1 -geometry +4+4 "$shots/work-tools.png" 2> /dev/null
   local f
-  for f in fresh text-typed text drawn zoom-menu bob bob-played question ${SKETRA_E2E_MORE_SHOTS:-}; do
+  for f in fresh text-typed text drawn-screen zoom-menu bob bob-played question ${SKETRA_E2E_MORE_SHOTS:-}; do
     [ -f "$tmp/$f.png" ] && cp "$tmp/$f.png" "$shots/work-$f.png"
   done
 }
@@ -135,8 +135,12 @@ open_editor() {  # USER -> $host_pid, $win and its origin $wx $wy
   eval "$(xdotool getwindowgeometry --shell "$win")"
   wx=$X
   wy=$Y
+  ww=$WIDTH
+  wh=$HEIGHT
 }
 shot() { import -window "$win" "$1"; }
+# The window as the screen shows it, with the floating start button over its corner: kept pictures.
+screen_shot() { import -window root -crop "${ww}x${wh}+$wx+$wy" +repage "$1"; }
 # Mouse input at window coordinates.
 click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; }
 double_click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click --repeat 2 --delay 80 1; }
@@ -315,13 +319,14 @@ xdotool key ctrl+equal
 wait_changed "$tmp/zoom-before.png" "$zoom_button" "$tmp/zoom-in.png" 5 || fail "Ctrl+= did not zoom"
 click 30 757
 sleep 1
-shot "$tmp/zoom-menu.png"
+screen_shot "$tmp/zoom-menu.png"
 # The menu opens upwards over the bottom bar: 7 rows of 22 pixels, "100%" the fourth.
 click 40 $((746 - 7 * 22 - 4 + 3 * 22 + 11))
 sleep 1
 wait_changed "$tmp/zoom-in.png" "$zoom_button" "$tmp/zoom-back.png" 5 || fail "the zoom menu changed nothing"
 [ "$(changed "$tmp/zoom-before.png" "$zoom_button" "$tmp/zoom-back.png")" -lt 5 ] || fail "the zoom menu did not go back to 100%"
 shot "$tmp/drawn.png"
+screen_shot "$tmp/drawn-screen.png"
 
 step "Ctrl+S saves; the archive the service keeps holds every item kind, the ink and the voice"
 sheets_before="$(sql "select count(*) from sheets where upload_time > 0")"
@@ -402,7 +407,7 @@ done
 sleep 4
 kill "$recorder" 2> /dev/null
 wait "$recorder" 2> /dev/null
-shot "$tmp/bob-played.png"
+screen_shot "$tmp/bob-played.png"
 peak="$(od -An -td2 -v "$tmp/played.raw" | awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }')"
 echo "a stream played: $playing, peak on the sink's monitor: $peak"
 [ "$playing" -eq 1 ] || fail "no stream played into the sink"
