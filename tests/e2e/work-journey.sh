@@ -130,7 +130,12 @@ open_editor() {  # USER -> $host_pid, $win and its origin $wx $wy
     -- "$bin/sketra" >> "$tmp/$1.out" 2>&1 &
   host_pid=$!
   pids+=("$host_pid")
-  wait_until 120 has_window "^$caption\$" || { cat "$tmp/$1.out"; echo "FAIL: no editor window for $1"; exit 1; }
+  if ! wait_until 120 has_window "^$caption\$"; then
+    cat "$tmp/$1.out" "$tmp/$1.log"
+    for w in $(xdotool search --name . 2> /dev/null); do echo "window $w: $(xdotool getwindowname "$w")"; done
+    echo "FAIL: no editor window for $1"
+    exit 1
+  fi
   win="$(window_of "^$caption\$")"
   eval "$(xdotool getwindowgeometry --shell "$win")"
   wx=$X
