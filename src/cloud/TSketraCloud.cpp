@@ -140,6 +140,12 @@ std::unique_ptr<TRspCommonError> TSketraCloud::LastError() const {
   return copy;
 }
 
+void TSketraCloud::ClearLastError() {
+  std::lock_guard lock(FLock);
+  FLastError->SetErrorID(0);
+  FLastError->SetErrMsg(QString());
+}
+
 TClientUserSignInfo TSketraCloud::UserSignInfo() const {
   std::lock_guard lock(FLock);
   return FUserSignInfo;

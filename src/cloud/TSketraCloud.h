@@ -33,6 +33,8 @@ class TSketraCloud {
   static constexpr qint32 kProjectRequestFailed = 7001;
   // The program's own code for a local archive that cannot be read for an upload.
   static constexpr qint32 kLocalFileUnreadable = 7002;
+  // The service's ErrorID for a sheet it does not have (deleted by someone else, or never there).
+  static constexpr qint32 kSheetNotFound = 1004;
 
   // Create on the user-interface thread: events are delivered there.
   TSketraCloud();
@@ -59,6 +61,8 @@ class TSketraCloud {
   // Copies: the records may change under a running download.
   std::unique_ptr<TRspDownPaperProject> PaperProjectInfo() const;
   std::unique_ptr<TRspCommonError> LastError() const;
+  // Empties the last-error record, so that what it holds after a call is that call's failure.
+  void ClearLastError();
   TClientUserSignInfo UserSignInfo() const;
   void SetUserSignInfo(const TClientUserSignInfo& AValue);
   // Fills the user record from plain values (the token is cut to the record's 128 units).

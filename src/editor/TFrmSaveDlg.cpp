@@ -4,13 +4,18 @@
 #include <QDebug>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QRegion>
 #include <QShowEvent>
 #include <exception>
 #include <utility>
 
+#include "uikit/XGCompositor.h"
+
 namespace {
 constexpr int kDots = 8;
-}
+constexpr double kRadius = 8;
+}  // namespace
 
 TFrmSaveDlg::TFrmSaveDlg(QWidget* AOwner, int ACount, TSaveOne ASaveOne)
     : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint), FSaveOne(std::move(ASaveOne)), FCount(ACount) {
@@ -43,6 +48,12 @@ int TFrmSaveDlg::exec() {
 
 void TFrmSaveDlg::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // Without a compositor the see-through corners would show black: cut them away instead.
+  if (!XGIsCompositing()) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+  }
   FAnimation.start();
   if (!FIsSaving) {
     FIsSaving = true;
@@ -58,22 +69,26 @@ void TFrmSaveDlg::StartWorker() {
 
 void TFrmSaveDlg::Run() {
   int failed = -1;
+  std::vector<int> skipped;
   for (int i = 0; i < FCount; ++i) {
-    bool saved = false;
+    TSaveResult result = TSaveResult::Failed;
     try {
-      saved = FSaveOne(i);
+      result = FSaveOne(i);
     } catch (const std::exception& e) {
       qWarning() << "saving sheet" << i << "failed:" << e.what();
     }
-    if (!saved) {
+    if (result == TSaveResult::Failed) {
       failed = i;
       break;
     }
+    if (result == TSaveResult::Skipped) skipped.push_back(i);
     QMetaObject::invokeMethod(
         this, [this, done = i + 1] { DoProgress(done); }, Qt::QueuedConnection);
   }
   QMetaObject::invokeMethod(
-      this, [this, failed] { DoFinished(failed); }, Qt::QueuedConnection);
+      this,
+      [this, failed, skipped = std::move(skipped)]() mutable { DoFinished(failed, std::move(skipped)); },
+      Qt::QueuedConnection);
 }
 
 void TFrmSaveDlg::DoProgress(int ADone) {
@@ -81,8 +96,9 @@ void TFrmSaveDlg::DoProgress(int ADone) {
   update();
 }
 
-void TFrmSaveDlg::DoFinished(int AFailedIndex) {
+void TFrmSaveDlg::DoFinished(int AFailedIndex, std::vector<int> ASkipped) {
   FFailedIndex = AFailedIndex;
+  FSkipped = std::move(ASkipped);
   FCanClose = true;
   FAnimation.stop();
   accept();
@@ -104,9 +120,10 @@ void TFrmSaveDlg::closeEvent(QCloseEvent* e) {
 void TFrmSaveDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(40, 44, 52, 225));
+  p.setPen(QPen(QColor(255, 255, 255, 40), 1));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(40, 44, 52, 215));
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 
   // A ring of dots, the brightest one moving round: the busy picture.
   const QPointF centre(25, height() / 2.0);

@@ -166,6 +166,7 @@ void TOstrelPaperEditor::FormCreate() {
   FPaintBox->SetDrawPanel(FDrawPanel.get());
   FPaintBox->SetHorzScrollBarParent(FPlHorzScrollBar);
   InstallInputHooks();
+  BuildPaperList();
   FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
   FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
@@ -289,7 +290,7 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   FPaintBox->UpdateScrollBars();
   ShowProjectState(0);
   FDrawPanel->RepaintView();
-  // The sheet list's show button (pnlShowPaperList) comes with the list.
+  FPnlShowPaperList->show();
   FBtnSacleNum->show();
   FBevel->show();
   LayoutPaperList();
@@ -417,21 +418,6 @@ void TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
   FLastIndex = 0;
   SelectLastIndex();
   SavePaperListCur();
-}
-
-void TOstrelPaperEditor::LayoutPaperList() {
-  // The sheet list panel and its show button are placed here once they exist.
-}
-
-void TOstrelPaperEditor::RefreshPaperList() {
-  // The sheet list shows the draw panel's sheets; it is rebuilt here once it exists.
-}
-
-void TOstrelPaperEditor::SelectLastIndex() {
-  // The sheet list shows this selection once it exists.
-  const int rows = FDrawPanel->PaperLayerList().Count();
-  if (FLastIndex >= rows) FLastIndex = 0;
-  FSelectedRow = FLastIndex >= 0 && FLastIndex < rows ? FLastIndex : -1;
 }
 
 // ---- the host ---------------------------------------------------------------------------------------

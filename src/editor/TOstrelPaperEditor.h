@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -17,11 +18,13 @@
 #include "uikit/TVclTitleForm.h"
 
 class QLabel;
+class QPainter;
 class QProgressBar;
 class T2DDrawPanel;
 class TIniFile;
 class TMessageBus;
 class TPaintBox32Ex;
+class TPaperListBox;
 class TRspDownPaperProject;
 class TSketraCloud;
 class TSketraCloudSheetLink;
@@ -30,9 +33,11 @@ class TStartButton;
 class QKeyEvent;
 class QWindow;
 class TXGColorButton;
+class TXGGroupBox;
 class TXGMenuItem;
 class TXGPanel;
 class TXGPopupMenu;
+class TXGScrollBar;
 class TXGSkinLine;
 class TXGToolButton;
 
@@ -208,6 +213,41 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void RefreshPaperList();
   void SelectLastIndex();
 
+  // ---- The sheet list panel (TOstrelPaperEditorPaperList.cpp) ----
+  TXGGroupBox* GBPaperList() const { return FGBPaperList; }
+  TPaperListBox* PaperListBox() const { return FPaperListBox; }
+  TXGScrollBar* ScrollBarPaperList() const { return FScrollBarPaperList; }
+  TXGToolButton* BtnClose() const { return FBtnClose; }
+  TXGPanel* PnlShowPaperList() const { return FPnlShowPaperList; }
+  TXGToolButton* BtnShowPaperList() const { return FBtnShowPaperList; }
+  TXGPopupMenu* PpMenuPaper() const { return FPpMenuPaper.get(); }
+  // The sheet shown in a row (row 0 is the top sheet), null outside the list.
+  TSketraLayer* PaperOfRow(int ARow) const;
+  void btnShowPaperListClick();
+  void BtnCloseClick();
+  // The first time the panel opens: its colours, the eye pictures and the stored height.
+  void InitPaperBox();
+  void CheckPaperListBox();
+  void PaperListBoxDrawNode(QPainter& ACanvas, int ARow, const QRect& ACellRect);
+  // Positions are the list's own coordinates.
+  void PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADouble, const QPoint& APos);
+  void PaperListBoxMouseMove(const QPoint& APos);
+  void PaperListBoxMouseUp(Qt::MouseButton AButton, const QPoint& APos);
+  bool PaperListBoxDragOver(QObject* ASource, const QPoint& APos);
+  void PaperListBoxDragDrop(QObject* ASource, const QPoint& APos);
+  bool PaperListBoxFocusChanging(int ANewRow);
+  void PaperListBoxKeyDown(int AKey);
+  // Enables the row menu's items for the selected row and the user's role.
+  void ppMenuPaperPopup();
+  void nRenamePaperClick();
+  void nDeletePaperClick();
+  void nUpdateClick();
+  // Height dragging at the panel's lower edge; AY in the panel's coordinates.
+  void GBPaperListMouseDown(Qt::MouseButton AButton, int AY);
+  void GBPaperListMouseMove(int AY);
+  void GBPaperListMouseUp();
+  int PaperBoxHeight() const { return FPaperBoxHeight; }
+
  protected:
   int GetCaptionHeight() override { return 30; }
   int GetWindowButtons() override { return 1 | 2 | 4 | 8; }
@@ -312,6 +352,31 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void InstallInputHooks();
   // The sheet list panel's height, kept in "paper.ini".
   int FPaperBoxHeight = 380;
+  // The sheet list panel: built with the window, set up the first time it opens.
+  void BuildPaperList();
+  void LayoutPaperBoxChildren();
+  TXGGroupBox* FGBPaperList = nullptr;
+  TPaperListBox* FPaperListBox = nullptr;
+  TXGScrollBar* FScrollBarPaperList = nullptr;
+  TXGToolButton* FBtnClose = nullptr;
+  TXGPanel* FPnlShowPaperList = nullptr;
+  TXGToolButton* FBtnShowPaperList = nullptr;
+  std::unique_ptr<TXGPopupMenu> FPpMenuPaper;
+  TXGMenuItem* FNDeletePaper = nullptr;
+  TXGMenuItem* FNRenamePaper = nullptr;
+  TXGMenuItem* FNPaperOrder = nullptr;
+  TXGMenuItem* FNTop = nullptr;
+  TXGMenuItem* FNBottom = nullptr;
+  TXGMenuItem* FNUp = nullptr;
+  TXGMenuItem* FNDown = nullptr;
+  TXGMenuItem* FNNewPaper = nullptr;
+  TXGMenuItem* FNUpdate = nullptr;
+  QImage FAppearPicture;
+  QImage FChooseBoxPicture;
+  bool FPaperBoxInited = false;
+  bool FPaperBoxChanging = false;
+  int FStartX = 0;
+  int FStartY = 0;
   QString FBasePictureFile;
   quint32 FAppCloseMessage = 0;
   quint32 FAppActiveMessage = 0;

@@ -214,16 +214,6 @@ void TOstrelPaperEditor::wheelEvent(QWheelEvent* e) {
 
 // ---- the sheet list's keys ------------------------------------------------------------------------
 
-void TOstrelPaperEditor::ShowPaperList(bool AShow) {
-  // The panel itself is shown, placed and filled by the sheet list part through the hooks below.
-  FIsShowPaperList = AShow;
-  if (AShow) {
-    RefreshPaperList();
-    SelectLastIndex();
-  }
-  LayoutPaperList();
-}
-
 void TOstrelPaperEditor::MoveSelectedPaper(int ATo, int ARow) {
   const int count = FDrawPanel->PaperLayerList().Count();
   if (FSelectedRow < 0 || FSelectedRow >= count) return;

@@ -429,29 +429,50 @@ bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
 
   FIsSaving = true;
   int failed = -1;
+  std::vector<int> gone;
   {
     TFrmSaveDlg dialog(this, static_cast<int>(sheets.size()), [this, APanel, &sheets](int AIndex) {
-      return SavePaperLayer(APanel, sheets[static_cast<size_t>(AIndex)]);
+      TSketraLayer* sheet = sheets[static_cast<size_t>(AIndex)];
+      FCloud.ClearLastError();
+      if (SavePaperLayer(APanel, sheet)) return TFrmSaveDlg::TSaveResult::Saved;
+      // Someone else deleted the sheet on the cloud: no later save can succeed, and stopping here
+      // would hold back the user's other sheets.
+      if (sheet->Config()->PaperID() != 0 && FCloud.LastError()->ErrorID() == TSketraCloud::kSheetNotFound)
+        return TFrmSaveDlg::TSaveResult::Skipped;
+      return TFrmSaveDlg::TSaveResult::Failed;
     });
     dialog.exec();
     failed = dialog.FailedIndex();
+    gone = dialog.SkippedIndexes();
   }
   FIsSaving = false;
-  if (failed < 0) return true;
+  if (failed < 0 && gone.empty()) return true;
 
-  TSketraLayer* sheet = sheets[static_cast<size_t>(failed)];
-  QString message = QStringLiteral("保存硫酸纸失败,") + FCloud.LastError()->GetShowErrorMsg();
+  QStringList messages;
   // The archive written for the upload stays, so the work is not lost with the failure.
-  const QString archive = sheet->ArchiveFileName();
-  if (sheet->Config()->PaperID() != 0 && QFileInfo(archive).isFile()) {
-    message += QStringLiteral("\n本地文件已保留：") + QDir::toNativeSeparators(archive);
-    qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "failed; its archive is kept at"
+  auto keptArchive = [](TSketraLayer* ASheet) {
+    const QString archive = ASheet->ArchiveFileName();
+    if (ASheet->Config()->PaperID() == 0 || !QFileInfo(archive).isFile()) return QString();
+    qWarning().noquote() << "saving sheet" << ASheet->Config()->PaperID() << "failed; its archive is kept at"
                          << archive;
-  } else {
-    qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
-                         << sheet->Config()->PaperName() << ") failed";
+    return QStringLiteral("\n本地文件已保留：") + QDir::toNativeSeparators(archive);
+  };
+  for (int index : gone) {
+    TSketraLayer* sheet = sheets[static_cast<size_t>(index)];
+    qWarning().noquote() << "sheet" << sheet->Config()->PaperID() << "is no longer on the cloud";
+    messages
+        << QStringLiteral("保存硫酸纸失败,硫酸纸「%1」已在云端被删除").arg(sheet->Config()->PaperName()) +
+               keptArchive(sheet);
   }
-  ShowMessageDlg(message, DT_Error, this);
+  if (failed >= 0) {
+    TSketraLayer* sheet = sheets[static_cast<size_t>(failed)];
+    const QString kept = keptArchive(sheet);
+    if (kept.isEmpty())
+      qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
+                           << sheet->Config()->PaperName() << ") failed";
+    messages << QStringLiteral("保存硫酸纸失败,") + FCloud.LastError()->GetShowErrorMsg() + kept;
+  }
+  ShowMessageDlg(messages.join(QLatin1Char('\n')), DT_Error, this);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -24,14 +25,20 @@
 #include "editor/TFrmSaveDlg.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
+#include "editor/TPaperListBox.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "platform/ipc/TMessageBus.h"
 #include "platform/session/THostSession.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
+#include "tests/common/CloudClientForService.h"
 #include "tests/common/CloudServiceProcess.h"
+#include "tests/editor/ModalDriver.h"
 #include "tests/host/ScopedEnv.h"
+#include "uikit/TXGGroupBox.h"
+#include "uikit/TXGMenuItem.h"
+#include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGTitleControl.h"
 #include "uikit/TXGToolButton.h"
 
@@ -488,6 +495,53 @@ TEST_F(PaperEditorServiceTest, FailedSaveKeepsTheSheetModifiedAndItsArchive) {
   EXPECT_TRUE(fresh->Modified());
 }
 
+TEST_F(PaperEditorServiceTest, SheetDeletedOnTheCloudIsNamedKeptAndTheOthersStillSave) {
+  // A second sheet of Alice's, so that two of hers are open.
+  std::unique_ptr<TSketraCloud> other = MakeCloudClient(FService, kAlice, FService.AliceToken);
+  TSketraConfigItem created;
+  ASSERT_TRUE(other->CreateNewPaperLayer(kProject, QString(), QStringLiteral("4294901760"), &created));
+  Open(kAlice, FService.AliceToken);
+  std::vector<TSketraLayer*> mine;
+  const TPaperLayerList& list = FEditor->DrawPanel()->PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i]->CanEdit()) mine.push_back(list[i]);
+  ASSERT_EQ(mine.size(), 2u);
+  // The first of them in saving order goes, so the save has to carry on past it.
+  TSketraLayer* deleted = mine[0];
+  TSketraLayer* kept = mine[1];
+  Draw(deleted, TFloatRect{10, 10, 60, 60});
+  Draw(kept, TFloatRect{70, 20, 140, 90});
+  ASSERT_TRUE(other->DeletePaperLayer(kProject, deleted->Config()->PaperID()))
+      << other->LastError()->GetShowErrorMsg().toStdString();
+
+  bool saved = true;
+  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(shown.size(), 1u);
+  const QString expected =
+      QStringLiteral("保存硫酸纸失败,硫酸纸「%1」已在云端被删除").arg(deleted->Config()->PaperName());
+  EXPECT_TRUE(shown[0].Text.startsWith(expected)) << shown[0].Text.toStdString();
+  EXPECT_FALSE(deleted->Config()->PaperName().isEmpty());
+  // Its work stays on disk, named in the message, and the sheet stays unsaved.
+  EXPECT_TRUE(deleted->Modified());
+  EXPECT_TRUE(QFileInfo(deleted->ArchiveFileName()).isFile());
+  EXPECT_TRUE(shown[0].Text.contains(QDir::toNativeSeparators(deleted->ArchiveFileName())));
+  // The other sheet went through.
+  EXPECT_FALSE(kept->Modified());
+  const qint32 keptID = kept->Config()->PaperID();
+
+  // Opened again, the project has the saved sheet with its new rectangle and not the deleted one.
+  const qint32 deletedID = deleted->Config()->PaperID();
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  EXPECT_EQ(Sheet(deletedID), nullptr);
+  TSketraLayer* back = Sheet(keptID);
+  ASSERT_NE(back, nullptr);
+  ASSERT_GE(back->DrawObjectList().Count(), 1);
+  EXPECT_EQ(back->DrawObjectList()[back->DrawObjectList().Count() - 1]->Location(),
+            (TFloatRect{70, 20, 140, 90}));
+}
+
 TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
   const QString kLoseText = QStringLiteral("您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？");
   const QString kSaveText = QStringLiteral("您有硫酸纸未保存，是否需要保存？");
@@ -591,6 +645,161 @@ TEST_F(PaperEditorServiceTest, WindowStaysWhileSavingAndAHostCloseWaitsForTheSav
   EXPECT_FALSE(sheet->Modified());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->isVisible(); }, 5000));
   EXPECT_TRUE(FEditor->IsNotifyClose());
+}
+
+// ---- the sheet list against the service ----------------------------------------------------------
+
+// The list row that shows a sheet, -1 when none does.
+int RowOf(const TOstrelPaperEditor& AEditor, qint32 APaperID) {
+  for (int r = 0; r < AEditor.DrawPanel()->PaperLayerList().Count(); ++r)
+    if (AEditor.PaperOfRow(r)->Config()->PaperID() == APaperID) return r;
+  return -1;
+}
+
+TXGMenuItem* PaperMenuItem(const TOstrelPaperEditor& AEditor, const QString& ACaption) {
+  TXGMenuItem& items = AEditor.PpMenuPaper()->Items();
+  for (int i = 0; i < items.Count(); ++i)
+    if (items.Item(i)->Caption == ACaption) return items.Item(i);
+  return nullptr;
+}
+
+TEST_F(PaperEditorServiceTest, RowMenuFollowsTheUsersRole) {
+  struct TCase {
+    const char* Label;
+    bool AsAlice;  // Alice manages the project's group, Bob does not
+    qint32 Sheet;  // 0: no row selected
+    bool Rename;
+    bool Delete;
+  };
+  const TCase cases[] = {
+      {"manager, her own sheet", true, TCloudServiceProcess::kAliceSheet, true, true},
+      {"manager, another's sheet", true, TCloudServiceProcess::kBobSheet, true, true},
+      {"manager, no row", true, 0, false, true},
+      {"creator, his own sheet", false, TCloudServiceProcess::kBobSheet, true, true},
+      {"neither, another's sheet", false, TCloudServiceProcess::kAliceSheet, false, false},
+      {"neither, no row", false, 0, false, false},
+  };
+  bool openAsAlice = true;
+  Open(kAlice, FService.AliceToken);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    if (c.AsAlice != openAsAlice) {
+      FEditor.reset();
+      Open(kBob, FService.BobToken);
+      openAsAlice = c.AsAlice;
+    }
+    FEditor->ShowPaperList(true);
+    FEditor->PaperListBox()->SetItemIndex(c.Sheet != 0 ? RowOf(*FEditor, c.Sheet) : -1);
+    FEditor->ppMenuPaperPopup();
+    EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("重命名"))->Enabled, c.Rename);
+    EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("删除硫酸纸"))->Enabled, c.Delete);
+    EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("位置"))->Enabled, c.Sheet != 0);
+  }
+}
+
+TEST_F(PaperEditorServiceTest, RenameReachesTheServiceUnlessItRefuses) {
+  Open(kAlice, FService.AliceToken);
+  // The demo's sheets are known to the service but were never uploaded: renamed there all the same.
+  ASSERT_EQ(Sheet(TCloudServiceProcess::kAliceSheet)->Config()->UploadTime(), 0);
+  FEditor->ShowPaperList(true);
+  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+  TModalLog seen = DriveModals({TypeText(QStringLiteral("二层改造"))}, [&] { FEditor->nRenamePaperClick(); });
+  ASSERT_EQ(seen.size(), 1u) << seen.back().toStdString();
+  EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet)->Config()->PaperName(), QStringLiteral("二层改造"));
+
+  // Only its creator may rename a sheet, whoever manages the group.
+  TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
+  const QString bobsName = bobs->Config()->PaperName();
+  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+  seen = DriveModals({TypeText(QStringLiteral("别人的")), PressOk()}, [&] { FEditor->nRenamePaperClick(); });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[1].startsWith(QStringLiteral("box:重命名失败，错误："))) << seen[1].toStdString();
+  EXPECT_EQ(bobs->Config()->PaperName(), bobsName);
+
+  // A new window reads the names from the service.
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet)->Config()->PaperName(), QStringLiteral("二层改造"));
+  EXPECT_EQ(Sheet(TCloudServiceProcess::kBobSheet)->Config()->PaperName(), bobsName);
+}
+
+TEST_F(PaperEditorServiceTest, DeleteReachesTheServiceUnlessItRefuses) {
+  // Bob may not delete Alice's sheet: the Delete key asks all the same, and the service says no.
+  Open(kBob, FService.BobToken);
+  FEditor->ShowPaperList(true);
+  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+  const QString alicesName = Sheet(TCloudServiceProcess::kAliceSheet)->Config()->PaperName();
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  TModalLog seen =
+      DriveModals({PressYes(), PressOk()}, [&] { QApplication::sendEvent(FEditor->PaperListBox(), &del); });
+  EXPECT_EQ(seen, (TModalLog{QStringLiteral("box:是否删除硫酸纸 %1？").arg(alicesName),
+                             QStringLiteral("box:删除硫酸纸失败")}));
+  EXPECT_NE(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
+  EXPECT_EQ(FEditor->PaperListBox()->DataCount(), 2);
+
+  // Alice deletes her own.
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  FEditor->ShowPaperList(true);
+  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+  seen = DriveModals({PressYes()}, [&] { FEditor->nDeletePaperClick(); });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
+  EXPECT_EQ(FEditor->PaperListBox()->DataCount(), 1);
+
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet), nullptr) << "the service has it no more";
+  EXPECT_NE(Sheet(TCloudServiceProcess::kBobSheet), nullptr);
+}
+
+TEST_F(PaperEditorServiceTest, UpdateFetchesTheSelectedSheetAgain) {
+  Open(kAlice, FService.AliceToken);
+  FEditor->ShowPaperList(true);
+  TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
+  bobs->SetVisible(false);
+  bobs->Config()->SetPaperName(QStringLiteral("旧名"));
+  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+  PaperMenuItem(*FEditor, QStringLiteral("更新配置"))->Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bobs->Visible(); }, 15000));
+  EXPECT_EQ(bobs->Config()->PaperName(), QStringLiteral("水电批注"));
+  EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 2);
+}
+
+TEST_F(PaperEditorServiceTest, ListSettingsComeBackInASecondWindow) {
+  Open(kAlice, FService.AliceToken);
+  FEditor->ShowPaperList(true);
+  constexpr int kRow = 68;
+  const auto press = [&](int AX, int ARow) {
+    FEditor->PaperListBoxMouseDown(Qt::LeftButton, false, QPoint(AX, ARow * kRow + 30));
+  };
+  // Alice's sheet to the top, Bob's hidden by its eye, then Bob's row chosen; the panel made lower.
+  press(150, RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+  FEditor->nTopClick();
+  ASSERT_EQ(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet), 0);
+  press(10, 1);
+  press(150, 1);
+  TXGGroupBox* box = FEditor->GBPaperList();
+  FEditor->GBPaperListMouseDown(Qt::LeftButton, box->height() - 1);
+  FEditor->GBPaperListMouseMove(box->height() - 131);
+  FEditor->GBPaperListMouseUp();
+  ASSERT_EQ(box->height(), 250);
+  ASSERT_EQ(FEditor->DrawPanel()->CurPaperLayer(), Sheet(TCloudServiceProcess::kBobSheet));
+
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  const TPaperLayerList& list = FEditor->DrawPanel()->PaperLayerList();
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0]->Config()->PaperID(), TCloudServiceProcess::kBobSheet);
+  EXPECT_EQ(list[1]->Config()->PaperID(), TCloudServiceProcess::kAliceSheet);
+  EXPECT_FALSE(Sheet(TCloudServiceProcess::kBobSheet)->Visible());
+  EXPECT_TRUE(Sheet(TCloudServiceProcess::kAliceSheet)->Visible());
+  EXPECT_EQ(FEditor->LastIndex(), 1);
+  // The stored row's sheet is hidden now, so the visible one is current.
+  EXPECT_EQ(FEditor->DrawPanel()->CurPaperLayer(), Sheet(TCloudServiceProcess::kAliceSheet));
+  FEditor->ShowPaperList(true);
+  EXPECT_EQ(FEditor->SelectedPaperRow(), 1);
+  EXPECT_EQ(FEditor->GBPaperList()->height(), 250);
 }
 
 }  // namespace

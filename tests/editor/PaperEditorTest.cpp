@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -390,16 +391,20 @@ TEST(BaseFileNameTest, OneNameForTheDownloadAndTheLoad) {
 }
 
 TEST(SaveDlgTest, CannotBeClosedWhileTheWorkerRunsAndStopsAtTheFirstFailure) {
+  using TSaveResult = TFrmSaveDlg::TSaveResult;
   struct TCase {
     const char* Name;
     int Count;
     int FailAt;  // -1: none fails
     std::vector<int> Tried;
+    std::vector<int> Skip = {};  // these report that they can never be saved
   };
   const std::vector<TCase> cases = {
       {"nothing to save", 0, -1, {}},
       {"all saved in order", 3, -1, {0, 1, 2}},
       {"second fails, third not tried", 3, 1, {0, 1}},
+      {"first and third skipped, the others still saved", 4, -1, {0, 1, 2, 3}, {0, 2}},
+      {"skipped, then a failure stops the rest", 4, 2, {0, 1, 2}, {1}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -410,7 +415,9 @@ TEST(SaveDlgTest, CannotBeClosedWhileTheWorkerRunsAndStopsAtTheFirstFailure) {
     TFrmSaveDlg dialog(&owner, c.Count, [&](int AIndex) {
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       tried.push_back(AIndex);
-      return AIndex != c.FailAt;
+      if (AIndex == c.FailAt) return TSaveResult::Failed;
+      return std::find(c.Skip.begin(), c.Skip.end(), AIndex) != c.Skip.end() ? TSaveResult::Skipped
+                                                                             : TSaveResult::Saved;
     });
     bool closeRefused = false;
     bool stillShown = false;
@@ -427,6 +434,7 @@ TEST(SaveDlgTest, CannotBeClosedWhileTheWorkerRunsAndStopsAtTheFirstFailure) {
     EXPECT_TRUE(dialog.CanClose());
     EXPECT_EQ(dialog.FailedIndex(), c.FailAt);
     EXPECT_EQ(tried, c.Tried);
+    EXPECT_EQ(dialog.SkippedIndexes(), c.Skip);
     EXPECT_EQ(dialog.DoneCount(), c.FailAt < 0 ? c.Count : c.FailAt);
   }
 }

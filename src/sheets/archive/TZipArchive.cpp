@@ -5,6 +5,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -45,12 +48,27 @@ QString ErrorText(int ACode) {
 }
 }  // namespace
 
+namespace {
+// A write cut short (the program killed) leaves the part file and the zip library's own temporary
+// ("<part>.XXXXXX") behind. No reader ever opens them; the next write of the same archive clears
+// them so that they cannot pile up.
+void RemoveStaleTemporaries(const QString& APartName) {
+  const QFileInfo part(APartName);
+  const QString prefix = part.fileName() + QLatin1Char('.');
+  QDir folder = part.dir();
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (name.size() == prefix.size() + 6 && name.startsWith(prefix)) folder.remove(name);
+  }
+}
+}  // namespace
+
 bool TZipArchive::OpenForWrite(const QString& AFileName) {
   Discard();
   // Written beside the target and moved over it only once complete and on disk, so a failed or cut
   // write never costs the previous archive.
   FWriteName = AFileName;
   FPartName = AFileName + QStringLiteral(".part");
+  RemoveStaleTemporaries(FPartName);
   int code = 0;
   FZip = zip_open(FPartName.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (FZip == nullptr) FLastError = ErrorText(code);

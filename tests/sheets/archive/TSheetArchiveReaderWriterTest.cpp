@@ -469,3 +469,33 @@ TEST_F(SheetArchiveReaderWriter, AnArchiveThatCannotBeOpenedIsOneReportLine) {
 }
 
 }  // namespace
+
+TEST(ZipArchiveWrite, ClearsWhatACutWriteOfTheSameArchiveLeftAndNothingElse) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("12.zip"));
+  auto touch = [&](const QString& AName, const QByteArray& AData) {
+    QFile f(dir.filePath(AName));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(AData);
+  };
+  // What a killed write leaves: the part file and the zip library's temporary beside it.
+  touch(QStringLiteral("12.zip.part"), "half an archive");
+  touch(QStringLiteral("12.zip.part.a1B2c3"), "half an archive");
+  // Names that only look alike stay: another archive's temporary, a user's file.
+  touch(QStringLiteral("13.zip.part.a1B2c3"), "another sheet");
+  touch(QStringLiteral("12.zip.part.notes"), "kept");
+  touch(QStringLiteral("12.zip.part.a1B2c3d"), "kept");
+
+  TZipArchive zip;
+  ASSERT_TRUE(zip.OpenForWrite(target));
+  ASSERT_TRUE(zip.AddEntry(QStringLiteral("version"), QByteArray("\x02\0\0\0", 4)));
+  ASSERT_TRUE(zip.Close());
+
+  QStringList left = QDir(dir.path()).entryList(QDir::Files);
+  left.sort();
+  EXPECT_EQ(left, (QStringList{QStringLiteral("12.zip"), QStringLiteral("12.zip.part.a1B2c3d"),
+                               QStringLiteral("12.zip.part.notes"), QStringLiteral("13.zip.part.a1B2c3")}));
+  TZipArchive back;
+  ASSERT_TRUE(back.OpenForRead(target));
+  EXPECT_EQ(back.EntryCount(), 1);
+}

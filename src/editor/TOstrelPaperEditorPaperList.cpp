@@ -1,0 +1,599 @@
+// The sheet list panel: one row per sheet (top sheet first), showing, hiding, reordering, renaming,
+// deleting, creating and re-downloading sheets, and the panel's own placing and height.
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <functional>
+
+#include "canvas/T2DDrawPanel.h"
+#include "canvas/view/TPaintBox32Ex.h"
+#include "cloud/TSketraCloud.h"
+#include "editor/TIniFile.h"
+#include "editor/TOstrelPaperEditor.h"
+#include "editor/TPaperListBox.h"
+#include "editor/TVclInputBoxForm.h"
+#include "editor/TVclMessageDlgForm.h"
+#include "host/SketraUtils.h"
+#include "host/TOstrelSkinMgr.h"
+#include "platform/raster/TColor32.h"
+#include "records/TSketraConfigItem.h"
+#include "sheets/TSketraLayer.h"
+#include "uikit/TXGGroupBox.h"
+#include "uikit/TXGMenuItem.h"
+#include "uikit/TXGPanel.h"
+#include "uikit/TXGPopupMenu.h"
+#include "uikit/TXGScrollBar.h"
+#include "uikit/TXGToolButton.h"
+#include "uikit/XGFonts.h"
+#include "uikit/XGShape.h"
+
+namespace {
+
+constexpr unsigned kPaperBoxColor = 0xF3EFEA;
+constexpr int kRowHeight = 68;
+constexpr int kEyeColumn = 24;
+constexpr int kNameLeft = 120;
+constexpr int kSizeBand = 3;
+constexpr int kMaxNameLength = 17;
+
+// Hands the panel's mouse and resize events to the window.
+class TPaperBoxHook : public QObject {
+ public:
+  TPaperBoxHook(QObject* AParent, std::function<bool(QEvent*)> AHandler)
+      : QObject(AParent), FHandler(std::move(AHandler)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override { return FHandler(e); }
+
+ private:
+  std::function<bool(QEvent*)> FHandler;
+};
+
+// A sheet's colour as a screen colour; alpha plays no part in the list.
+QColor SwatchColor(const QString& AColor) {
+  bool ok = false;
+  const qint64 value = AColor.trimmed().toLongLong(&ok);
+  const TColor32 argb = ok ? static_cast<TColor32>(static_cast<quint64>(value)) : kDefaultPaperColor;
+  return QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+}
+
+// The eye marks when the skin has no picture for them: an open eye, or an empty box.
+QImage DrawEyePicture(bool AVisible) {
+  QImage image(13, 13, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(XGColor(0x5C6262), 1.2));
+  if (AVisible) {
+    QPainterPath eye;
+    eye.moveTo(1, 6.5);
+    eye.quadTo(6.5, 0.5, 12, 6.5);
+    eye.quadTo(6.5, 12.5, 1, 6.5);
+    p.drawPath(eye);
+    p.setBrush(XGColor(0x5C6262));
+    p.drawEllipse(QPointF(6.5, 6.5), 2, 2);
+  } else {
+    p.drawRect(QRectF(1.5, 1.5, 10, 10));
+  }
+  return image;
+}
+
+QImage LoadEyePicture(const QString& AName, bool AVisible) {
+  const QString file = TOstrelSkinMgr::Instance().EditorImgPath() + AName;
+  QImage image = QFileInfo::exists(file) ? XGLoadPicture(file) : QImage();
+  return image.isNull() ? DrawEyePicture(AVisible) : image;
+}
+
+// The creator's name cut so that it fits ALimit pixels, with "..." after the cut.
+QString ShortCreatorName(const QString& AName, const QFontMetrics& AMetrics, int ALimit) {
+  QString built;
+  for (const QChar c : AName) {
+    built += c;
+    if (AMetrics.horizontalAdvance(built) > ALimit) return built + QStringLiteral("...");
+  }
+  return built;
+}
+
+QString CreatorText(const TSketraConfigItem* AConfig) {
+  return QStringLiteral("%1(%2)").arg(AConfig->CreatorName()).arg(AConfig->CreatorOstrelID());
+}
+
+}  // namespace
+
+// ---- building ------------------------------------------------------------------------------------
+
+void TOstrelPaperEditor::BuildPaperList() {
+  const QColor panel = XGColor(kPaperBoxColor);
+  FGBPaperList = new TXGGroupBox(FHost);
+  FGBPaperList->setObjectName(QStringLiteral("GBPaperList"));
+  FGBPaperList->SetCaption(QStringLiteral("硫酸纸列表"));
+  FGBPaperList->SetFixHeight(18);
+  FGBPaperList->SetFixColor(XGColor(0xE3D4CA));
+  FGBPaperList->SetFrameColor(XGColor(0x928377));
+  FGBPaperList->SetLineColor(XGColor(0xC8B9B0));
+  FGBPaperList->SetColor(panel);
+  FGBPaperList->SetRadius(0);
+  FGBPaperList->setMouseTracking(true);
+  FGBPaperList->resize(252, 380);
+  FGBPaperList->hide();
+
+  FPaperListBox = new TPaperListBox(FGBPaperList);
+  FPaperListBox->setObjectName(QStringLiteral("PaperListBox"));
+  FPaperListBox->Color = panel;
+  FPaperListBox->setFont(XGUiFont(11));
+  FPaperListBox->SetItemHeight(kRowHeight);
+  FScrollBarPaperList = new TXGScrollBar(FGBPaperList);
+  FScrollBarPaperList->setObjectName(QStringLiteral("ScrollBarPaperList"));
+  FScrollBarPaperList->resize(11, 200);
+  FScrollBarPaperList->SetColor(panel);
+  FPaperListBox->SetVertScrollBar(FScrollBarPaperList);
+
+  FBtnClose = new TXGToolButton(FGBPaperList);
+  FBtnClose->setObjectName(QStringLiteral("BtnClose"));
+  FBtnClose->resize(16, 16);
+  FBtnClose->SetColor(XGColor(0xE3D4CA));
+  FBtnClose->SetHotBkColor(XGColor(0xE3D4CA));
+  FBtnClose->SetFrameColor(XGColor(0xE3D4CA));
+  FBtnClose->SetHotFrameColor(XGColor(0xE3D4CA));
+  FBtnClose->SetShowFrame(false);
+  const QString images = TOstrelSkinMgr::Instance().EditorImgPath();
+  FBtnClose->SetDefaultIcon(XGLoadPicture(images + QStringLiteral("PaperList-Spread2.png")));
+  FBtnClose->SetHotIcon(XGLoadPicture(images + QStringLiteral("PaperList-Spread3.png")));
+  FBtnClose->OnClick = [this](QWidget*) { BtnCloseClick(); };
+
+  FPnlShowPaperList = new TXGPanel(FHost);
+  FPnlShowPaperList->setObjectName(QStringLiteral("pnlShowPaperList"));
+  FPnlShowPaperList->SetShowFrame(false);
+  FPnlShowPaperList->resize(13, 13);
+  FPnlShowPaperList->hide();
+  FBtnShowPaperList = new TXGToolButton(FPnlShowPaperList);
+  FBtnShowPaperList->setObjectName(QStringLiteral("btnShowPaperList"));
+  FBtnShowPaperList->setGeometry(0, 0, 13, 13);
+  FBtnShowPaperList->setToolTip(QStringLiteral("硫酸纸列表"));
+  FBtnShowPaperList->SetColor(XGColor(0xE3D4CA));
+  FBtnShowPaperList->SetFrameColor(XGColor(0x928377));
+  FBtnShowPaperList->SetRadius(0);
+  const QImage spread = XGLoadPicture(images + QStringLiteral("PaperList-Spread2.png"));
+  if (!spread.isNull())
+    FBtnShowPaperList->SetDefaultIcon(spread.scaled(11, 11, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  FBtnShowPaperList->OnClick = [this](QWidget*) { btnShowPaperListClick(); };
+
+  FPaperListBox->OnDrawNode = [this](QObject*, QPainter& ACanvas, int ARow, const QRect& ACell) {
+    PaperListBoxDrawNode(ACanvas, ARow, ACell);
+  };
+  FPaperListBox->OnMouseDown = [this](Qt::MouseButton AButton, bool ADouble, const QPoint& APos) {
+    PaperListBoxMouseDown(AButton, ADouble, APos);
+  };
+  FPaperListBox->OnMouseMove = [this](const QPoint& APos) { PaperListBoxMouseMove(APos); };
+  FPaperListBox->OnMouseUp = [this](Qt::MouseButton AButton, const QPoint& APos) {
+    PaperListBoxMouseUp(AButton, APos);
+  };
+  FPaperListBox->OnDragOver = [this](QObject* ASource, const QPoint& APos) {
+    return PaperListBoxDragOver(ASource, APos);
+  };
+  FPaperListBox->OnDragDrop = [this](QObject* ASource, const QPoint& APos) {
+    PaperListBoxDragDrop(ASource, APos);
+  };
+  FPaperListBox->OnFocusChanging = [this](int ANewRow) { return PaperListBoxFocusChanging(ANewRow); };
+  FPaperListBox->OnKeyDown = [this](int AKey, Qt::KeyboardModifiers) { PaperListBoxKeyDown(AKey); };
+  FPaperListBox->OnSelectionChange = [this](QObject*) { FSelectedRow = FPaperListBox->ItemIndex(); };
+  // A hint belongs to the row it was shown for.
+  FPaperListBox->OnMouseIndexChange = [this](QObject*) { FPaperListBox->CloseHint(); };
+
+  FGBPaperList->installEventFilter(new TPaperBoxHook(FGBPaperList, [this](QEvent* e) {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        GBPaperListMouseDown(m->button(), qRound(m->position().y()));
+        return false;
+      }
+      case QEvent::MouseMove:
+        GBPaperListMouseMove(qRound(static_cast<QMouseEvent*>(e)->position().y()));
+        return false;
+      case QEvent::MouseButtonRelease:
+        GBPaperListMouseUp();
+        return false;
+      case QEvent::Resize:
+        LayoutPaperBoxChildren();
+        return false;
+      default:
+        return false;
+    }
+  }));
+  LayoutPaperBoxChildren();
+
+  FPpMenuPaper = std::make_unique<TXGPopupMenu>(FPaperListBox);
+  TXGMenuItem& items = FPpMenuPaper->Items();
+  FNDeletePaper = items.Add(QStringLiteral("删除硫酸纸"), [this](TXGMenuItem*) { nDeletePaperClick(); });
+  FNRenamePaper = items.Add(QStringLiteral("重命名"), [this](TXGMenuItem*) { nRenamePaperClick(); });
+  items.AddSeparator();
+  FNPaperOrder = items.Add(QStringLiteral("位置"));
+  FNTop = FNPaperOrder->Add(QStringLiteral("置顶    Ctrl+Shift+["), [this](TXGMenuItem*) { nTopClick(); });
+  FNBottom =
+      FNPaperOrder->Add(QStringLiteral("置底    Ctrl+Shift+]"), [this](TXGMenuItem*) { nBottomClick(); });
+  FNUp = FNPaperOrder->Add(QStringLiteral("上移    Ctrl+["), [this](TXGMenuItem*) { nUpClick(); });
+  FNDown = FNPaperOrder->Add(QStringLiteral("下移    Ctrl+]"), [this](TXGMenuItem*) { nDownClick(); });
+  items.AddSeparator();
+  FNNewPaper = items.Add(QStringLiteral("新增硫酸纸"), [this](TXGMenuItem*) { BtnPaperPicClick(); });
+  FNUpdate = items.Add(QStringLiteral("更新配置"), [this](TXGMenuItem*) { nUpdateClick(); });
+  FPpMenuPaper->OnPopup = [this](TXGPopupMenu*) { ppMenuPaperPopup(); };
+}
+
+void TOstrelPaperEditor::LayoutPaperBoxChildren() {
+  const QRect client = FGBPaperList->ClientArea();
+  const int bar = FScrollBarPaperList->width();
+  // The lowest pixels stay the panel's own: pressing there drags its height.
+  const int height = std::max(0, client.height() - (kSizeBand - 1));
+  FPaperListBox->setGeometry(client.left(), client.top(), std::max(0, client.width() - bar), height);
+  FScrollBarPaperList->setGeometry(client.left() + client.width() - bar, client.top(), bar, height);
+  FPaperListBox->UpdateScrollBar();
+  FBtnClose->move(FGBPaperList->width() - FBtnClose->width() - 3, 1);
+}
+
+// ---- rows ----------------------------------------------------------------------------------------
+
+TSketraLayer* TOstrelPaperEditor::PaperOfRow(int ARow) const {
+  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  if (ARow < 0 || ARow >= list.Count()) return nullptr;
+  return list[list.Count() - 1 - ARow];
+}
+
+void TOstrelPaperEditor::RefreshPaperList() {
+  FPaperListBox->SetDataCount(FDrawPanel->PaperLayerList().Count());
+  FPaperListBox->update();
+  FPaperListBox->UpdateScrollBar();
+  FSelectedRow = FPaperListBox->ItemIndex();
+}
+
+void TOstrelPaperEditor::SelectLastIndex() {
+  const int rows = FDrawPanel->PaperLayerList().Count();
+  // The rows always stand for the sheets there are now.
+  if (FPaperListBox->DataCount() != rows) FPaperListBox->SetDataCount(rows);
+  if (FLastIndex >= rows) FLastIndex = 0;
+  if (FLastIndex >= 0 && FLastIndex < rows)
+    FPaperListBox->SetItemIndex(FLastIndex);
+  else
+    FPaperListBox->SetItemIndex(-1);
+  FSelectedRow = FPaperListBox->ItemIndex();
+}
+
+void TOstrelPaperEditor::PaperListBoxDrawNode(QPainter& ACanvas, int ARow, const QRect& ACellRect) {
+  const TSketraLayer* sheet = PaperOfRow(ARow);
+  if (sheet == nullptr) return;
+  const TSketraConfigItem* config = sheet->Config();
+  // Right and bottom edges as exclusive coordinates.
+  const int L = ACellRect.left(), T = ACellRect.top();
+  const int R = L + ACellRect.width(), B = T + ACellRect.height();
+  ACanvas.save();
+  ACanvas.setRenderHint(QPainter::Antialiasing, false);
+  if (ARow == FPaperListBox->ItemIndex()) ACanvas.fillRect(QRect(L, T, R - L, B - T), XGColor(0xF1DFC8));
+
+  const QImage& eye = sheet->Visible() ? FAppearPicture : FChooseBoxPicture;
+  if (!eye.isNull()) ACanvas.drawImage(QRect(L + 6, T + 28, 13, 13), eye);
+
+  ACanvas.setPen(XGColor(0x5C6262));
+  ACanvas.setBrush(SwatchColor(config->Color()));
+  ACanvas.drawRect(QRect(QPoint(L + 30, T + 6), QPoint(L + 109, T + 60)));
+  ACanvas.setBrush(Qt::NoBrush);
+
+  ACanvas.setFont(FPaperListBox->font());
+  const QFontMetrics metrics(FPaperListBox->font());
+  const bool uploaded = config->UploadTime() != 0;
+  const QRect nameRect(QPoint(L + kNameLeft, T + 5), QPoint(R - 1, B - 1));
+  ACanvas.setPen(uploaded ? QColor(Qt::black) : XGColor(0x0000FF));
+  ACanvas.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   metrics.elidedText(config->PaperName(), Qt::ElideRight, nameRect.width()));
+
+  const QRect creatorRect(QPoint(L + kNameLeft, T + 25), QPoint(R - 1, B - 1));
+  const QString creator = QStringLiteral("%1(%2)")
+                              .arg(ShortCreatorName(config->CreatorName(), metrics, creatorRect.width() - 60))
+                              .arg(config->CreatorOstrelID());
+  ACanvas.setPen(config->CreatorOstrelID() == FMyOstrelID ? XGColor(0xDA902E) : XGColor(0x909090));
+  ACanvas.drawText(creatorRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, creator);
+
+  ACanvas.setPen(XGColor(0x777777));
+  ACanvas.drawText(QRect(QPoint(L + kNameLeft, T + 45), QPoint(R - 1, B - 1)),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   uploaded ? TimeStampToStr(config->UploadTime()) : QStringLiteral("未保存"));
+
+  ACanvas.setPen(XGColor(0xD0D0D0));
+  ACanvas.drawLine(L, B - 1, R, B - 1);
+  ACanvas.drawLine(L + kEyeColumn, T, L + kEyeColumn, B);
+  ACanvas.restore();
+}
+
+// ---- the mouse on the rows -------------------------------------------------------------------------
+
+void TOstrelPaperEditor::PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADouble, const QPoint& APos) {
+  const int row = FPaperListBox->RowAt(APos);
+  TSketraLayer* sheet = PaperOfRow(row);
+  if (sheet == nullptr) return;
+  const QRect cell = FPaperListBox->RowRect(row);
+  if (AButton == Qt::LeftButton) {
+    if (cell.contains(APos)) FPaperListBox->setCursor(EditorCursor(4));
+    if (APos.x() - cell.left() < kEyeColumn) {
+      const bool visible = !sheet->Visible();
+      sheet->SetVisible(visible);
+      // The current sheet stays current when hidden, so its tip says why it cannot be drawn on.
+      if (sheet == CurrentSheet() || CurrentSheet() == nullptr) {
+        FDrawPanel->SetCurPaperLayer(nullptr);
+        SelectPaperLayer(sheet, visible);
+        UpdateControl();
+      }
+      FDrawPanel->RepaintView();
+      FPaperListBox->update();
+      SavePaperListVisible();
+      UpdateTipInfo(sheet);
+      return;
+    }
+  }
+  if (ADouble && AButton != Qt::RightButton && FPaperListBox->ItemIndex() >= 0) {
+    sheet->SetVisible(!sheet->Visible());
+    FPaperListBox->update();
+    SelectPaperLayer(sheet, sheet->Visible());
+    SavePaperListVisible();
+  }
+  FLastIndex = row;
+  if (FPaperListBox->ItemIndex() != row) {
+    FPaperListBox->SelectRow(row);
+    SelectPaperLayer(sheet, sheet->Visible());
+    UpdateControl();
+    SavePaperListCur();
+  }
+  UpdateTipInfo(sheet);
+}
+
+void TOstrelPaperEditor::PaperListBoxMouseMove(const QPoint& APos) {
+  const int row = FPaperListBox->MouseIndex();
+  const TSketraLayer* sheet = PaperOfRow(row);
+  if (sheet == nullptr) {
+    FPaperListBox->setCursor(Qt::ArrowCursor);
+    return;
+  }
+  const QRect cell = FPaperListBox->RowRect(row);
+  const int L = cell.left(), T = cell.top(), R = L + cell.width();
+  const QFontMetrics metrics(FPaperListBox->font());
+  const QRect nameBand(L + kNameLeft, T + 5, R - L - kNameLeft, 20);
+  const QRect creatorBand(L + kNameLeft, T + 25, R - L - kNameLeft, 20);
+  const QString name = sheet->Config()->PaperName();
+  if (nameBand.contains(APos) && metrics.horizontalAdvance(name) > nameBand.width()) {
+    FPaperListBox->ShowMyHint(name, FPaperListBox->mapToGlobal(QPoint(L + kNameLeft, T + 21)));
+  } else if (creatorBand.contains(APos) &&
+             metrics.horizontalAdvance(sheet->Config()->CreatorName()) > creatorBand.width()) {
+    FPaperListBox->ShowMyHint(CreatorText(sheet->Config()),
+                              FPaperListBox->mapToGlobal(QPoint(L + kNameLeft, T + 41)));
+  } else {
+    FPaperListBox->CloseHint();
+  }
+  // The grabbing hand of a press stays until the button is let go.
+  if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) return;
+  if (cell.contains(APos))
+    FPaperListBox->setCursor(EditorCursor(3));
+  else
+    FPaperListBox->setCursor(Qt::ArrowCursor);
+}
+
+void TOstrelPaperEditor::PaperListBoxMouseUp(Qt::MouseButton AButton, const QPoint& APos) {
+  const int row = FPaperListBox->RowAt(APos);
+  if (row < 0) {
+    FPaperListBox->setCursor(Qt::ArrowCursor);
+    return;
+  }
+  if (AButton == Qt::RightButton) {
+    const QPoint at = FPaperListBox->mapToGlobal(APos);
+    FPpMenuPaper->Popup(at.x(), at.y());
+  } else if (AButton == Qt::LeftButton && FPaperListBox->RowRect(row).contains(APos)) {
+    FPaperListBox->setCursor(EditorCursor(3));
+  }
+}
+
+bool TOstrelPaperEditor::PaperListBoxDragOver(QObject* ASource, const QPoint&) {
+  return ASource == FPaperListBox;
+}
+
+void TOstrelPaperEditor::PaperListBoxDragDrop(QObject* ASource, const QPoint& APos) {
+  if (ASource != FPaperListBox) return;
+  // The row the drag started on: a press on the eye column does not select its row.
+  const int from = FPaperListBox->DragRow() >= 0 ? FPaperListBox->DragRow() : FLastIndex;
+  const int count = FDrawPanel->PaperLayerList().Count();
+  if (PaperOfRow(from) == nullptr) return;
+  const int row = FPaperListBox->RowAt(APos);
+  if (row >= 0) {
+    FDrawPanel->MovePaperLayer(count - 1 - from, count - 1 - row);
+    FLastIndex = row;
+  } else {
+    // Below the last row: the bottom of the stack.
+    FDrawPanel->MovePaperLayer(count - 1 - from, 0);
+    FLastIndex = count - 1;
+  }
+  SelectLastIndex();
+  RefreshPaperList();
+  SavePaperListSort();
+}
+
+bool TOstrelPaperEditor::PaperListBoxFocusChanging(int) {
+  // The selection follows the mouse only; the keys cannot move it.
+  if (FLastIndex >= 0 && FLastIndex < FPaperListBox->DataCount()) FPaperListBox->SelectRow(FLastIndex);
+  FSelectedRow = FPaperListBox->ItemIndex();
+  return false;
+}
+
+void TOstrelPaperEditor::PaperListBoxKeyDown(int AKey) {
+  if (AKey == Qt::Key_Delete) nDeletePaperClick();
+}
+
+// ---- the row menu ----------------------------------------------------------------------------------
+
+void TOstrelPaperEditor::ppMenuPaperPopup() {
+  const int row = FPaperListBox->ItemIndex();
+  const int rows = FPaperListBox->DataCount();
+  const TSketraLayer* sheet = PaperOfRow(row);
+  const qint32 me = CloudUserID();
+  const bool manager = me == FProjectInfo->GroupManagerOstrelID();
+  FNRenamePaper->Enabled = sheet != nullptr && (me == sheet->Config()->CreatorOstrelID() || manager);
+  FNDeletePaper->Enabled = FNRenamePaper->Enabled || manager;
+  FNPaperOrder->Enabled = rows >= 2 && row >= 0;
+  FNTop->Enabled = row > 0;
+  FNUp->Enabled = row > 0;
+  FNBottom->Enabled = row >= 0 && row < rows - 1;
+  FNDown->Enabled = FNBottom->Enabled;
+  FNNewPaper->Enabled = true;
+  FNUpdate->Enabled = true;
+}
+
+void TOstrelPaperEditor::nRenamePaperClick() {
+  TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
+  if (sheet == nullptr) return;
+  TSketraConfigItem* config = sheet->Config();
+  for (;;) {
+    QString text = config->PaperName();
+    if (!ShowInputBox(QStringLiteral("重命名"), QString(), text, this, kMaxNameLength)) return;
+    if (text == config->PaperName()) return;
+    if (!IsPaperNameUnique(text, FDrawPanel->PaperLayerList().IndexOf(sheet))) {
+      ShowMessageDlg(QStringLiteral("名称已存在，请修改后重试！"), DT_Error, this);
+      continue;
+    }
+    // An empty name is refused here: there is no cloud answer to report for it.
+    if (text.isEmpty()) {
+      ShowMessageDlg(QStringLiteral("重命名失败，名称不能为空"), DT_Error, this);
+      return;
+    }
+    // The service learns a new sheet's name when the sheet is first saved. A sheet it already knows
+    // (it has an id) is renamed there even before its first upload, or the name would be lost.
+    if (config->PaperID() == 0 || FCloud.UpdatePaperProperty(config->PaperID(), text, config->Color())) {
+      config->SetPaperName(text);
+      FPaperListBox->update();
+      return;
+    }
+    ShowMessageDlg(QStringLiteral("重命名失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error, this);
+    return;
+  }
+}
+
+void TOstrelPaperEditor::nDeletePaperClick() {
+  TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
+  if (sheet == nullptr) return;
+  const TSketraConfigItem* config = sheet->Config();
+  if (ShowMessageDlg(QStringLiteral("是否删除硫酸纸 %1？").arg(config->PaperName()), DT_Ask_YESNO, this) !=
+      DR_Yes)
+    return;
+  // A sheet the service never heard of goes locally.
+  if (config->PaperID() != 0 && !FCloud.DeletePaperLayer(FDrawPanel->ProjectID(), config->PaperID())) {
+    ShowMessageDlg(QStringLiteral("删除硫酸纸失败"), DT_Error, this);
+    return;
+  }
+  FDrawPanel->Remove2DLayer(sheet);
+  RefreshPaperList();
+  SelectLastIndex();
+}
+
+void TOstrelPaperEditor::nUpdateClick() {
+  const TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
+  // A sheet that exists only here has nothing on the service to fetch.
+  if (sheet == nullptr || sheet->Config()->PaperID() <= 0) return;
+  FCloud.DownloadConfig(sheet->Config()->PaperID());
+}
+
+// ---- showing, hiding and placing the panel ------------------------------------------------------
+
+void TOstrelPaperEditor::btnShowPaperListClick() {
+  ShowPaperList(!FIsShowPaperList);
+}
+
+void TOstrelPaperEditor::ShowPaperList(bool AShow) {
+  FIsShowPaperList = AShow;
+  if (!AShow) {
+    FGBPaperList->hide();
+    FPnlShowPaperList->show();
+    LayoutPaperList();
+    return;
+  }
+  if (FGBPaperList->isHidden()) {
+    FGBPaperList->show();
+    InitPaperBox();
+    FGBPaperList->raise();
+  }
+  RefreshPaperList();
+  FPnlShowPaperList->hide();
+  CheckPaperListBox();
+  SelectLastIndex();
+}
+
+void TOstrelPaperEditor::BtnCloseClick() {
+  FGBPaperList->hide();
+  FPnlShowPaperList->show();
+  FIsShowPaperList = false;
+  LayoutPaperList();
+}
+
+void TOstrelPaperEditor::InitPaperBox() {
+  if (FPaperBoxInited) return;
+  FPaperBoxInited = true;
+  // The list draws its own selection; the kit's highlight would hide it.
+  const QColor panel = XGColor(kPaperBoxColor);
+  FPaperListBox->Color = panel;
+  FPaperListBox->SelectColor = panel;
+  FPaperListBox->SelectFrameColor = panel;
+  FPaperListBox->MouseColor = panel;
+  FPaperListBox->HotFrameColor = panel;
+  FAppearPicture = LoadEyePicture(QStringLiteral("PaperList-Appear.png"), true);
+  FChooseBoxPicture = LoadEyePicture(QStringLiteral("PaperList-ChooseBox.png"), false);
+  const qint64 height =
+      TIniFile(PaperIniFile()).ReadInteger(QStringLiteral("PaperBox"), QStringLiteral("Height"), -1);
+  LayoutPaperList();
+  if (height != -1 && height > 0 && height <= 100000) {
+    FGBPaperList->resize(FGBPaperList->width(), static_cast<int>(height));
+    FPaperBoxHeight = static_cast<int>(height);
+  }
+}
+
+void TOstrelPaperEditor::CheckPaperListBox() {
+  LayoutPaperList();
+  const QRect under(FPaintBox->mapFrom(this, FGBPaperList->mapTo(this, QPoint(0, 0))), FGBPaperList->size());
+  FPaintBox->update(under);
+}
+
+void TOstrelPaperEditor::LayoutPaperList() {
+  if (FGBPaperList == nullptr) return;
+  const int areaTop = FPlDrawControl->mapTo(FHost, QPoint(0, 0)).y();
+  const TXGScrollBar* vert = FPaintBox->VertScrollBar();
+  const bool scrolls = vert != nullptr && !vert->isHidden();
+  if (!FGBPaperList->isHidden())
+    FGBPaperList->move(FHost->width() - FGBPaperList->width() - (scrolls ? 12 : 4), areaTop + 2);
+  if (!FPnlShowPaperList->isHidden()) {
+    FPnlShowPaperList->move(FHost->width() - FPnlShowPaperList->width() - (scrolls ? 15 : 5), areaTop + 4);
+    FPnlShowPaperList->raise();
+  }
+}
+
+// ---- the panel's height --------------------------------------------------------------------------
+
+void TOstrelPaperEditor::GBPaperListMouseDown(Qt::MouseButton AButton, int AY) {
+  if (AButton != Qt::LeftButton || AY < FGBPaperList->height() - kSizeBand) return;
+  FPaperBoxChanging = true;
+  FStartY = AY;
+}
+
+void TOstrelPaperEditor::GBPaperListMouseMove(int AY) {
+  if (!FPaperBoxChanging) {
+    FGBPaperList->setCursor(AY >= FGBPaperList->height() - kSizeBand ? Qt::SizeVerCursor : Qt::ArrowCursor);
+    return;
+  }
+  const QRect area(FPlDrawControl->mapTo(FHost, QPoint(0, 0)), FPlDrawControl->size());
+  const int most = area.height() + area.top() - FGBPaperList->y() - 20;
+  const int height = std::max(100, std::min(AY + FGBPaperList->height() - FStartY, most));
+  FStartY = AY;
+  if (height == FGBPaperList->height()) return;
+  FGBPaperList->resize(FGBPaperList->width(), height);
+  FPaperBoxHeight = height;
+  CheckPaperListBox();
+}
+
+void TOstrelPaperEditor::GBPaperListMouseUp() {
+  FPaperBoxChanging = false;
+}
