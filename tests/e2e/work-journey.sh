@@ -30,7 +30,8 @@ keep_shots() {
   [ -d "$tmp/tools" ] && ls "$tmp"/tools/[0-9]*.png > /dev/null 2>&1 &&
     montage-im6.q16 -label '%t' "$tmp"/tools/[0-9]*.png -tile x1 -geometry +4+4 "$shots/work-tools.png" 2> /dev/null
   local f
-  for f in fresh text-typed text drawn-screen zoom-menu bob bob-played question ${SKETRA_E2E_MORE_SHOTS:-}; do
+  for f in fresh text-typed text drawn-screen zoom-menu list menu-alice bob bob-played menu-bob again-list-screen \
+    question ${SKETRA_E2E_MORE_SHOTS:-}; do
     [ -f "$tmp/$f.png" ] && cp "$tmp/$f.png" "$shots/work-$f.png"
   done
 }
@@ -175,6 +176,22 @@ declare -A tool_at=(
   [rectangle]="18 174" [rounded]="52 174" [cloud]="18 203" [ellipse]="52 203" [text]="18 236"
   [voice]="52 236" [picture]="18 265"
 )
+# The sheet list panel (Tab) at the top right of the drawing area: rows of 68 pixels from y 50, the
+# eye column at the left, the colour swatch, the name.
+list_area="252x300+760+32"
+row_y() { echo $((84 + 68 * $1)); }
+eye_x=773
+name_x=900
+# The colour of a row's swatch, as ImageMagick names it.
+swatch() { convert-im6.q16 "$1" -crop "1x1+831+$(($(row_y "$2") - 1))" +repage -format '%[pixel:p{0,0}]' info:; }
+swatches() { echo "$(swatch "$1" 0) $(swatch "$1" 1) $(swatch "$1" 2)"; }
+# Pixels of the eye mark of a row that differ between two pictures.
+eye_changed() { changed "$1" "16x16+$((eye_x - 8))+$(($(row_y "$3") - 8))" "$2"; }
+# Dark pixels (text) of a region of the screen: enabled menu entries have them, disabled ones not.
+dark_pixels() {
+  convert-im6.q16 "$1" -crop "$2" +repage -colorspace Gray -threshold 35% -negate \
+    -format '%[fx:round(mean * w * h)]' info:
+}
 declare -A colour_at=([black]="16 292" [white]="48 292" [red]="16 319" [yellow]="48 319" [blue]="16 344" [green]="48 344")
 declare -A width_at=([1]="35 381" [3]="35 411" [6]="35 441")
 toolbar="72x450+0+30"
@@ -361,6 +378,54 @@ echo "$cloud_json" | grep -q '"pencolor":"4278190335"' || fail "the cloud rectan
 text_json="$(unzip -p "$tmp/alice.zip" "$(entries | grep -E '_12\.json$' | head -n 1)")"
 echo "$text_json" | grep -q 'Sketra note' || fail "the text item does not hold the typed text: $text_json"
 
+step "the sheet list (Tab): rename through the row menu, reorder with Ctrl+[ and by dragging, hide"
+shot "$tmp/list-closed.png"
+xdotool key Tab
+wait_changed "$tmp/list-closed.png" "$list_area" "$tmp/list-open.png" 100 || fail "Tab did not open the sheet list"
+# Alice's new sheet is the top row, bob's below it, alice's older one last.
+read -r top_colour mid_colour low_colour <<< "$(swatches "$tmp/list-open.png")"
+echo "rows: $top_colour, $mid_colour, $low_colour"
+xdotool mousemove --sync $((wx + name_x)) $((wy + $(row_y 0))) click 3
+sleep 1
+import -window root "$tmp/menu-alice.png"
+# The row menu opens at the pointer: "删除硫酸纸" then "重命名".
+menu_x=$((wx + name_x))
+menu_y=$((wy + $(row_y 0)))
+alice_menu_ink="$(dark_pixels "$tmp/menu-alice.png" "80x42+$((menu_x + 28))+$((menu_y + 3))")"
+xdotool mousemove --sync $((menu_x + 50)) $((menu_y + 34)) click 1
+wait_until 30 has_window "^重命名\$" || fail "the row menu's 重命名 opened no input box"
+xdotool key ctrl+a
+xdotool type --delay 60 "甲方意见"
+xdotool key Return
+wait_until 30 no_window "^重命名\$" || fail "the rename box stayed"
+renamed() { [ "$(sql "select name from sheets where id = $sheet_id")" = "甲方意见" ]; }
+wait_until 30 renamed || fail "the service does not have the new name: $(sql "select name from sheets where id = $sheet_id")"
+# Bob's sheet one row up with Ctrl+[, then alice's older sheet dragged from the last row to the top.
+click $name_x "$(row_y 1)"
+sleep 0.5
+xdotool key ctrl+bracketleft
+sleep 1
+shot "$tmp/list-up.png"
+[ "$(swatches "$tmp/list-up.png")" = "$mid_colour $top_colour $low_colour" ] ||
+  fail "Ctrl+[ did not move the second row up: $(swatches "$tmp/list-up.png")"
+xdotool mousemove --sync $((wx + name_x)) $((wy + $(row_y 2))) mousedown 1
+for i in $(seq 1 15); do
+  xdotool mousemove --sync $((wx + name_x)) $((wy + $(row_y 2) - i * 9))
+  sleep 0.05
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 1
+shot "$tmp/list-dragged.png"
+[ "$(swatches "$tmp/list-dragged.png")" = "$low_colour $mid_colour $top_colour" ] ||
+  fail "dragging the last row to the top did not reorder: $(swatches "$tmp/list-dragged.png")"
+# The eye of alice's new sheet, now the last row: her drawing goes from the view.
+click $eye_x "$(row_y 2)"
+wait_changed "$tmp/list-dragged.png" "$r_rect" "$tmp/list-hidden.png" || fail "hiding the sheet changed nothing"
+[ "$(red_pixels "$tmp/list-hidden.png" "$r_rect")" -lt 20 ] || fail "the hidden sheet's rectangle still shows"
+[ "$(eye_changed "$tmp/list-dragged.png" "$tmp/list-hidden.png" 2)" -gt 5 ] || fail "the eye mark did not change"
+screen_shot "$tmp/list.png"
+
 step "alice closes: everything is saved, so nothing is asked"
 click 1008 12
 wait_until 60 gone "$alice_host" || fail "alice's editor did not close"
@@ -417,15 +482,39 @@ peak="$(od -An -td2 -v "$tmp/played.raw" | awk '{ for (i = 1; i <= NF; i++) { v 
 echo "a stream played: $playing, peak on the sink's monitor: $peak"
 [ "$playing" -eq 1 ] || fail "no stream played into the sink"
 [ "$peak" -gt 500 ] || fail "the sink got no sound (peak $peak)"
+step "bob's row menu on alice's sheet: 重命名 and 删除硫酸纸 are disabled"
+xdotool key Tab
+wait_changed "$tmp/bob-played.png" "$list_area" "$tmp/bob-list.png" 100 || fail "Tab did not open bob's sheet list"
+xdotool mousemove --sync $((wx + name_x)) $((wy + $(row_y 0))) click 3
+sleep 1
+import -window root "$tmp/menu-bob.png"
+bob_menu_ink="$(dark_pixels "$tmp/menu-bob.png" "80x42+$((wx + name_x + 28))+$((wy + $(row_y 0) + 3))")"
+echo "dark pixels of 删除硫酸纸 and 重命名: for alice $alice_menu_ink, for bob $bob_menu_ink"
+[ "$alice_menu_ink" -gt 100 ] || fail "alice's row menu shows no enabled entries ($alice_menu_ink)"
+[ $((bob_menu_ink * 5)) -lt "$alice_menu_ink" ] || fail "bob's rename and delete look enabled ($bob_menu_ink)"
+xdotool key Escape
 SKETRA_SESSION_FILE="$tmp/host-bob/session" "$bin/ostrel-host" send close > /dev/null || fail "send close"
 wait_until 60 gone "$bob_host" || fail "bob's editor did not close on the host's close"
 
 # ======================================================================================================
-step "alice again: unsaved work, closing asks, 否 keeps the window"
+step "alice again: the list's order and visibility come back"
 open_editor alice
 alice_host=$host_pid
 sleep 3
-shot "$tmp/again.png"
+shot "$tmp/again-closed.png"
+xdotool key Tab
+wait_changed "$tmp/again-closed.png" "$list_area" "$tmp/again-list.png" 100 || fail "Tab did not open the sheet list"
+[ "$(swatches "$tmp/again-list.png")" = "$low_colour $mid_colour $top_colour" ] ||
+  fail "the order did not come back: $(swatches "$tmp/again-list.png")"
+[ "$(eye_changed "$tmp/list-hidden.png" "$tmp/again-list.png" 2)" -lt 5 ] || fail "the sheet is not hidden any more"
+[ "$(eye_changed "$tmp/list-hidden.png" "$tmp/again-list.png" 0)" -lt 5 ] || fail "the top sheet's eye changed"
+[ "$(red_pixels "$tmp/again-list.png" "$r_rect")" -lt 20 ] || fail "the hidden sheet shows"
+screen_shot "$tmp/again-list-screen.png"
+
+step "alice again: unsaved work, closing asks, 否 keeps the window"
+# Her sheet shown again with its eye, then drawn on.
+click $eye_x "$(row_y 2)"
+wait_changed "$tmp/again-list.png" "$r_rect" "$tmp/again.png" || fail "showing the sheet again changed nothing"
 tool pen
 drag 150 600 400 650
 wait_changed "$tmp/again.png" "300x80+140+590" "$tmp/unsaved.png" || fail "the pen drew nothing on the second start"
