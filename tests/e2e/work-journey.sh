@@ -82,8 +82,11 @@ red_pixels() {
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # --- the virtual display, the sound server, the service ------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3> "$tmp/display" > "$tmp/xvfb.log" 2>&1 &
-pids+=($!)
+# -noreset: the server would otherwise reset when bob's editor, its last client, goes, and the next
+# editor could meet it in the middle of that and find no display.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3> "$tmp/display" > "$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+pids+=($xvfb_pid)
 wait_until 30 test -s "$tmp/display" || { cat "$tmp/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n 1 "$tmp/display")" QT_QPA_PLATFORM=xcb
 export APPDATA="$tmp/appdata" XDG_RUNTIME_DIR="$tmp/run"
@@ -132,7 +135,8 @@ open_editor() {  # USER -> $host_pid, $win and its origin $wx $wy
   host_pid=$!
   pids+=("$host_pid")
   if ! wait_until 120 has_window "^$caption\$"; then
-    cat "$tmp/$1.out" "$tmp/$1.log"
+    cat "$tmp/$1.out" "$tmp/$1.log" "$tmp/xvfb.log"
+    kill -0 "$xvfb_pid" 2> /dev/null || echo "the X server has ended"
     for w in $(xdotool search --name . 2> /dev/null); do echo "window $w: $(xdotool getwindowname "$w")"; done
     echo "FAIL: no editor window for $1"
     exit 1
