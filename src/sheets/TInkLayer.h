@@ -54,6 +54,9 @@ class TInkLayer : public TPositionedLayer {
   void WriteRow(int AY, const quint32* ARow);
 
   void Paint(TBitmap32& ABuffer) const override;
+  // Ink takes no mouse input: a press on it belongs to the view (deselecting, ending a text edit),
+  // as over an empty sheet.
+  bool HitTest(int, int) const override { return false; }
 
   // The part of the tile (tile coordinates) written since the last call, and forgets it: a view that
   // keeps what it painted composes only that part again.

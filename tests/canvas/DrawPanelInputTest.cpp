@@ -145,6 +145,22 @@ TEST_F(DrawPanelInputTest, DraggingARectangleMakesAFramedItemAndReturnsToMove) {
   EXPECT_FALSE(FPanel->ToolPopupOpen()) << "a left press closes the tool windows";
 }
 
+TEST_F(DrawPanelInputTest, InkTakesNoPressSoAPressBesideAnItemDeselectsOnAnInkedSheet) {
+  // Ink in the same tile as the item and the spots pressed below.
+  FPanel->SetDrawStyte(DS_Pen);
+  Drag({{10, 10}, {40, 10}, {70, 10}, {100, 10}});
+  ASSERT_GT(InkAlpha(FSheet, 40, 10), 0);
+  for (const QPoint& press : {QPoint(110, 100), QPoint(40, 10)}) {
+    FPanel->SetDrawStyte(DS_Rectangle);
+    Drag({{20, 30}, {60, 60}, {90, 90}});
+    ASSERT_EQ(FPanel->RBLayer()->ChildLayer(), FSheet->DrawObjectList().Last());
+    // With the move tool, on an empty spot and right on the ink.
+    Drag({press});
+    EXPECT_EQ(FPanel->CurDrawObject(), nullptr) << press.x() << "," << press.y();
+    EXPECT_FALSE(FPanel->RBLayer()->Visible()) << press.x() << "," << press.y();
+  }
+}
+
 TEST_F(DrawPanelInputTest, HoldingSpaceWithThePenDragsTheView) {
   FPanel->SetViewSize(150, 100);
   FPanel->SetIsCenter(false);
