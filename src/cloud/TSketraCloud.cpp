@@ -246,14 +246,17 @@ bool TSketraCloud::Keep(const TCloudResult& AResult) {
   return AResult.Ok;
 }
 
-TCloudResult TSketraCloud::TryCreateNewPaperLayer(qint32 AProjectID, const QString& AColor,
-                                                  TSketraConfigItem* AConfigItem) {
+TCloudResult TSketraCloud::TryCreateNewPaperLayer(qint32 AProjectID, const QString& APaperName,
+                                                  const QString& AColor, TSketraConfigItem* AConfigItem) {
   TReqCreateNewSketra req;
   qint32 user = 0;
   SignRequest(req, &user);
   req.SetOstrelID(user);
   req.SetProjectID(AProjectID);
   req.SetColor(AColor);
+  // The name the user gave the sheet before its first save; without it the service would name the
+  // sheet itself and the user's name would be gone at the next load.
+  req.SetPaperName(APaperName);
   TRspCreateNewSketra rsp;
   TCloudResult result = Call(kCreatePath, req, rsp);
   if (result.Ok && AConfigItem != nullptr) AConfigItem->CopyFrom(rsp.ConfigFile());
@@ -262,8 +265,7 @@ TCloudResult TSketraCloud::TryCreateNewPaperLayer(qint32 AProjectID, const QStri
 
 bool TSketraCloud::CreateNewPaperLayer(qint32 AProjectID, const QString& APaperName, const QString& AColor,
                                        TSketraConfigItem* AConfigItem) {
-  Q_UNUSED(APaperName);  // the service names new sheets itself; the name follows with a rename
-  return Keep(TryCreateNewPaperLayer(AProjectID, AColor, AConfigItem));
+  return Keep(TryCreateNewPaperLayer(AProjectID, APaperName, AColor, AConfigItem));
 }
 
 TCloudResult TSketraCloud::TryDeletePaperLayer(qint32 APaperLayerID) {

@@ -88,7 +88,7 @@ class TSketraCloud {
   void ReadUserSignInfo(qint32 AOstrelID);
 
   // The typed operations under the Boolean ones; they leave the last-error record alone.
-  TCloudResult TryCreateNewPaperLayer(qint32 AProjectID, const QString& AColor,
+  TCloudResult TryCreateNewPaperLayer(qint32 AProjectID, const QString& APaperName, const QString& AColor,
                                       TSketraConfigItem* AConfigItem);
   TCloudResult TryDeletePaperLayer(qint32 APaperLayerID);
   TCloudResult TryUploadPaperConfig(qint32 AProjectID, qint32 APaperID, const QString& AFileName, bool IsNew);

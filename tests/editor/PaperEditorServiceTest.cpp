@@ -728,6 +728,31 @@ TEST_F(PaperEditorServiceTest, RenameReachesTheServiceUnlessItRefuses) {
   EXPECT_EQ(Sheet(TCloudServiceProcess::kBobSheet)->Config()->PaperName(), bobsName);
 }
 
+TEST_F(PaperEditorServiceTest, NameGivenBeforeTheFirstSaveReachesTheService) {
+  Open(kAlice, FService.AliceToken);
+  FEditor->CreateNewSketra(0x40FF0000u);
+  TSketraLayer* sheet = FEditor->DrawPanel()->CurPaperLayer();
+  ASSERT_NE(sheet, nullptr);
+  Draw(sheet, TFloatRect{20, 30, 120, 90});
+  FEditor->ShowPaperList(true);
+  FEditor->PaperListBox()->SetItemIndex(0);
+  // Not on the cloud yet: renamed here only, without a request.
+  TModalLog seen = DriveModals({TypeText(QStringLiteral("给排水"))}, [&] { FEditor->nRenamePaperClick(); });
+  ASSERT_EQ(seen.size(), 1u) << seen.back().toStdString();
+  ASSERT_EQ(sheet->Config()->PaperID(), 0);
+
+  bool saved = false;
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  ASSERT_TRUE(saved);
+  const qint32 id = sheet->Config()->PaperID();
+  EXPECT_EQ(sheet->Config()->PaperName(), QStringLiteral("给排水"));
+
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  ASSERT_NE(Sheet(id), nullptr);
+  EXPECT_EQ(Sheet(id)->Config()->PaperName(), QStringLiteral("给排水"));
+}
+
 TEST_F(PaperEditorServiceTest, DeleteReachesTheServiceUnlessItRefuses) {
   // Bob may not delete Alice's sheet: the Delete key asks all the same, and the service says no.
   Open(kBob, FService.BobToken);

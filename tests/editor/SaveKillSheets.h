@@ -51,9 +51,10 @@ inline void BuildSheet(TSketraLayer* ASheet, int AVersion, const QString& ABaseP
   static const T2DDrawStyte kKinds[] = {DS_Rectangle, DS_Ellipse, DS_RoundRect, DS_CloudRect};
   for (int i = 0; i < kItems; ++i) {
     T2DDrawObjectItem* item = ASheet->CreateDrawObject(kKinds[(i + AVersion) % 4]);
-    const double x = 5 + (i * 37 + AVersion * 11) % 700;
-    const double y = 5 + (i * 53 + AVersion * 29) % 500;
-    item->SetLocation(TFloatRect{x, y, x + 20 + i % 40, y + 15 + (i + AVersion) % 30});
+    const TFloat x = static_cast<TFloat>(5 + (i * 37 + AVersion * 11) % 700);
+    const TFloat y = static_cast<TFloat>(5 + (i * 53 + AVersion * 29) % 500);
+    item->SetLocation(TFloatRect{x, y, x + static_cast<TFloat>(20 + i % 40),
+                                 y + static_cast<TFloat>(15 + (i + AVersion) % 30)});
     item->SetPenColor(AVersion == 0 ? QStringLiteral("4294901760") : QStringLiteral("4278190335"));
   }
   auto* photo = static_cast<T2DPictureItem*>(ASheet->CreateDrawObject(DS_Picture));

@@ -356,9 +356,10 @@ TEST_F(SaveKillTest, EveryFileReadsAsTheOldOrTheNewVersionAfterAKill) {
   EXPECT_EQ(CloudVersion(), 1);
   for (const QString& file : WriterFiles()) {
     const QString name = QFileInfo(file).fileName();
-    if (name.endsWith(QLatin1String(".ini")))
+    if (name.endsWith(QLatin1String(".ini"))) {
       EXPECT_TRUE(CheckSettings(file, name == QLatin1String("paper.ini") ? name : QStringLiteral("project"))
                       .isEmpty());
+    }
     EXPECT_NE(name, QStringLiteral("%1.zip").arg(kSheet)) << "the upload takes the archive away";
   }
 }
