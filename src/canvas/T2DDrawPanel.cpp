@@ -215,8 +215,7 @@ void T2DDrawPanel::MovePaperLayer(int AFromIndex, int AToIndex) {
   for (TSketraLayer* layer : FPaperLayerList) layer->BringToFront();
   // The frame stays above every sheet.
   FRBLayer->BringToFront();
-  FCompositor.InvalidateLayers();
-  RepaintView();
+  RepaintStack();
 }
 
 int T2DDrawPanel::CurPaperIndex() const {
@@ -337,6 +336,10 @@ void T2DDrawPanel::SheetVisibilityChanged(TSketraLayer& ASheet) {
   DetachFrame();
   // A hidden sheet keeps no selected item.
   if (FCurDrawObject != nullptr && ASheet.DrawObjectList().IndexOf(FCurDrawObject) >= 0) ClearSelection();
+}
+
+void T2DDrawPanel::SheetVisibilityApplied(TSketraLayer&) {
+  RepaintStack();
 }
 
 void T2DDrawPanel::SheetItemStarted(TSketraLayer&, T2DDrawObjectItem* AItem, int X, int Y) {
@@ -511,6 +514,16 @@ void T2DDrawPanel::UpdateSelectionFrame() {
 
 void T2DDrawPanel::RepaintView() {
   FCompositor.InvalidateLayers();
+  RepaintCurrentSheet();
+}
+
+void T2DDrawPanel::RepaintStack() {
+  FCompositor.InvalidateStack();
+  RepaintCurrentSheet();
+}
+
+void T2DDrawPanel::RepaintSheet(TSketraLayer& ASheet) {
+  FCompositor.InvalidateRun(ASheet.BGLayer());
   RepaintCurrentSheet();
 }
 
@@ -861,7 +874,7 @@ void T2DDrawPanel::ChangeScale(int AScaleIndex) {
   ClampScroll();
   ApplyAffineTransformations();
   SyncScrollBars();
-  RepaintView();
+  RepaintStack();
   if (OnChageScaleEvent) OnChageScaleEvent();
 }
 
@@ -903,7 +916,7 @@ void T2DDrawPanel::UpdateLayout() {
   SetScrollPosition(p.x(), p.y());
   ApplyAffineTransformations();
   SyncScrollBars();
-  RepaintView();
+  RepaintStack();
 }
 
 void T2DDrawPanel::SyncScrollBars() {

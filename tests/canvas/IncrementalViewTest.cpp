@@ -14,6 +14,7 @@
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TTextEditorIntf.h"
+#include "platform/layers/TCustomPaintLayer.h"
 #include "platform/layers/TLayerCollection.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
@@ -250,7 +251,9 @@ TEST_F(IncrementalViewTest, PaintingPieceByPieceEqualsPaintingFromScratch) {
   EXPECT_GT(FChecks, 60);
 }
 
-// The caches show exactly what the layers paint one over the other on the picture.
+// The caches show exactly what the layers paint one over the other on the picture, where the ink and
+// items of each sheet but the current one are painted on a clear sheet of their own first and laid
+// over the rest as one.
 TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   FPanel->SetProjectString(QString());
   FPanel->ScrollBy(30, 20);
@@ -261,7 +264,35 @@ TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   picture.Image() = FPanel->Picture().Image();
   const TFloatRect r = FPanel->PictureViewRect();
   plain.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), picture);
-  FPanel->Layers().Paint(plain);
+  const TCustomLayer* currentWash = FPanel->CurPaperLayer()->BGLayer();
+  const TCustomLayer* head = nullptr;
+  TBitmap32 sheet;
+  auto layOver = [&] {
+    if (sheet.Empty()) return;
+    QPainter p(&plain.Image());
+    p.drawImage(0, 0, sheet.Image());
+    sheet = TBitmap32();
+  };
+  for (int i = 0; i < FPanel->Layers().Count(); ++i) {
+    TCustomLayer* layer = FPanel->Layers().Items(i);
+    const bool own =
+        dynamic_cast<TInkLayer*>(layer) != nullptr || dynamic_cast<T2DDrawObjectItem*>(layer) != nullptr;
+    if (!own) {
+      layOver();
+      head = layer;
+    }
+    if (!layer->Visible()) continue;
+    if (own && head != currentWash) {
+      if (sheet.Empty()) {
+        sheet.SetSize(plain.Width(), plain.Height());
+        sheet.Image().fill(0);
+      }
+      layer->Paint(sheet);
+    } else {
+      layer->Paint(plain);
+    }
+  }
+  layOver();
   const TDifference d = Compare(FView, plain);
   EXPECT_EQ(d.Max, 0) << "at (" << d.At.x() << ", " << d.At.y() << ")";
 }
