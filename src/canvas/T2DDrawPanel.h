@@ -248,6 +248,10 @@ class T2DDrawPanel : public TSheetHostIntf {
   const QRegion& PaintedRegion() const { return FCompositor.PaintedRegion(); }
   // Memory held by the view's caches.
   size_t ViewCacheBytes() const { return FCompositor.CacheBytes(); }
+  // Of which the sheets' tiles, and how many tiles were painted from the layers so far.
+  size_t ViewTileBytes() const { return FCompositor.TileBytes(); }
+  int ViewTileRenderCount() const { return FCompositor.TileRenderCount(); }
+  void SetViewTileBudget(size_t ABytes) { FCompositor.SetTileBudget(ABytes); }
 
   // ---- Touch ----
   // Gesture 1 hides the current sheet; gesture 2 raises OnRightGesture.

@@ -543,6 +543,10 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
   std::vector<const TSegment*> segments;
   for (const TSegment& segment : FSegments) {
     if (segment.Begin < ABegin || segment.End > AEnd) continue;
+    // A hidden sheet shows nothing of its tiles.
+    if (segment.Run != nullptr && std::none_of(segment.Run->Members.begin(), segment.Run->Members.end(),
+                                               [](const TCustomLayer* l) { return l->Visible(); }))
+      continue;
     segments.push_back(&segment);
     if (segment.Run != nullptr) EnsureTiles(*segment.Run, ARegion, AContent, view);
   }
@@ -551,17 +555,19 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
   for (const TSegment* segment : segments)
     if (segment->Run == nullptr && FLayers[segment->Begin]->Visible())
       reach[segment->Begin - ABegin] = PaintBounds(FLayers[segment->Begin], view);
-  const QPoint o = TileOrigin();
   const bool banded = std::any_of(segments.begin(), segments.end(), [](const TSegment* s) { return s->Run; });
   for (const QRect& rect : ARegion) {
-    const QRect whole = rect.intersected(view);
+    QRect whole = rect.intersected(view);
     if (whole.isEmpty()) continue;
-    // With tiles to lay, band by band along the tile rows: the whole stack is laid over a band while it
-    // is still in the processor's cache.
+    // Layers round halves to even: a part is painted from an even corner, as the whole view is, so that
+    // its pixels are the ones a paint of the whole view gives.
+    whole.setLeft(whole.left() & ~1);
+    whole.setTop(whole.top() & ~1);
+    // With tiles to lay, band by band: the whole stack is laid over a band while it is still in the
+    // processor's cache.
     for (int top = whole.top(); top <= whole.bottom();) {
       const int bottom =
-          banded ? std::min(whole.bottom(), o.y() + (FloorDiv(top - o.y(), kTileSize) + 1) * kTileSize - 1)
-                 : whole.bottom();
+          banded ? std::min(whole.bottom(), (top / kTileSize + 1) * kTileSize - 1) : whole.bottom();
       const QRect area(whole.left(), top, whole.width(), bottom - top + 1);
       top = bottom + 1;
       TBitmap32 part = PartOf(image, area);
@@ -649,8 +655,13 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
       const auto* text = dynamic_cast<const T2DTextItem*>(l);
       return text != nullptr && text->IsEditMode() && l->Visible();
     });
-    // A scroll by whole pixels keeps what stays in view; a large one is cheaper composed afresh.
-    if (!editing && IsWhole(dx) && IsWhole(dy) && exposedArea * 4 <= static_cast<qint64>(width) * height) {
+    // A scroll by whole pixels keeps what stays in view; a large one is cheaper composed afresh. Zoomed
+    // to a fraction, layers round halves to even, and only an even scroll moves what they paint by
+    // exactly as much.
+    const bool evenOrWhole = (IsWhole(mapping.ScaleX) && IsWhole(mapping.ScaleY)) ||
+                             (std::fmod(dx, 2.0) == 0 && std::fmod(dy, 2.0) == 0);
+    if (!editing && IsWhole(dx) && IsWhole(dy) && evenOrWhole &&
+        exposedArea * 4 <= static_cast<qint64>(width) * height) {
       shift = QPoint(static_cast<int>(dx), static_cast<int>(dy));
       shifted = true;
       ShiftImage(FUnder.Image(), shift.x(), shift.y());
