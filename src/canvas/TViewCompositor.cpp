@@ -664,11 +664,11 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
         exposedArea * 4 <= static_cast<qint64>(width) * height) {
       shift = QPoint(static_cast<int>(dx), static_cast<int>(dy));
       shifted = true;
-      ShiftImage(FUnder.Image(), shift.x(), shift.y());
+      // The under part follows only when it is next needed: while the view pans, the strip that comes
+      // into view is composed through the whole stack instead.
+      FUnderLag += shift;
       ShiftImage(FScene.Image(), shift.x(), shift.y());
-      FUnderDirty.translate(shift);
       FSceneDirty.translate(shift);
-      FUnderDirty += exposed;
       FSceneDirty += exposed;
       if (bufferValid) ShiftImage(ABuffer.Image(), shift.x(), shift.y());
     } else {
@@ -697,6 +697,17 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   if (FRebuildRuns) RebuildRuns(wash);
   const bool changes = rebuilt || !FPending.empty();
 
+  if (!FUnderAll && !FUnderLag.isNull() && (FSceneAll || !FPending.empty() || !FUnderDirty.isEmpty())) {
+    // Changes are found in the view as it is now: the under part catches up with the scroll first.
+    if (std::abs(FUnderLag.x()) >= width || std::abs(FUnderLag.y()) >= height) {
+      FUnderAll = true;
+    } else {
+      ShiftImage(FUnder.Image(), FUnderLag.x(), FUnderLag.y());
+      FUnderDirty.translate(FUnderLag);
+      FUnderDirty += QRegion(view) - QRegion(view.translated(FUnderLag));
+    }
+    FUnderLag = QPoint();
+  }
   // The selection frame is drawn around its item: when the item changes, so does the frame.
   if (std::any_of(FPending.begin(), FPending.end(), [](const TCustomLayer* l) {
         return dynamic_cast<const T2DDrawObjectItem*>(l) != nullptr;
@@ -760,6 +771,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     if (!view.isEmpty()) ComposeRegion(FUnder, true, view, AContent, 0, FSplit);
     Record(0, FSplit, mapping, view);
     FUnderAll = false;
+    FUnderLag = QPoint();
     FUnderDirty = QRegion();
     ++FUnderCompositeCount;
     FSceneAll = true;
@@ -783,7 +795,10 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   } else {
     FSceneDirty &= view;
     if (!FSceneDirty.isEmpty()) {
-      ComposeRegion(FScene, false, FSceneDirty, AContent, FSplit, FLayers.size());
+      if (FUnderLag.isNull())
+        ComposeRegion(FScene, false, FSceneDirty, AContent, FSplit, FLayers.size());
+      else
+        ComposeRegion(FScene, true, FSceneDirty, AContent, 0, FLayers.size());
       scene += FSceneDirty;
       FSceneDirty = QRegion();
       composed = true;

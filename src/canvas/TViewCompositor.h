@@ -209,6 +209,8 @@ class TViewCompositor {
 
   TBitmap32 FUnder;
   bool FUnderAll = true;
+  // A scroll the under part has not followed yet.
+  QPoint FUnderLag;
   QRegion FUnderDirty;
   TBitmap32 FScene;
   // Where missing tiles are painted before they are cut out.
