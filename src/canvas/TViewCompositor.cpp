@@ -695,7 +695,12 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     FRebuildRuns = true;
   const bool rebuilt = FRebuildRuns;
   if (FRebuildRuns) RebuildRuns(wash);
-  const bool changes = rebuilt || !FPending.empty();
+  // Runs whose members may have been shown or hidden: all of them after a rebuild, else those of the
+  // layers that asked for a repaint.
+  std::unordered_set<TRun*> touched;
+  for (const TCustomLayer* layer : FPending)
+    if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !of->second->Direct)
+      touched.insert(of->second);
 
   if (!FUnderAll && !FUnderLag.isNull() && (FSceneAll || !FPending.empty() || !FUnderDirty.isEmpty())) {
     // Changes are found in the view as it is now: the under part catches up with the scroll first.
@@ -760,9 +765,12 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     (under ? FUnderDirty : FSceneDirty) += spoilt;
   }
   FPending.clear();
-  if (changes)
+  if (rebuilt) {
     for (auto& [head, run] : FRuns)
       if (!run.Direct) ReconcileShown(run, view);
+  } else {
+    for (TRun* run : touched) ReconcileShown(*run, view);
+  }
 
   QRegion scene;
   bool composed = false;
