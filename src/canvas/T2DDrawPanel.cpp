@@ -212,9 +212,12 @@ void T2DDrawPanel::MovePaperLayer(int AFromIndex, int AToIndex) {
   TSketraLayer* sheet = FPaperLayerList[AFromIndex];
   FPaperLayerList.Delete(AFromIndex);
   FPaperLayerList.Insert(AToIndex, sheet);
+  // Moving layers changes none of them: the view is composed again from what it keeps of each sheet.
+  FCompositor.SetReordering(true);
   for (TSketraLayer* layer : FPaperLayerList) layer->BringToFront();
   // The frame stays above every sheet.
   FRBLayer->BringToFront();
+  FCompositor.SetReordering(false);
   RepaintStack();
 }
 
@@ -228,7 +231,9 @@ void T2DDrawPanel::SelectNextCurPaperLayer() {
     TSketraLayer* layer = FPaperLayerList[i];
     if (layer->Visible()) {
       SetCurPaperLayer(layer);
+      FCompositor.SetReordering(true);
       layer->BringToFront();
+      FCompositor.SetReordering(false);
       DetachFrame();
       break;
     }

@@ -130,7 +130,7 @@ class T2DDrawPanel : public TSheetHostIntf {
   void RepaintView() override;
   // Asks for a repaint after the layers moved, were shown or hidden or zoomed, with nothing in them
   // changed: the view is composed again from what it keeps of each sheet.
-  void RepaintStack();
+  void RepaintStack() override;
   // Asks for a repaint of what lies over the layers only (eraser circle, tool picture).
   void RepaintFront();
   // Asks for a repaint after a change to the current sheet's layers only (pen, eraser).

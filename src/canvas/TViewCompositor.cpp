@@ -162,7 +162,7 @@ void TViewCompositor::InvalidateCurrentSheet() {
 }
 
 void TViewCompositor::LayerChanged(const TCustomLayer* ALayer) {
-  if (ALayer != nullptr) FPending.insert(ALayer);
+  if (ALayer != nullptr && !FReordering) FPending.insert(ALayer);
 }
 
 void TViewCompositor::LayerRemoved(const TCustomLayer* ALayer) {

@@ -94,6 +94,9 @@ class TViewCompositor {
   void InvalidateCurrentSheet();
   // A layer asked for a repaint: where it was and where it is now are composed again.
   void LayerChanged(const TCustomLayer* ALayer);
+  // While set, layers asking for a repaint are not heard: the stack is being reordered, which changes
+  // no layer (InvalidateStack composes the view again).
+  void SetReordering(bool AValue) { FReordering = AValue; }
   // A layer left the stack (it may be freed next): forgotten, and its part composed again.
   void LayerRemoved(const TCustomLayer* ALayer);
 
@@ -230,6 +233,7 @@ class TViewCompositor {
   std::unordered_map<const TCustomLayer*, TRun*> FRunOf;
   std::vector<TSegment> FSegments;
   bool FRebuildRuns = true;
+  bool FReordering = false;
   quint64 FSerial = 0;
   quint64 FPaintSerial = 0;
   size_t FTileBytes = 0;

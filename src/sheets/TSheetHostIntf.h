@@ -53,6 +53,8 @@ class TSheetHostIntf {
     (void)ASheet;
     RepaintView();
   }
+  // Only the order of the layers changed, nothing in them.
+  virtual void RepaintStack() { RepaintView(); }
   // Every layer of the sheet was shown or hidden with it; nothing else about them changed.
   virtual void SheetVisibilityApplied(TSketraLayer& ASheet) { RepaintSheet(ASheet); }
   // A new item joined the sheet: the host connects its mouse, change and menu events.

@@ -174,7 +174,8 @@ void TSketraLayer::BringToFront() {
     if (layer) layer->BringToFront();
   for (T2DDrawObjectItem* item : FCacheObjectList) item->BringToFront();
   for (T2DDrawObjectItem* item : FDrawObjectList) item->BringToFront();
-  NotifyUpdate();
+  // The layers moved; none of them changed.
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintStack();
 }
 
 // ---- items -------------------------------------------------------------------------------------

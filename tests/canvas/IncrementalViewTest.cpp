@@ -274,6 +274,15 @@ TEST_F(IncrementalViewTest, SheetTilesFollowEveryChangeAtEveryZoom) {
     Check("a sheet shown");
   }
   EXPECT_EQ(FPanel->ViewTileRenderCount(), rendered) << "a sheet shown again comes from its tiles";
+  FPanel->MovePaperLayer(3, 0);
+  Check("top sheet moved to the bottom");
+  FPanel->MovePaperLayer(0, 3);
+  Check("and back");
+  EXPECT_EQ(FPanel->ViewTileRenderCount(), rendered) << "reordered sheets come from their tiles";
+  // Anything may have changed: every tile is painted again.
+  FPanel->RepaintView();
+  Check("everything repainted");
+  EXPECT_GT(FPanel->ViewTileRenderCount(), rendered);
 
   // A sheet below the current one and one above it.
   for (const size_t s : {size_t{0}, size_t{3}}) {
