@@ -436,12 +436,21 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
         FScratch.SetSize(std::max(FScratch.Width(), block.width()),
                          std::max(FScratch.Height(), block.height()));
       QImage& scratch = FScratch.Image();
-      for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < columns; ++col)
-          if (reached[static_cast<size_t>(row * columns + col)] != 0)
-            for (int y = row * kTileSize; y < (row + 1) * kTileSize; ++y)
-              std::memset(reinterpret_cast<quint32*>(scratch.scanLine(y)) + col * kTileSize, 0,
-                          kTileSize * 4);
+      // Cleared a run of reached tiles at a time.
+      for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns;) {
+          if (reached[static_cast<size_t>(row * columns + col)] == 0) {
+            ++col;
+            continue;
+          }
+          int end = col;
+          while (end < columns && reached[static_cast<size_t>(row * columns + end)] != 0) ++end;
+          for (int y = row * kTileSize; y < (row + 1) * kTileSize; ++y)
+            std::memset(reinterpret_cast<quint32*>(scratch.scanLine(y)) + col * kTileSize, 0,
+                        static_cast<size_t>(end - col) * kTileSize * 4);
+          col = end;
+        }
+      }
       TBitmap32 canvas = PartOf(scratch, QRect(0, 0, block.width(), block.height()));
       const TMappingGuard moved(AContent.Layers, block.topLeft());
       for (size_t k = 0; k < ARun.Members.size(); ++k)
@@ -460,7 +469,7 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
             if (any != 0) break;
           }
           if (any != 0) {
-            tile.Pixels = std::make_unique<quint32[]>(kTileSize * kTileSize);
+            tile.Pixels = std::make_unique_for_overwrite<quint32[]>(kTileSize * kTileSize);
             for (int y = 0; y < kTileSize; ++y)
               std::memcpy(tile.Pixels.get() + y * kTileSize,
                           reinterpret_cast<const quint32*>(scratch.constScanLine(row * kTileSize + y)) +
