@@ -649,6 +649,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   }
   bool shifted = false;
   QPoint shift;
+  QRegion panExposed;
   if (!FComposed || FUnder.Width() != width || FUnder.Height() != height ||
       mapping.ScaleX != FMapping.ScaleX || mapping.ScaleY != FMapping.ScaleY) {
     FUnderAll = FSceneAll = true;
@@ -676,9 +677,8 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
       // The under part follows only when it is next needed: while the view pans, the strip that comes
       // into view is composed through the whole stack instead.
       FUnderLag += shift;
-      ShiftImage(FScene.Image(), shift.x(), shift.y());
-      FSceneDirty.translate(shift);
-      FSceneDirty += exposed;
+      FSceneLag += shift;
+      panExposed = exposed;
       if (bufferValid) ShiftImage(ABuffer.Image(), shift.x(), shift.y());
     } else {
       FUnderAll = FSceneAll = true;
@@ -711,6 +711,37 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !of->second->Direct)
       touched.insert(of->second);
 
+  // A pan and nothing else: the strip that came into view and the front are composed straight into the
+  // shifted buffer, and the scene follows only when it is next needed.
+  const bool panOnly = shifted && bufferValid && !FUnderAll && !FSceneAll && FPending.empty() &&
+                       FSceneDirty.isEmpty() && FUnderDirty.isEmpty();
+  if (!panOnly && !FSceneAll && !FSceneLag.isNull()) {
+    if (std::abs(FSceneLag.x()) >= width || std::abs(FSceneLag.y()) >= height) {
+      FSceneAll = true;
+    } else {
+      ShiftImage(FScene.Image(), FSceneLag.x(), FSceneLag.y());
+      FSceneDirty.translate(FSceneLag);
+      FSceneDirty += QRegion(view) - QRegion(view.translated(FSceneLag));
+    }
+    FSceneLag = QPoint();
+  }
+  if (panOnly) {
+    std::vector<TFrontPart> front = FrontParts(AFront, AContent.Geometry, ABuffer.Image().size());
+    QRegion direct = panExposed;
+    for (const TFrontPart& part : FFront) direct += part.Rect.translated(shift);
+    for (const TFrontPart& part : front) direct += part.Rect;
+    direct &= view;
+    if (!direct.isEmpty()) {
+      ComposeRegion(ABuffer, true, direct, AContent, 0, FLayers.size());
+      ++FCompositeCount;
+    }
+    for (const TFrontPart& part : front) DrawFrontPart(ABuffer, part, AFront, AContent.Geometry);
+    FFront = std::move(front);
+    FBufferKey = ABuffer.Image().cacheKey();
+    FPaintedRegion = QRegion(view);
+    TrimTiles(view);
+    return;
+  }
   if (!FUnderAll && !FUnderLag.isNull() && (FSceneAll || !FPending.empty() || !FUnderDirty.isEmpty())) {
     // Changes are found in the view as it is now: the under part catches up with the scroll first.
     if (std::abs(FUnderLag.x()) >= width || std::abs(FUnderLag.y()) >= height) {
@@ -806,6 +837,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     if (!view.isEmpty()) ComposeRegion(FScene, false, view, AContent, FSplit, FLayers.size());
     Record(FSplit, FLayers.size(), mapping, view);
     FSceneAll = false;
+    FSceneLag = QPoint();
     FSceneDirty = QRegion();
     scene = view;
     composed = true;

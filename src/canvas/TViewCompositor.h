@@ -219,6 +219,8 @@ class TViewCompositor {
   // Where missing tiles are painted before they are cut out.
   TBitmap32 FScratch;
   bool FSceneAll = true;
+  // A scroll the scene has not followed yet.
+  QPoint FSceneLag;
   QRegion FSceneDirty;
 
   // The picture the background is drawn from, as it was when last invalidated, and its reduced copies
