@@ -568,6 +568,8 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
   for (const QRect& rect : ARegion) {
     QRect whole = rect.intersected(view);
     if (whole.isEmpty()) continue;
+    // About 256 KB a band, in whole tile rows: a narrow strip is one band.
+    const int bandRows = kTileSize * std::max(1, (1 << 16) / std::max(1, whole.width()) / kTileSize);
     // Layers round halves to even: a part is painted from an even corner, as the whole view is, so that
     // its pixels are the ones a paint of the whole view gives.
     whole.setLeft(whole.left() & ~1);
@@ -576,7 +578,7 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
     // processor's cache.
     for (int top = whole.top(); top <= whole.bottom();) {
       const int bottom =
-          banded ? std::min(whole.bottom(), (top / kTileSize + 1) * kTileSize - 1) : whole.bottom();
+          banded ? std::min(whole.bottom(), (top / bandRows + 1) * bandRows - 1) : whole.bottom();
       const QRect area(whole.left(), top, whole.width(), bottom - top + 1);
       top = bottom + 1;
       TBitmap32 part = PartOf(image, area);
