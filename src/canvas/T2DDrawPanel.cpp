@@ -212,11 +212,13 @@ void T2DDrawPanel::MovePaperLayer(int AFromIndex, int AToIndex) {
   TSketraLayer* sheet = FPaperLayerList[AFromIndex];
   FPaperLayerList.Delete(AFromIndex);
   FPaperLayerList.Insert(AToIndex, sheet);
+  // Moving layers changes none of them: the view is composed again from what it keeps of each sheet.
+  FCompositor.SetReordering(true);
   for (TSketraLayer* layer : FPaperLayerList) layer->BringToFront();
   // The frame stays above every sheet.
   FRBLayer->BringToFront();
-  FCompositor.InvalidateLayers();
-  RepaintView();
+  FCompositor.SetReordering(false);
+  RepaintStack();
 }
 
 int T2DDrawPanel::CurPaperIndex() const {
@@ -229,7 +231,9 @@ void T2DDrawPanel::SelectNextCurPaperLayer() {
     TSketraLayer* layer = FPaperLayerList[i];
     if (layer->Visible()) {
       SetCurPaperLayer(layer);
+      FCompositor.SetReordering(true);
       layer->BringToFront();
+      FCompositor.SetReordering(false);
       DetachFrame();
       break;
     }
@@ -337,6 +341,10 @@ void T2DDrawPanel::SheetVisibilityChanged(TSketraLayer& ASheet) {
   DetachFrame();
   // A hidden sheet keeps no selected item.
   if (FCurDrawObject != nullptr && ASheet.DrawObjectList().IndexOf(FCurDrawObject) >= 0) ClearSelection();
+}
+
+void T2DDrawPanel::SheetVisibilityApplied(TSketraLayer&) {
+  RepaintStack();
 }
 
 void T2DDrawPanel::SheetItemStarted(TSketraLayer&, T2DDrawObjectItem* AItem, int X, int Y) {
@@ -511,6 +519,16 @@ void T2DDrawPanel::UpdateSelectionFrame() {
 
 void T2DDrawPanel::RepaintView() {
   FCompositor.InvalidateLayers();
+  RepaintCurrentSheet();
+}
+
+void T2DDrawPanel::RepaintStack() {
+  FCompositor.InvalidateStack();
+  RepaintCurrentSheet();
+}
+
+void T2DDrawPanel::RepaintSheet(TSketraLayer& ASheet) {
+  FCompositor.InvalidateRun(ASheet.BGLayer());
   RepaintCurrentSheet();
 }
 
@@ -861,7 +879,7 @@ void T2DDrawPanel::ChangeScale(int AScaleIndex) {
   ClampScroll();
   ApplyAffineTransformations();
   SyncScrollBars();
-  RepaintView();
+  RepaintStack();
   if (OnChageScaleEvent) OnChageScaleEvent();
 }
 
@@ -903,7 +921,7 @@ void T2DDrawPanel::UpdateLayout() {
   SetScrollPosition(p.x(), p.y());
   ApplyAffineTransformations();
   SyncScrollBars();
-  RepaintView();
+  RepaintStack();
 }
 
 void T2DDrawPanel::SyncScrollBars() {

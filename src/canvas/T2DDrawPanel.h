@@ -109,6 +109,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   void SheetItemDeleted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
   void SheetItemsFreeing(TSketraLayer& ASheet) override;
   void SheetVisibilityChanged(TSketraLayer& ASheet) override;
+  void SheetVisibilityApplied(TSketraLayer& ASheet) override;
+  void RepaintSheet(TSketraLayer& ASheet) override;
   void SheetItemStarted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, int X, int Y) override;
   void SheetItemPasted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, TFloatPoint& AOffset) override;
   T2DDrawObjectItem* PasteControl(T2DControlStyte AControlStyte) override;
@@ -126,6 +128,9 @@ class T2DDrawPanel : public TSheetHostIntf {
   bool DoObjectPopup(T2DDrawObjectItem* Sender);
   void BeginSizeObject(int X, int Y);
   void RepaintView() override;
+  // Asks for a repaint after the layers moved, were shown or hidden or zoomed, with nothing in them
+  // changed: the view is composed again from what it keeps of each sheet.
+  void RepaintStack() override;
   // Asks for a repaint of what lies over the layers only (eraser circle, tool picture).
   void RepaintFront();
   // Asks for a repaint after a change to the current sheet's layers only (pen, eraser).
@@ -243,6 +248,10 @@ class T2DDrawPanel : public TSheetHostIntf {
   const QRegion& PaintedRegion() const { return FCompositor.PaintedRegion(); }
   // Memory held by the view's caches.
   size_t ViewCacheBytes() const { return FCompositor.CacheBytes(); }
+  // Of which the sheets' tiles, and how many tiles were painted from the layers so far.
+  size_t ViewTileBytes() const { return FCompositor.TileBytes(); }
+  int ViewTileRenderCount() const { return FCompositor.TileRenderCount(); }
+  void SetViewTileBudget(size_t ABytes) { FCompositor.SetTileBudget(ABytes); }
 
   // ---- Touch ----
   // Gesture 1 hides the current sheet; gesture 2 raises OnRightGesture.

@@ -16,6 +16,7 @@
 #include "drawing/T2DTextItem.h"
 #include "platform/layers/TBitmapLayer.h"
 #include "platform/layers/TCustomLayer.h"
+#include "platform/raster/BlendRows.h"
 #include "sheets/TInkLayer.h"
 
 namespace {
@@ -101,6 +102,14 @@ QRect ItemBounds(const T2DDrawObjectItem* AItem) {
   return r.adjusted(-mx, -my, mx + right, my).toAlignedRect();
 }
 
+int FloorDiv(int AValue, int ADivisor) {
+  return AValue >= 0 ? AValue / ADivisor : -((-AValue + ADivisor - 1) / ADivisor);
+}
+
+quint64 TileIndex(int ATx, int ATy) {
+  return (static_cast<quint64>(static_cast<quint32>(ATx)) << 32) | static_cast<quint32>(ATy);
+}
+
 }  // namespace
 
 QRect TViewCompositor::PaintBounds(const TCustomLayer* ALayer, const QRect& AView) {
@@ -125,8 +134,22 @@ void TViewCompositor::InvalidatePicture() {
 }
 
 void TViewCompositor::InvalidateLayers() {
+  for (auto& [head, run] : FRuns)
+    for (auto& [key, set] : run.Sets) DropSet(set);
+  InvalidateStack();
+}
+
+void TViewCompositor::InvalidateStack() {
   FUnderAll = true;
+  FRebuildRuns = true;
   InvalidateCurrentSheet();
+}
+
+void TViewCompositor::InvalidateRun(const TCustomLayer* AHead) {
+  const auto it = FRuns.find(AHead);
+  if (it != FRuns.end())
+    for (auto& [key, set] : it->second.Sets) DropSet(set);
+  InvalidateStack();
 }
 
 void TViewCompositor::InvalidateLayer(int AIndex) {
@@ -139,26 +162,55 @@ void TViewCompositor::InvalidateCurrentSheet() {
 }
 
 void TViewCompositor::LayerChanged(const TCustomLayer* ALayer) {
-  if (ALayer != nullptr) FPending.insert(ALayer);
+  if (ALayer != nullptr && !FReordering) FPending.insert(ALayer);
 }
 
 void TViewCompositor::LayerRemoved(const TCustomLayer* ALayer) {
   // The stack is no longer the one composed: the part it left is composed in full on the next paint.
   FPending.erase(ALayer);
   FRecords.erase(ALayer);
+  // Its run is built again; a new layer may take the freed address.
+  if (const auto of = FRunOf.find(ALayer); of != FRunOf.end()) {
+    for (auto& [key, set] : of->second->Sets) DropSet(set);
+    of->second->Members.clear();
+    of->second->Shown.clear();
+  }
+  if (const auto head = FRuns.find(ALayer); head != FRuns.end()) {
+    for (auto& [key, set] : head->second.Sets) DropSet(set);
+    FRuns.erase(head);
+  }
+  FRunOf.clear();
+  FSegments.clear();
+  FRebuildRuns = true;
 }
 
 QRect TViewCompositor::RecordedBounds(const TCustomLayer* ALayer, const TViewMapping& AMapping) const {
   const auto it = FRecords.find(ALayer);
   if (it == FRecords.end()) return {};
-  return it->second.Bounds.translated(AMapping.OffsetX, AMapping.OffsetY).toAlignedRect();
+  const QRectF& b = it->second.Bounds;
+  if (b.isEmpty()) return {};
+  return QRectF(b.x() * AMapping.ScaleX + AMapping.OffsetX, b.y() * AMapping.ScaleY + AMapping.OffsetY,
+                b.width() * AMapping.ScaleX, b.height() * AMapping.ScaleY)
+      .toAlignedRect()
+      .adjusted(-1, -1, 1, 1);
 }
+
+namespace {
+
+// Where a view rectangle lies in the picture under AMapping.
+QRectF ToPicture(const QRect& AView, const TViewMapping& AMapping) {
+  if (AView.isEmpty() || AMapping.ScaleX == 0 || AMapping.ScaleY == 0) return {};
+  return QRectF((AView.x() - AMapping.OffsetX) / AMapping.ScaleX,
+                (AView.y() - AMapping.OffsetY) / AMapping.ScaleY, AView.width() / AMapping.ScaleX,
+                AView.height() / AMapping.ScaleY);
+}
+
+}  // namespace
 
 void TViewCompositor::Record(size_t ABegin, size_t AEnd, const TViewMapping& AMapping, const QRect& AView) {
   for (size_t i = ABegin; i < AEnd; ++i) {
     const TCustomLayer* layer = FLayers[i];
-    FRecords[layer] = TLayerRecord{
-        QRectF(PaintBounds(layer, AView)).translated(-AMapping.OffsetX, -AMapping.OffsetY), layer->Visible()};
+    FRecords[layer] = TLayerRecord{ToPicture(PaintBounds(layer, AView), AMapping), layer->Visible()};
   }
 }
 
@@ -193,48 +245,379 @@ void TViewCompositor::PaintBackground(TBitmap32& ABuffer, const QRect& AArea, co
   }
 }
 
+// ---- the sheets' tiles -------------------------------------------------------------------------
+
+bool TViewCompositor::Cacheable(const TCustomLayer* ALayer) {
+  if (dynamic_cast<const TInkLayer*>(ALayer) != nullptr) return true;
+  if (dynamic_cast<const T2DDrawObjectItem*>(ALayer) == nullptr) return false;
+  // A note being edited frames its editor box where the box is, not where the note is.
+  const auto* text = dynamic_cast<const T2DTextItem*>(ALayer);
+  return text == nullptr || !text->IsEditMode();
+}
+
+TViewCompositor::TTileKey TViewCompositor::CurrentTileKey() const {
+  return TTileKey{FMapping.ScaleX, FMapping.ScaleY, FMapping.OffsetX - std::floor(FMapping.OffsetX),
+                  FMapping.OffsetY - std::floor(FMapping.OffsetY)};
+}
+
+QPoint TViewCompositor::TileOrigin() const {
+  return QPoint(static_cast<int>(std::floor(FMapping.OffsetX)),
+                static_cast<int>(std::floor(FMapping.OffsetY)));
+}
+
+void TViewCompositor::RebuildRuns(const TCustomLayer* ACurrentWash) {
+  ++FSerial;
+  FSegments.clear();
+  FRunOf.clear();
+  const TCustomLayer* head = nullptr;
+  for (size_t i = 0; i < FLayers.size();) {
+    if (!Cacheable(FLayers[i])) {
+      FSegments.push_back({i, i + 1, nullptr});
+      head = FLayers[i];
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < FLayers.size() && Cacheable(FLayers[end])) ++end;
+    TRun& run = FRuns[head];
+    run.Seen = FSerial;
+    const auto first = FLayers.begin() + static_cast<std::ptrdiff_t>(i);
+    const auto last = FLayers.begin() + static_cast<std::ptrdiff_t>(end);
+    if (!std::equal(run.Members.begin(), run.Members.end(), first, last)) {
+      // Another set or order of layers: tiles painted from the old one are no use.
+      for (auto& [key, set] : run.Sets) DropSet(set);
+      run.Sets.clear();
+      run.Members.assign(first, last);
+      run.Shown.clear();
+      for (const TCustomLayer* layer : run.Members) run.Shown.push_back(layer->Visible() ? 1 : 0);
+    }
+    run.Direct = head != nullptr && head == ACurrentWash;
+    if (run.Direct) {
+      for (auto& [key, set] : run.Sets) DropSet(set);
+      run.Sets.clear();
+      for (size_t k = i; k < end; ++k) FSegments.push_back({k, k + 1, nullptr});
+    } else {
+      FSegments.push_back({i, end, &run});
+    }
+    for (size_t k = i; k < end; ++k) FRunOf[FLayers[k]] = &run;
+    i = end;
+  }
+  for (auto it = FRuns.begin(); it != FRuns.end();) {
+    if (it->second.Seen != FSerial) {
+      for (auto& [key, set] : it->second.Sets) DropSet(set);
+      it = FRuns.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  FRebuildRuns = false;
+}
+
+void TViewCompositor::ReconcileShown(TRun& ARun, const QRect& AView) {
+  if (std::none_of(ARun.Members.begin(), ARun.Members.end(),
+                   [](const TCustomLayer* l) { return l->Visible(); }))
+    return;
+  for (size_t k = 0; k < ARun.Members.size(); ++k) {
+    const char shown = ARun.Members[k]->Visible() ? 1 : 0;
+    if (shown == ARun.Shown[k]) continue;
+    ARun.Shown[k] = shown;
+    SpoilRun(ARun, PaintBounds(ARun.Members[k], AView));
+  }
+}
+
+void TViewCompositor::DropSet(TTileSet& ASet) {
+  FTileBytes -= ASet.Bytes;
+  ASet.Bytes = 0;
+  ASet.Tiles.clear();
+}
+
+void TViewCompositor::SpoilRun(TRun& ARun, const QRect& AViewRect) {
+  if (ARun.Sets.empty()) return;
+  const TTileKey key = CurrentTileKey();
+  // Other zoom levels are painted again when next shown rather than mapped here.
+  for (auto it = ARun.Sets.begin(); it != ARun.Sets.end();) {
+    if (it->first < key || key < it->first) {
+      DropSet(it->second);
+      it = ARun.Sets.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const auto it = ARun.Sets.find(key);
+  if (it == ARun.Sets.end() || AViewRect.isEmpty()) return;
+  TTileSet& set = it->second;
+  const QPoint o = TileOrigin();
+  const QRect r = AViewRect.adjusted(-1, -1, 1, 1);
+  const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
+  const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+  const qint64 span = static_cast<qint64>(tx1 - tx0 + 1) * (ty1 - ty0 + 1);
+  auto drop = [&](std::unordered_map<quint64, TTile>::iterator AIt) {
+    if (AIt->second.Pixels) set.Bytes -= kTileSize * kTileSize * 4, FTileBytes -= kTileSize * kTileSize * 4;
+    return set.Tiles.erase(AIt);
+  };
+  if (span > static_cast<qint64>(set.Tiles.size())) {
+    for (auto t = set.Tiles.begin(); t != set.Tiles.end();) {
+      const int tx = static_cast<qint32>(t->first >> 32), ty = static_cast<qint32>(t->first & 0xFFFFFFFFu);
+      if (tx >= tx0 && tx <= tx1 && ty >= ty0 && ty <= ty1)
+        t = drop(t);
+      else
+        ++t;
+    }
+    return;
+  }
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx)
+      if (const auto t = set.Tiles.find(TileIndex(tx, ty)); t != set.Tiles.end()) drop(t);
+}
+
+void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TViewContent& AContent,
+                                  const QRect& AView) {
+  TTileSet& set = ARun.Sets[CurrentTileKey()];
+  set.LastUse = FPaintSerial;
+  const QPoint o = TileOrigin();
+  QRegion missing;
+  for (const QRect& rect : ARegion) {
+    const QRect r = rect.intersected(AView);
+    if (r.isEmpty()) continue;
+    const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
+    const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+    for (int ty = ty0; ty <= ty1; ++ty) {
+      int from = tx0;
+      for (int tx = tx0; tx <= tx1 + 1; ++tx) {
+        if (tx <= tx1 && set.Tiles.count(TileIndex(tx, ty)) == 0) continue;
+        if (tx > from)
+          missing +=
+              QRect(o.x() + from * kTileSize, o.y() + ty * kTileSize, (tx - from) * kTileSize, kTileSize);
+        from = tx + 1;
+      }
+    }
+  }
+  if (missing.isEmpty()) return;
+  if (ARun.ReachSerial != FPaintSerial || ARun.Reach.size() != ARun.Members.size()) {
+    ARun.Reach.resize(ARun.Members.size());
+    for (size_t k = 0; k < ARun.Members.size(); ++k) ARun.Reach[k] = PaintBounds(ARun.Members[k], AView);
+    ARun.ReachSerial = FPaintSerial;
+  }
+  // Each band of missing tiles is painted at once, so that a layer is painted once per band rather
+  // than once per tile, and then cut into tiles. Only tiles that some shown member reaches can hold
+  // anything: only those are cleared, painted and looked at, in a scratch image kept between paints.
+  for (const QRect& block : missing) {
+    const int columns = block.width() / kTileSize;
+    const int rows = block.height() / kTileSize;
+    std::vector<char> reached(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    bool anyReached = false;
+    auto mark = [&](const QRect& AReach) {
+      const QRect r = AReach.intersected(block);
+      if (r.isEmpty()) return;
+      anyReached = true;
+      const int c0 = (r.left() - block.left()) / kTileSize, c1 = (r.right() - block.left()) / kTileSize;
+      const int r0 = (r.top() - block.top()) / kTileSize, r1 = (r.bottom() - block.top()) / kTileSize;
+      for (int row = r0; row <= r1; ++row) std::fill_n(reached.begin() + row * columns + c0, c1 - c0 + 1, 1);
+    };
+    for (size_t k = 0; k < ARun.Members.size(); ++k) {
+      if (ARun.Shown[k] == 0 || !ARun.Reach[k].intersects(block)) continue;
+      if (const auto* ink = dynamic_cast<const TInkLayer*>(ARun.Members[k])) {
+        // Ink covers the picture but lies only in its blocks.
+        const TFloatRect loc = ink->GetAdjustedLocation();
+        const double sx = ink->Width() > 0 ? (loc.Right - loc.Left) / ink->Width() : 1.0;
+        const double sy = ink->Height() > 0 ? (loc.Bottom - loc.Top) / ink->Height() : 1.0;
+        for (const QRect& b : ink->BlockRects())
+          mark(QRectF(loc.Left + b.x() * sx, loc.Top + b.y() * sy, b.width() * sx, b.height() * sy)
+                   .toAlignedRect()
+                   .adjusted(-2, -2, 2, 2));
+        continue;
+      }
+      mark(ARun.Reach[k]);
+    }
+    const int tx0 = FloorDiv(block.x() - o.x(), kTileSize);
+    const int ty0 = FloorDiv(block.y() - o.y(), kTileSize);
+    if (anyReached) {
+      if (FScratch.Width() < block.width() || FScratch.Height() < block.height())
+        FScratch.SetSize(std::max(FScratch.Width(), block.width()),
+                         std::max(FScratch.Height(), block.height()));
+      QImage& scratch = FScratch.Image();
+      // Cleared a run of reached tiles at a time.
+      for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns;) {
+          if (reached[static_cast<size_t>(row * columns + col)] == 0) {
+            ++col;
+            continue;
+          }
+          int end = col;
+          while (end < columns && reached[static_cast<size_t>(row * columns + end)] != 0) ++end;
+          for (int y = row * kTileSize; y < (row + 1) * kTileSize; ++y)
+            std::memset(reinterpret_cast<quint32*>(scratch.scanLine(y)) + col * kTileSize, 0,
+                        static_cast<size_t>(end - col) * kTileSize * 4);
+          col = end;
+        }
+      }
+      TBitmap32 canvas = PartOf(scratch, QRect(0, 0, block.width(), block.height()));
+      const TMappingGuard moved(AContent.Layers, block.topLeft());
+      for (size_t k = 0; k < ARun.Members.size(); ++k)
+        if (ARun.Shown[k] != 0 && ARun.Reach[k].intersects(block)) ARun.Members[k]->Paint(canvas);
+    }
+    for (int row = 0; row < rows; ++row) {
+      for (int col = 0; col < columns; ++col) {
+        ++FTileRenderCount;
+        TTile tile;
+        if (reached[static_cast<size_t>(row * columns + col)] != 0) {
+          const QImage& scratch = FScratch.Image();
+          quint32 any = 0;
+          for (int y = row * kTileSize; y < (row + 1) * kTileSize; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(scratch.constScanLine(y)) + col * kTileSize;
+            for (int x = 0; x < kTileSize; ++x) any |= line[x];
+            if (any != 0) break;
+          }
+          if (any != 0) {
+            tile.Pixels = std::make_unique_for_overwrite<quint32[]>(kTileSize * kTileSize);
+            for (int y = 0; y < kTileSize; ++y)
+              std::memcpy(tile.Pixels.get() + y * kTileSize,
+                          reinterpret_cast<const quint32*>(scratch.constScanLine(row * kTileSize + y)) +
+                              col * kTileSize,
+                          kTileSize * 4);
+            set.Bytes += kTileSize * kTileSize * 4;
+            FTileBytes += kTileSize * kTileSize * 4;
+          }
+        }
+        set.Tiles[TileIndex(tx0 + col, ty0 + row)] = std::move(tile);
+      }
+    }
+  }
+}
+
+void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea) {
+  const auto it = ARun.Sets.find(CurrentTileKey());
+  if (it == ARun.Sets.end()) return;
+  const TTileSet& set = it->second;
+  const QPoint o = TileOrigin();
+  const QRect r = AArea.intersected(ATarget.rect());
+  if (r.isEmpty()) return;
+  const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
+  const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+  for (int ty = ty0; ty <= ty1; ++ty) {
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      const auto t = set.Tiles.find(TileIndex(tx, ty));
+      if (t == set.Tiles.end() || !t->second.Pixels) continue;
+      const QRect tileRect(o.x() + tx * kTileSize, o.y() + ty * kTileSize, kTileSize, kTileSize);
+      const QRect part = tileRect.intersected(r);
+      const int sx = part.x() - tileRect.x();
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        const quint32* src = t->second.Pixels.get() + (y - tileRect.y()) * kTileSize + sx;
+        sketra::raster::BlendRow(reinterpret_cast<quint32*>(ATarget.scanLine(y)) + part.x(), src,
+                                 part.width());
+      }
+    }
+  }
+}
+
+void TViewCompositor::TrimTiles(const QRect& AView) {
+  if (FTileBytes <= FTileBudget) return;
+  const TTileKey key = CurrentTileKey();
+  // Other zoom levels first, the longest unused first.
+  std::vector<std::pair<quint64, std::pair<TRun*, TTileKey>>> others;
+  for (auto& [head, run] : FRuns)
+    for (auto& [k, set] : run.Sets)
+      if (k < key || key < k) others.push_back({set.LastUse, {&run, k}});
+  std::sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [use, where] : others) {
+    if (FTileBytes <= FTileBudget) return;
+    const auto it = where.first->Sets.find(where.second);
+    DropSet(it->second);
+    where.first->Sets.erase(it);
+  }
+  // Then what lies out of sight at this one.
+  const QPoint o = TileOrigin();
+  const QRect keep = AView.adjusted(-kTileSize, -kTileSize, kTileSize, kTileSize);
+  for (auto& [head, run] : FRuns) {
+    const auto it = run.Sets.find(key);
+    if (it == run.Sets.end()) continue;
+    TTileSet& set = it->second;
+    for (auto t = set.Tiles.begin(); t != set.Tiles.end();) {
+      const int tx = static_cast<qint32>(t->first >> 32), ty = static_cast<qint32>(t->first & 0xFFFFFFFFu);
+      if (QRect(o.x() + tx * kTileSize, o.y() + ty * kTileSize, kTileSize, kTileSize).intersects(keep)) {
+        ++t;
+        continue;
+      }
+      if (t->second.Pixels) set.Bytes -= kTileSize * kTileSize * 4, FTileBytes -= kTileSize * kTileSize * 4;
+      t = set.Tiles.erase(t);
+    }
+  }
+}
+
 void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegion& ARegion,
                                     const TViewContent& AContent, size_t ABegin, size_t AEnd) {
   QImage& image = ACache.Image();
   const QRect view = image.rect();
-  // Where each layer reaches, once for every rectangle of the region.
+  // The runs' tiles first: painting them moves the layers' mapping for a while.
+  std::vector<const TSegment*> segments;
+  for (const TSegment& segment : FSegments) {
+    if (segment.Begin < ABegin || segment.End > AEnd) continue;
+    // A hidden sheet shows nothing of its tiles.
+    if (segment.Run != nullptr && std::none_of(segment.Run->Members.begin(), segment.Run->Members.end(),
+                                               [](const TCustomLayer* l) { return l->Visible(); }))
+      continue;
+    segments.push_back(&segment);
+    if (segment.Run != nullptr) EnsureTiles(*segment.Run, ARegion, AContent, view);
+  }
+  // Where each layer painted directly reaches, once for every rectangle of the region.
   std::vector<QRect> reach(AEnd - ABegin);
-  for (size_t i = ABegin; i < AEnd; ++i)
-    if (FLayers[i]->Visible()) reach[i - ABegin] = PaintBounds(FLayers[i], view);
+  for (const TSegment* segment : segments)
+    if (segment->Run == nullptr && FLayers[segment->Begin]->Visible())
+      reach[segment->Begin - ABegin] = PaintBounds(FLayers[segment->Begin], view);
+  const bool banded = std::any_of(segments.begin(), segments.end(), [](const TSegment* s) { return s->Run; });
   for (const QRect& rect : ARegion) {
-    const QRect area = rect.intersected(view);
-    if (area.isEmpty()) continue;
-    TBitmap32 part = PartOf(image, area);
-    if (AUnder) {
-      PaintBackground(part, area, AContent);
-    } else {
-      // The scene starts from the part under the current sheet, and its layers are painted over it in
-      // turn, exactly as if the whole stack were painted at once.
-      QPainter p(&part.Image());
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(QPoint(0, 0), FUnder.Image(), area);
-    }
-    const TViewMapping mapping = AContent.Layers.Mapping();
-    const TMappingGuard moved(AContent.Layers, area.topLeft());
-    for (size_t i = ABegin; i < AEnd; ++i) {
-      // Visible is asked again: a layer may hide another while it paints.
-      if (!reach[i - ABegin].intersects(area) || !FLayers[i]->Visible()) continue;
-      const auto* text = dynamic_cast<const T2DTextItem*>(FLayers[i]);
-      if (text != nullptr && text->IsEditMode() && area.topLeft() != QPoint(0, 0)) {
-        // A note being edited frames its editor box where the box is, in the view's own coordinates:
-        // it is painted over the whole view and its part taken.
-        TBitmap32 whole(view.width(), view.height());
-        AContent.Layers.SetMapping(mapping);
-        FLayers[i]->Paint(whole);
-        TViewMapping shifted = mapping;
-        shifted.OffsetX -= area.x();
-        shifted.OffsetY -= area.y();
-        AContent.Layers.SetMapping(shifted);
+    QRect whole = rect.intersected(view);
+    if (whole.isEmpty()) continue;
+    // About 256 KB a band, in whole tile rows: a narrow strip is one band.
+    const int bandRows = kTileSize * std::max(1, (1 << 16) / std::max(1, whole.width()) / kTileSize);
+    // Layers round halves to even: a part is painted from an even corner, as the whole view is, so that
+    // its pixels are the ones a paint of the whole view gives.
+    whole.setLeft(whole.left() & ~1);
+    whole.setTop(whole.top() & ~1);
+    // With tiles to lay, band by band: the whole stack is laid over a band while it is still in the
+    // processor's cache.
+    for (int top = whole.top(); top <= whole.bottom();) {
+      const int bottom =
+          banded ? std::min(whole.bottom(), (top / bandRows + 1) * bandRows - 1) : whole.bottom();
+      const QRect area(whole.left(), top, whole.width(), bottom - top + 1);
+      top = bottom + 1;
+      TBitmap32 part = PartOf(image, area);
+      if (AUnder) {
+        PaintBackground(part, area, AContent);
+      } else {
+        // The scene starts from the part under the current sheet, and its layers are painted over it
+        // in turn, exactly as if the whole stack were painted at once.
         QPainter p(&part.Image());
-        p.drawImage(QPoint(0, 0), whole.Image(), area);
-        continue;
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), FUnder.Image(), area);
       }
-      FLayers[i]->Paint(part);
+      const TViewMapping mapping = AContent.Layers.Mapping();
+      const TMappingGuard moved(AContent.Layers, area.topLeft());
+      for (const TSegment* segment : segments) {
+        if (segment->Run != nullptr) {
+          BlendTiles(*segment->Run, image, area);
+          continue;
+        }
+        const size_t i = segment->Begin;
+        // Visible is asked again: a layer may hide another while it paints.
+        if (!reach[i - ABegin].intersects(area) || !FLayers[i]->Visible()) continue;
+        const auto* text = dynamic_cast<const T2DTextItem*>(FLayers[i]);
+        if (text != nullptr && text->IsEditMode() && area.topLeft() != QPoint(0, 0)) {
+          // A note being edited frames its editor box where the box is, in the view's own
+          // coordinates: it is painted over the whole view and its part taken.
+          TBitmap32 whole(view.width(), view.height());
+          AContent.Layers.SetMapping(mapping);
+          FLayers[i]->Paint(whole);
+          TViewMapping shifted = mapping;
+          shifted.OffsetX -= area.x();
+          shifted.OffsetY -= area.y();
+          AContent.Layers.SetMapping(shifted);
+          QPainter p(&part.Image());
+          p.drawImage(QPoint(0, 0), whole.Image(), area);
+          continue;
+        }
+        FLayers[i]->Paint(part);
+      }
     }
   }
 }
@@ -246,6 +629,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   const int height = std::max(0, AContent.Geometry.ViewHeight());
   const QRect view(0, 0, width, height);
   FPaintedRegion = QRegion();
+  ++FPaintSerial;
 
   // A copy: painting must not be disturbed by a layer that reorders the stack.
   std::vector<TCustomLayer*> layers;
@@ -267,6 +651,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   }
   bool shifted = false;
   QPoint shift;
+  QRegion panExposed;
   if (!FComposed || FUnder.Width() != width || FUnder.Height() != height ||
       mapping.ScaleX != FMapping.ScaleX || mapping.ScaleY != FMapping.ScaleY) {
     FUnderAll = FSceneAll = true;
@@ -282,16 +667,20 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
       const auto* text = dynamic_cast<const T2DTextItem*>(l);
       return text != nullptr && text->IsEditMode() && l->Visible();
     });
-    // A scroll by whole pixels keeps what stays in view; a large one is cheaper composed afresh.
-    if (!editing && IsWhole(dx) && IsWhole(dy) && exposedArea * 4 <= static_cast<qint64>(width) * height) {
+    // A scroll by whole pixels keeps what stays in view; a large one is cheaper composed afresh. Zoomed
+    // to a fraction, layers round halves to even, and only an even scroll moves what they paint by
+    // exactly as much.
+    const bool evenOrWhole = (IsWhole(mapping.ScaleX) && IsWhole(mapping.ScaleY)) ||
+                             (std::fmod(dx, 2.0) == 0 && std::fmod(dy, 2.0) == 0);
+    if (!editing && IsWhole(dx) && IsWhole(dy) && evenOrWhole &&
+        exposedArea * 4 <= static_cast<qint64>(width) * height) {
       shift = QPoint(static_cast<int>(dx), static_cast<int>(dy));
       shifted = true;
-      ShiftImage(FUnder.Image(), shift.x(), shift.y());
-      ShiftImage(FScene.Image(), shift.x(), shift.y());
-      FUnderDirty.translate(shift);
-      FSceneDirty.translate(shift);
-      FUnderDirty += exposed;
-      FSceneDirty += exposed;
+      // The under part follows only when it is next needed: while the view pans, the strip that comes
+      // into view is composed through the whole stack instead.
+      FUnderLag += shift;
+      FSceneLag += shift;
+      panExposed = exposed;
       if (bufferValid) ShiftImage(ABuffer.Image(), shift.x(), shift.y());
     } else {
       FUnderAll = FSceneAll = true;
@@ -308,9 +697,64 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
                          FLayers.begin() + static_cast<std::ptrdiff_t>(FSplit), FLayers.end())) {
     FSceneAll = true;
   }
+  if (FUnderAll || FSceneAll || split != FSplit) FRebuildRuns = true;
   FLayers = std::move(layers);
   FSplit = split;
+  // A note that starts or ends its editing leaves or joins its sheet's tiles.
+  if (std::any_of(FPending.begin(), FPending.end(),
+                  [](const TCustomLayer* l) { return dynamic_cast<const T2DTextItem*>(l) != nullptr; }))
+    FRebuildRuns = true;
+  const bool rebuilt = FRebuildRuns;
+  if (FRebuildRuns) RebuildRuns(wash);
+  // Runs whose members may have been shown or hidden: all of them after a rebuild, else those of the
+  // layers that asked for a repaint.
+  std::unordered_set<TRun*> touched;
+  for (const TCustomLayer* layer : FPending)
+    if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !of->second->Direct)
+      touched.insert(of->second);
 
+  // A pan and nothing else: the strip that came into view and the front are composed straight into the
+  // shifted buffer, and the scene follows only when it is next needed.
+  const bool panOnly = shifted && bufferValid && !FUnderAll && !FSceneAll && FPending.empty() &&
+                       FSceneDirty.isEmpty() && FUnderDirty.isEmpty();
+  if (!panOnly && !FSceneAll && !FSceneLag.isNull()) {
+    if (std::abs(FSceneLag.x()) >= width || std::abs(FSceneLag.y()) >= height) {
+      FSceneAll = true;
+    } else {
+      ShiftImage(FScene.Image(), FSceneLag.x(), FSceneLag.y());
+      FSceneDirty.translate(FSceneLag);
+      FSceneDirty += QRegion(view) - QRegion(view.translated(FSceneLag));
+    }
+    FSceneLag = QPoint();
+  }
+  if (panOnly) {
+    std::vector<TFrontPart> front = FrontParts(AFront, AContent.Geometry, ABuffer.Image().size());
+    QRegion direct = panExposed;
+    for (const TFrontPart& part : FFront) direct += part.Rect.translated(shift);
+    for (const TFrontPart& part : front) direct += part.Rect;
+    direct &= view;
+    if (!direct.isEmpty()) {
+      ComposeRegion(ABuffer, true, direct, AContent, 0, FLayers.size());
+      ++FCompositeCount;
+    }
+    for (const TFrontPart& part : front) DrawFrontPart(ABuffer, part, AFront, AContent.Geometry);
+    FFront = std::move(front);
+    FBufferKey = ABuffer.Image().cacheKey();
+    FPaintedRegion = QRegion(view);
+    TrimTiles(view);
+    return;
+  }
+  if (!FUnderAll && !FUnderLag.isNull() && (FSceneAll || !FPending.empty() || !FUnderDirty.isEmpty())) {
+    // Changes are found in the view as it is now: the under part catches up with the scroll first.
+    if (std::abs(FUnderLag.x()) >= width || std::abs(FUnderLag.y()) >= height) {
+      FUnderAll = true;
+    } else {
+      ShiftImage(FUnder.Image(), FUnderLag.x(), FUnderLag.y());
+      FUnderDirty.translate(FUnderLag);
+      FUnderDirty += QRegion(view) - QRegion(view.translated(FUnderLag));
+    }
+    FUnderLag = QPoint();
+  }
   // The selection frame is drawn around its item: when the item changes, so does the frame.
   if (std::any_of(FPending.begin(), FPending.end(), [](const TCustomLayer* l) {
         return dynamic_cast<const T2DDrawObjectItem*>(l) != nullptr;
@@ -343,14 +787,32 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
                       damage.height() * sy)
                    .toAlignedRect()
                    .adjusted(-2, -2, 2, 2);
+      if (const auto of = FRunOf.find(layer); of != FRunOf.end())
+        SpoilRun(*of->second, spoilt.boundingRect());
     } else {
-      spoilt = QRegion(RecordedBounds(layer, mapping)) + QRegion(PaintBounds(layer, view));
-      FRecords[layer] = TLayerRecord{
-          QRectF(PaintBounds(layer, view)).translated(-mapping.OffsetX, -mapping.OffsetY), layer->Visible()};
+      const QRect now = PaintBounds(layer, view);
+      spoilt = QRegion(RecordedBounds(layer, mapping)) + QRegion(now);
+      const QRectF nowInPicture = ToPicture(now, mapping);
+      auto near = [](const QRectF& a, const QRectF& b) {
+        return std::abs(a.left() - b.left()) < 1e-6 && std::abs(a.top() - b.top()) < 1e-6 &&
+               std::abs(a.right() - b.right()) < 1e-6 && std::abs(a.bottom() - b.bottom()) < 1e-6;
+      };
+      const bool visibilityOnly =
+          record != FRecords.end() && !sameShow && near(record->second.Bounds, nowInPicture);
+      FRecords[layer] = TLayerRecord{nowInPicture, layer->Visible()};
+      // A run's tiles follow what its layers draw; a layer only shown or hidden is settled with its run.
+      if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !visibilityOnly)
+        SpoilRun(*of->second, spoilt.boundingRect());
     }
     (under ? FUnderDirty : FSceneDirty) += spoilt;
   }
   FPending.clear();
+  if (rebuilt) {
+    for (auto& [head, run] : FRuns)
+      if (!run.Direct) ReconcileShown(run, view);
+  } else {
+    for (TRun* run : touched) ReconcileShown(*run, view);
+  }
 
   QRegion scene;
   bool composed = false;
@@ -359,6 +821,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     if (!view.isEmpty()) ComposeRegion(FUnder, true, view, AContent, 0, FSplit);
     Record(0, FSplit, mapping, view);
     FUnderAll = false;
+    FUnderLag = QPoint();
     FUnderDirty = QRegion();
     ++FUnderCompositeCount;
     FSceneAll = true;
@@ -376,13 +839,17 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     if (!view.isEmpty()) ComposeRegion(FScene, false, view, AContent, FSplit, FLayers.size());
     Record(FSplit, FLayers.size(), mapping, view);
     FSceneAll = false;
+    FSceneLag = QPoint();
     FSceneDirty = QRegion();
     scene = view;
     composed = true;
   } else {
     FSceneDirty &= view;
     if (!FSceneDirty.isEmpty()) {
-      ComposeRegion(FScene, false, FSceneDirty, AContent, FSplit, FLayers.size());
+      if (FUnderLag.isNull())
+        ComposeRegion(FScene, false, FSceneDirty, AContent, FSplit, FLayers.size());
+      else
+        ComposeRegion(FScene, true, FSceneDirty, AContent, 0, FLayers.size());
       scene += FSceneDirty;
       FSceneDirty = QRegion();
       composed = true;
@@ -438,6 +905,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   FFront = std::move(front);
   FBufferKey = ABuffer.Image().cacheKey();
   FPaintedRegion = shifted ? QRegion(view) : region;
+  TrimTiles(view);
 }
 
 // ---- the front ---------------------------------------------------------------------------------
@@ -528,8 +996,13 @@ void TViewCompositor::DrawProjectString(TBitmap32& ABuffer, const QString& AText
   painter.drawText(area.translated(1, 1), Qt::AlignRight | Qt::AlignBottom, AText);
 }
 
+size_t TViewCompositor::TileBytes() const {
+  return FTileBytes;
+}
+
 size_t TViewCompositor::CacheBytes() const {
-  size_t bytes = static_cast<size_t>(FUnder.Image().sizeInBytes() + FScene.Image().sizeInBytes());
+  size_t bytes =
+      static_cast<size_t>(FUnder.Image().sizeInBytes() + FScene.Image().sizeInBytes()) + FTileBytes;
   for (const auto& [scale, picture] : FScaledPictures) bytes += static_cast<size_t>(picture.sizeInBytes());
   return bytes;
 }

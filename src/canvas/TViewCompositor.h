@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <QString>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -50,6 +51,13 @@ struct TViewFront {
 // The buffer the view shows is the scene with the front drawing (eraser circle, tool picture, project
 // text) over it, which is never cached.
 //
+// Below both caches every sheet other than the current one keeps its ink and items as sparse tiles at
+// the view's scale (64-pixel squares that hold something; empty squares cost nothing), per zoom level
+// and built only where the view has shown them. A zoom step back to a level seen before, showing or
+// hiding a sheet and a change of the stack's order compose these tiles with the washes and never paint
+// the items again; the current sheet is painted directly, as it changes under the user's hand. Tiles
+// of levels other than the current one are dropped first when the tiles outgrow their budget.
+//
 // Only what changed is composed again. A layer that asks for a repaint (LayerChanged) spoils the view
 // area it covered when last painted and the one it covers now; ink spoils only the blocks it touched.
 // A scroll by whole pixels shifts the caches and the buffer and composes only the strip that came into
@@ -72,8 +80,13 @@ class TViewCompositor {
 
   // The base picture changed: every cache.
   void InvalidatePicture();
-  // Any layer may have changed: the under part and the scene.
+  // Any layer may have changed: the under part, the scene and every sheet's tiles.
   void InvalidateLayers();
+  // Only the order, the visibility or the zoom of the layers changed: both caches are composed again
+  // from the sheets' tiles, which stay.
+  void InvalidateStack();
+  // The layers of the sheet whose wash is AHead may have changed in any way: its tiles are dropped.
+  void InvalidateRun(const TCustomLayer* AHead);
   // The layer now at AIndex changed (-1: it left the stack): the under part when the layer lay there
   // (below the current sheet, or anywhere once gone), and the scene.
   void InvalidateLayer(int AIndex);
@@ -81,6 +94,9 @@ class TViewCompositor {
   void InvalidateCurrentSheet();
   // A layer asked for a repaint: where it was and where it is now are composed again.
   void LayerChanged(const TCustomLayer* ALayer);
+  // While set, layers asking for a repaint are not heard: the stack is being reordered, which changes
+  // no layer (InvalidateStack composes the view again).
+  void SetReordering(bool AValue) { FReordering = AValue; }
   // A layer left the stack (it may be freed next): forgotten, and its part composed again.
   void LayerRemoved(const TCustomLayer* ALayer);
 
@@ -89,20 +105,81 @@ class TViewCompositor {
   int UnderCompositeCount() const { return FUnderCompositeCount; }
   // The part of the buffer the last Paint changed (view coordinates).
   const QRegion& PaintedRegion() const { return FPaintedRegion; }
-  // Memory of the caches and of the reduced copies of the picture.
+  // Memory of the caches and of the reduced copies of the picture, tiles included.
   size_t CacheBytes() const;
+  // Memory of the sheets' tiles alone.
+  size_t TileBytes() const;
+  // How much the tiles may hold before those out of sight are dropped.
+  void SetTileBudget(size_t ABytes) { FTileBudget = ABytes; }
+  // Tiles rendered from the layers so far (empty ones included), for tests.
+  int TileRenderCount() const { return FTileRenderCount; }
+  static constexpr int kTileSize = 64;
 
   // Where a layer may draw in view coordinates under the collection's mapping (generous: every pixel
   // it paints lies inside). Unknown kinds of layers may draw anywhere.
   static QRect PaintBounds(const TCustomLayer* ALayer, const QRect& AView);
 
  private:
-  // One layer as it was last composed: where it could draw, relative to the mapping's offset so that
-  // it survives a scroll, and whether it was shown.
+  // One layer as it was last composed: where it could draw, in picture coordinates so that it survives
+  // a scroll and a zoom, and whether it was shown.
   struct TLayerRecord {
     QRectF Bounds;
     bool Visible = false;
   };
+
+  // A square of a sheet's ink and items over transparent; no pixels: nothing is drawn there.
+  struct TTile {
+    std::unique_ptr<quint32[]> Pixels;
+  };
+  // The tiles of one run at one zoom level (and one fraction of the scroll offset, which moves every
+  // pixel the layers draw).
+  struct TTileKey {
+    double ScaleX = 1, ScaleY = 1, FracX = 0, FracY = 0;
+    bool operator<(const TTileKey& o) const {
+      if (ScaleX != o.ScaleX) return ScaleX < o.ScaleX;
+      if (ScaleY != o.ScaleY) return ScaleY < o.ScaleY;
+      if (FracX != o.FracX) return FracX < o.FracX;
+      return FracY < o.FracY;
+    }
+  };
+  struct TTileSet {
+    std::unordered_map<quint64, TTile> Tiles;
+    size_t Bytes = 0;
+    quint64 LastUse = 0;
+  };
+  // The cacheable layers (ink, items) that follow one other layer (a sheet's wash; null: the bottom of
+  // the stack) up to the next layer that is not cacheable.
+  struct TRun {
+    std::vector<TCustomLayer*> Members;
+    // Whether each member was shown when the tiles were painted.
+    std::vector<char> Shown;
+    std::map<TTileKey, TTileSet> Sets;
+    std::vector<QRect> Reach;
+    quint64 ReachSerial = 0;
+    // The current sheet's run: painted directly, keeps no tiles.
+    bool Direct = false;
+    quint64 Seen = 0;
+  };
+  // A stretch of the stack as it is composed: one layer painted directly, or a run's tiles.
+  struct TSegment {
+    size_t Begin = 0;
+    size_t End = 0;
+    TRun* Run = nullptr;
+  };
+
+  static bool Cacheable(const TCustomLayer* ALayer);
+  TTileKey CurrentTileKey() const;
+  QPoint TileOrigin() const;
+  void RebuildRuns(const TCustomLayer* ACurrentWash);
+  // Members of a run whose visibility differs from their tiles' spoil them (unless the whole run is
+  // hidden, which shows nothing of it).
+  void ReconcileShown(TRun& ARun, const QRect& AView);
+  // Drops the run's tiles that meet AViewRect at this zoom, and all of its other zoom levels.
+  void SpoilRun(TRun& ARun, const QRect& AViewRect);
+  void DropSet(TTileSet& ASet);
+  void EnsureTiles(TRun& ARun, const QRegion& ARegion, const TViewContent& AContent, const QRect& AView);
+  void BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea);
+  void TrimTiles(const QRect& AView);
 
   // Composes ARegion of one cache: the background (under only) and the layers [ABegin, AEnd) that
   // reach it, each painted into that rectangle alone.
@@ -135,9 +212,15 @@ class TViewCompositor {
 
   TBitmap32 FUnder;
   bool FUnderAll = true;
+  // A scroll the under part has not followed yet.
+  QPoint FUnderLag;
   QRegion FUnderDirty;
   TBitmap32 FScene;
+  // Where missing tiles are painted before they are cut out.
+  TBitmap32 FScratch;
   bool FSceneAll = true;
+  // A scroll the scene has not followed yet.
+  QPoint FSceneLag;
   QRegion FSceneDirty;
 
   // The picture the background is drawn from, as it was when last invalidated, and its reduced copies
@@ -148,6 +231,16 @@ class TViewCompositor {
   std::map<double, QImage> FScaledPictures;
 
   std::unordered_map<const TCustomLayer*, TLayerRecord> FRecords;
+  std::unordered_map<const TCustomLayer*, TRun> FRuns;
+  std::unordered_map<const TCustomLayer*, TRun*> FRunOf;
+  std::vector<TSegment> FSegments;
+  bool FRebuildRuns = true;
+  bool FReordering = false;
+  quint64 FSerial = 0;
+  quint64 FPaintSerial = 0;
+  size_t FTileBytes = 0;
+  size_t FTileBudget = size_t{192} << 20;
+  int FTileRenderCount = 0;
   std::unordered_set<const TCustomLayer*> FPending;
 
   // The buffer as painted last (its key changes whenever it is written) and the front drawn into it.

@@ -142,6 +142,19 @@ int TInkLayer::BlockCount() const {
       std::count_if(FBlocks.begin(), FBlocks.end(), [](const auto& b) { return b != nullptr; }));
 }
 
+std::vector<QRect> TInkLayer::BlockRects() const {
+  std::vector<QRect> rects;
+  const int columns = Columns();
+  for (size_t i = 0; i < FBlocks.size(); ++i) {
+    if (!FBlocks[i]) continue;
+    const int column = static_cast<int>(i) % columns;
+    const int row = static_cast<int>(i) / columns;
+    rects.push_back(
+        QRect(column * kBlockSize, row * kBlockSize, kBlockSize, kBlockSize).intersected(BoundsRect()));
+  }
+  return rects;
+}
+
 int TInkLayer::InkedBlockCount() const {
   return static_cast<int>(std::count_if(FBlocks.begin(), FBlocks.end(),
                                         [](const auto& b) { return b && BlockHasInk(*b, b->rect()); }));

@@ -34,6 +34,8 @@ class TInkLayer : public TPositionedLayer {
   bool ErasePixel(int X, int Y);
   bool AnyInk() const;
   int BlockCount() const;
+  // Where the allocated blocks lie (tile coordinates, clipped to the tile): ink is only there.
+  std::vector<QRect> BlockRects() const;
   // Blocks that hold at least one pixel of ink (an allocated block may have been erased empty).
   int InkedBlockCount() const;
   // What the tile holds in memory: its blocks and their table.

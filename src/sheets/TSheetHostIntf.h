@@ -48,6 +48,15 @@ class TSheetHostIntf {
 
   // ---- What the sheet reports ----
   virtual void RepaintView() = 0;
+  // Only this sheet's own layers may have changed since the last repaint; the rest of the view did not.
+  virtual void RepaintSheet(TSketraLayer& ASheet) {
+    (void)ASheet;
+    RepaintView();
+  }
+  // Only the order of the layers changed, nothing in them.
+  virtual void RepaintStack() { RepaintView(); }
+  // Every layer of the sheet was shown or hidden with it; nothing else about them changed.
+  virtual void SheetVisibilityApplied(TSketraLayer& ASheet) { RepaintSheet(ASheet); }
   // A new item joined the sheet: the host connects its mouse, change and menu events.
   virtual void SheetItemAdded(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) = 0;
   // An item of the sheet changed, came back by redo or undo, or left it: the sheet has something to

@@ -111,7 +111,8 @@ void TSketraLayer::StartDrawObject(int X, int Y) {
 }
 
 void TSketraLayer::EndDrawObject(int, int) {
-  NotifyUpdate();
+  // A gesture changes this sheet alone.
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintSheet(*this);
 }
 
 // ---- binding, rights, visibility -------------------------------------------------------------
@@ -164,7 +165,7 @@ void TSketraLayer::SetVisible(bool AValue) {
   for (const auto& layer : FLineLayerList)
     if (layer) layer->SetVisible(AValue);
   for (T2DDrawObjectItem* item : FDrawObjectList) item->SetVisible(AValue);
-  NotifyUpdate();
+  if (FDrawPanel != nullptr) FDrawPanel->SheetVisibilityApplied(*this);
 }
 
 void TSketraLayer::BringToFront() {
@@ -173,7 +174,8 @@ void TSketraLayer::BringToFront() {
     if (layer) layer->BringToFront();
   for (T2DDrawObjectItem* item : FCacheObjectList) item->BringToFront();
   for (T2DDrawObjectItem* item : FDrawObjectList) item->BringToFront();
-  NotifyUpdate();
+  // The layers moved; none of them changed.
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintStack();
 }
 
 // ---- items -------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "drawing/T2DLineItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TTextEditorIntf.h"
+#include "platform/layers/TCustomPaintLayer.h"
 #include "platform/layers/TLayerCollection.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
@@ -250,7 +251,145 @@ TEST_F(IncrementalViewTest, PaintingPieceByPieceEqualsPaintingFromScratch) {
   EXPECT_GT(FChecks, 60);
 }
 
-// The caches show exactly what the layers paint one over the other on the picture.
+// Sheets other than the current one are kept as tiles per zoom level. Whatever changes on them, at
+// whatever zoom, the view equals one painted from scratch; a zoom back to a level seen before and a
+// sheet shown again paint no tile again.
+TEST_F(IncrementalViewTest, SheetTilesFollowEveryChangeAtEveryZoom) {
+  Check("first paint");
+  FPanel->ChangeScale(2);
+  Check("75 %");
+  FPanel->ChangeScale(3);
+  Check("back to 100 %");
+  const int rendered = FPanel->ViewTileRenderCount();
+  EXPECT_GT(rendered, 0);
+  FPanel->ChangeScale(2);
+  Check("75 % again");
+  FPanel->ChangeScale(3);
+  Check("100 % again");
+  EXPECT_EQ(FPanel->ViewTileRenderCount(), rendered) << "levels seen before come from their tiles";
+  for (TSketraLayer* sheet : {FSheets[0], FSheets[3]}) {
+    sheet->SetVisible(false);
+    Check("a sheet hidden");
+    sheet->SetVisible(true);
+    Check("a sheet shown");
+  }
+  EXPECT_EQ(FPanel->ViewTileRenderCount(), rendered) << "a sheet shown again comes from its tiles";
+  FPanel->MovePaperLayer(3, 0);
+  Check("top sheet moved to the bottom");
+  FPanel->MovePaperLayer(0, 3);
+  Check("and back");
+  EXPECT_EQ(FPanel->ViewTileRenderCount(), rendered) << "reordered sheets come from their tiles";
+  // Anything may have changed: every tile is painted again.
+  FPanel->RepaintView();
+  Check("everything repainted");
+  EXPECT_GT(FPanel->ViewTileRenderCount(), rendered);
+
+  // A sheet below the current one and one above it.
+  for (const size_t s : {size_t{0}, size_t{3}}) {
+    TSketraLayer* sheet = FSheets[s];
+    const std::string name = "sheet " + std::to_string(s) + ": ";
+    auto atTwoZooms = [&](const std::string& AWhat) {
+      Check(name + AWhat);
+      FPanel->ChangeScale(2);
+      Check(name + AWhat + ", then at 75 %");
+      Pan(-8, 5, name + AWhat + ", then panned at 75 %");
+      FPanel->ChangeScale(3);
+      Check(name + AWhat + ", then back at 100 %");
+    };
+    T2DDrawObjectItem* item = ItemInView(sheet);
+    atTwoZooms("item added");
+    TFloatRect r = item->Location();
+    r.Left += 14;
+    r.Right += 14;
+    item->SetLocation(r);
+    atTwoZooms("item moved");
+    FPanel->ChangeScale(2);
+    r.Top -= 9;
+    r.Bottom -= 9;
+    item->SetLocation(r);
+    atTwoZooms("item moved while zoomed out");
+    sheet->Undo();
+    atTwoZooms("item undone");
+    sheet->Redo();
+    atTwoZooms("item redone");
+    // Changed without a word, then the whole view repainted as the editor does.
+    item->SetThickness(6);
+    item->SetPenColor(QStringLiteral("4278255360"));
+    FPanel->RepaintView();
+    atTwoZooms("pen changed");
+    sheet->SetVisible(false);
+    r.Left -= 30;
+    r.Right -= 30;
+    item->SetLocation(r);
+    Check(name + "item moved while hidden");
+    sheet->SetVisible(true);
+    atTwoZooms("shown again after the move");
+    // Deleted as the user does it: its sheet made current, the item picked and deleted.
+    FPanel->SetCurPaperLayer(sheet);
+    FPanel->SetDrawStyte(DS_Move);
+    const TFloatRect v = item->GetAdjustedLocation();
+    const int x = static_cast<int>(v.Left + 3), y = static_cast<int>(v.Top + 3);
+    FPanel->DoObjectMouseDown(item, TMouseButton::mbLeft, ssLeft, x, y);
+    FPanel->MouseUp(TMouseButton::mbLeft, 0, x, y);
+    ASSERT_EQ(FPanel->CurDrawObject(), item) << name;
+    sheet->DeleteSelectObject();
+    Check(name + "item deleted on its sheet, current");
+    FPanel->SetCurPaperLayer(FSheets[2]);
+    atTwoZooms("item deleted");
+    sheet->Undo();
+    atTwoZooms("deletion undone");
+  }
+
+  // The stack reordered, a sheet recoloured, ink on a sheet that is no longer current.
+  FPanel->MovePaperLayer(0, 3);
+  Check("bottom sheet moved to the top");
+  FPanel->ChangeScale(2);
+  Check("reordered, at 75 %");
+  FPanel->MovePaperLayer(3, 1);
+  Check("moved back down, at 75 %");
+  FPanel->ChangeScale(3);
+  FSheets[1]->Config()->SetColor(QString::number(0x6000C040u));
+  FPanel->RepaintView();
+  Check("a sheet recoloured");
+  FPanel->SetCurPaperLayer(FSheets[1]);
+  Stroke(DS_Pen, {{60, 60}, {120, 90}, {180, 70}}, "pen on sheet 1");
+  FPanel->SetCurPaperLayer(FSheets[2]);
+  Check("sheet 1 no longer current");
+  FPanel->ChangeScale(2);
+  Check("its ink at 75 %");
+  FPanel->ChangeScale(1);
+  Check("50 %");
+  FPanel->ChangeScale(0);
+  Check("25 %");
+  FPanel->ChangeScale(3);
+  FPanel->SetCurPaperLayer(FSheets[0]);
+  FPanel->SetEraserRadius(8);
+  FPanel->ViewMouseEnter();
+  Stroke(DS_Eraser, {{60, 60}, {80, 70}, {120, 90}}, "eraser on sheet 0");
+  FPanel->SetCurPaperLayer(FSheets[2]);
+  Check("sheet 0 no longer current");
+  FPanel->ChangeScale(0);
+  Check("its erased ink at 25 %");
+  FPanel->ChangeScale(3);
+  Check("back at 100 % after erasing");
+}
+
+// With a budget too small for them, tiles out of sight and of other zoom levels are dropped, and the
+// view still shows the same.
+TEST_F(IncrementalViewTest, TilesOverTheirBudgetAreDroppedWithoutChangingTheView) {
+  FPanel->SetViewTileBudget(1);
+  Check("first paint");
+  for (int step : {2, 3, 1, 3}) {
+    FPanel->ChangeScale(step);
+    Check("zoom to step " + std::to_string(step));
+    EXPECT_LE(FPanel->ViewTileBytes(), size_t{64 * 64 * 4} * 4 * 40) << "only what is in sight stays";
+  }
+  for (int i = 0; i < 8; ++i) Pan(40, 30, "pan over the budget");
+}
+
+// The caches show exactly what the layers paint one over the other on the picture, where the ink and
+// items of each sheet but the current one are painted on a clear sheet of their own first and laid
+// over the rest as one.
 TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   FPanel->SetProjectString(QString());
   FPanel->ScrollBy(30, 20);
@@ -261,7 +400,35 @@ TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   picture.Image() = FPanel->Picture().Image();
   const TFloatRect r = FPanel->PictureViewRect();
   plain.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), picture);
-  FPanel->Layers().Paint(plain);
+  const TCustomLayer* currentWash = FPanel->CurPaperLayer()->BGLayer();
+  const TCustomLayer* head = nullptr;
+  TBitmap32 sheet;
+  auto layOver = [&] {
+    if (sheet.Empty()) return;
+    QPainter p(&plain.Image());
+    p.drawImage(0, 0, sheet.Image());
+    sheet = TBitmap32();
+  };
+  for (int i = 0; i < FPanel->Layers().Count(); ++i) {
+    TCustomLayer* layer = FPanel->Layers().Items(i);
+    const bool own =
+        dynamic_cast<TInkLayer*>(layer) != nullptr || dynamic_cast<T2DDrawObjectItem*>(layer) != nullptr;
+    if (!own) {
+      layOver();
+      head = layer;
+    }
+    if (!layer->Visible()) continue;
+    if (own && head != currentWash) {
+      if (sheet.Empty()) {
+        sheet.SetSize(plain.Width(), plain.Height());
+        sheet.Image().fill(0);
+      }
+      layer->Paint(sheet);
+    } else {
+      layer->Paint(plain);
+    }
+  }
+  layOver();
   const TDifference d = Compare(FView, plain);
   EXPECT_EQ(d.Max, 0) << "at (" << d.At.x() << ", " << d.At.y() << ")";
 }

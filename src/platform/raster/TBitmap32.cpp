@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/raster/BlendRows.h"
 #include "platform/raster/TAffineTransformation.h"
 
 void TBitmap32::SetSize(int AWidth, int AHeight) {
@@ -92,20 +93,8 @@ void TBitmap32::FillRectTS(const TRect& r, TColor32 AColor) {
   // Blended here rather than through a painter: Qt hands large fills to its thread pool, and the
   // hand-over costs more than the fill of a note-sized box.
   const QRgb s = qPremultiply(AColor);
-  const quint32 ia = 255 - qAlpha(s);
-  // Two channels per multiply; each channel is d * ia / 255 rounded, exactly as a per-channel
-  // division would give. No channel carries into the next: the source is premultiplied.
-  for (int y = y0; y <= y1; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
-    for (int x = x0; x <= x1; ++x) {
-      const quint32 d = line[x];
-      quint32 rb = (d & 0x00FF00FFu) * ia + 0x00800080u;
-      rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-      quint32 ag = ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
-      ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-      line[x] = s + (rb | ag);
-    }
-  }
+  for (int y = y0; y <= y1; ++y)
+    sketra::raster::BlendSolidRow(reinterpret_cast<QRgb*>(FImage.scanLine(y)) + x0, x1 - x0 + 1, s);
 }
 
 void TBitmap32::ResetAlpha() {

@@ -1,0 +1,75 @@
+#include "platform/raster/BlendRows.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sketra::raster {
+
+namespace {
+
+// Two channels per multiply; no channel carries into the next, the source being premultiplied.
+inline quint32 BlendPixel(quint32 ASrc, quint32 ADst, quint32 AInverseAlpha) {
+  quint32 rb = (ADst & 0x00FF00FFu) * AInverseAlpha + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  quint32 ag = ((ADst >> 8) & 0x00FF00FFu) * AInverseAlpha + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return ASrc + (rb | ag);
+}
+
+#if defined(__SSE2__)
+// Four pixels at once, one channel per 16-bit lane: d * ia + 128 stays below 65536, as does the
+// rounding sum.
+inline __m128i BlendFour(__m128i ASrc, __m128i ADst, __m128i AInverseAlpha) {
+  const __m128i low = _mm_set1_epi32(0x00FF00FF);
+  const __m128i half = _mm_set1_epi16(0x80);
+  __m128i rb = _mm_mullo_epi16(_mm_and_si128(ADst, low), AInverseAlpha);
+  rb = _mm_add_epi16(rb, half);
+  rb = _mm_srli_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), 8);
+  __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(ADst, 8), AInverseAlpha);
+  ag = _mm_add_epi16(ag, half);
+  ag = _mm_srli_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), 8);
+  return _mm_add_epi32(ASrc, _mm_or_si128(rb, _mm_slli_epi16(ag, 8)));
+}
+#endif
+
+}  // namespace
+
+void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied) {
+  const quint32 ia = 255 - (APremultiplied >> 24);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i s = _mm_set1_epi32(static_cast<int>(APremultiplied));
+  const __m128i inverse = _mm_set1_epi16(static_cast<short>(ia));
+  for (; i + 4 <= ACount; i += 4) {
+    auto* p = reinterpret_cast<__m128i*>(ADst + i);
+    _mm_storeu_si128(p, BlendFour(s, _mm_loadu_si128(p), inverse));
+  }
+#endif
+  for (; i < ACount; ++i) ADst[i] = BlendPixel(APremultiplied, ADst[i], ia);
+}
+
+void BlendRow(quint32* ADst, const quint32* ASrc, int ACount) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi32(0x00FF00FF);
+  for (; i + 4 <= ACount; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ASrc + i));
+    // Most of a sheet's tile is empty.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i inverse = _mm_sub_epi16(full, _mm_or_si128(a, _mm_slli_epi32(a, 16)));
+    auto* p = reinterpret_cast<__m128i*>(ADst + i);
+    _mm_storeu_si128(p, BlendFour(s, _mm_loadu_si128(p), inverse));
+  }
+#endif
+  for (; i < ACount; ++i) {
+    const quint32 s = ASrc[i];
+    if (s == 0) continue;
+    const quint32 ia = 255 - (s >> 24);
+    ADst[i] = ia == 0 ? s : BlendPixel(s, ADst[i], ia);
+  }
+}
+
+}  // namespace sketra::raster

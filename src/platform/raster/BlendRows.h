@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Premultiplied ARGB blending of whole rows. Each channel of the destination becomes
+// s + d * (255 - a) / 255, rounded as (t + (t >> 8)) >> 8 with t = d * (255 - a) + 128: the same value
+// whichever way the row is walked.
+namespace sketra::raster {
+
+// A constant premultiplied colour over ACount pixels.
+void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied);
+// Premultiplied source pixels over ACount destination pixels; transparent ones leave it as it is.
+void BlendRow(quint32* ADst, const quint32* ASrc, int ACount);
+
+}  // namespace sketra::raster

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+#include <random>
+#include <vector>
+
+#include "platform/raster/BlendRows.h"
+
+namespace {
+
+// One channel as the view's blending defines it: s + d * (255 - a) / 255, rounded.
+quint32 Reference(quint32 s, quint32 d) {
+  const quint32 ia = 255 - (s >> 24);
+  quint32 out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const quint32 t = ((d >> shift) & 0xFF) * ia + 128;
+    out |= (((s >> shift) & 0xFF) + ((t + (t >> 8)) >> 8)) << shift;
+  }
+  return out;
+}
+
+// A premultiplied pixel: no channel above its alpha.
+quint32 Premultiplied(std::mt19937& ARandom) {
+  const quint32 a = ARandom() % 256;
+  quint32 p = a << 24;
+  for (int shift = 0; shift < 24; shift += 8) p |= (a == 0 ? 0 : ARandom() % (a + 1)) << shift;
+  return p;
+}
+
+TEST(BlendRows, EveryPixelOfARowIsBlendedAsOneChannelAtATime) {
+  std::mt19937 random(7);
+  // Lengths around the four-pixel steps, and edge values among random ones.
+  for (const int count : {0, 1, 3, 4, 5, 7, 8, 64, 67}) {
+    std::vector<quint32> src(static_cast<size_t>(count)), dst(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      src[static_cast<size_t>(i)] = i % 5 == 0 ? 0u : i % 7 == 0 ? 0xFF102030u : Premultiplied(random);
+      dst[static_cast<size_t>(i)] = i % 3 == 0 ? 0xFFFFFFFFu : Premultiplied(random);
+    }
+    std::vector<quint32> row = dst;
+    sketra::raster::BlendRow(row.data(), src.data(), count);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(row[static_cast<size_t>(i)],
+                Reference(src[static_cast<size_t>(i)], dst[static_cast<size_t>(i)]))
+          << "row of " << count << ", pixel " << i;
+    for (const quint32 colour : {0x00000000u, 0x40102030u, 0x80800000u, 0xFF00FF00u, 0x01010101u}) {
+      row = dst;
+      sketra::raster::BlendSolidRow(row.data(), count, colour);
+      for (int i = 0; i < count; ++i)
+        EXPECT_EQ(row[static_cast<size_t>(i)], Reference(colour, dst[static_cast<size_t>(i)]))
+            << "solid " << std::hex << colour << std::dec << ", row of " << count << ", pixel " << i;
+    }
+  }
+}
+
+}  // namespace
