@@ -874,8 +874,17 @@ void T2DDrawPanel::ApplyAffineTransformations() {
 
 void T2DDrawPanel::ChangeScale(int AScaleIndex) {
   if (!TViewGeometry::IsScaleIndex(AScaleIndex)) return;
+  // The picture point in the middle of the view stays in the middle, so a zoom does not lose the place
+  // the user was looking at.
+  const double halfW = FGeometry.ViewWidth() / 2.0;
+  const double halfH = FGeometry.ViewHeight() / 2.0;
+  const TViewMapping before = FGeometry.Mapping();
+  const double middleX = (halfW - before.OffsetX) / before.ScaleX;
+  const double middleY = (halfH - before.OffsetY) / before.ScaleY;
   FGeometry.SetScaleIndex(AScaleIndex);
   SetScale(ScaleTable[static_cast<size_t>(AScaleIndex)]);
+  const double scale = FGeometry.Scale();
+  SetScrollPosition(std::round(middleX * scale - halfW), std::round(middleY * scale - halfH));
   ClampScroll();
   ApplyAffineTransformations();
   SyncScrollBars();

@@ -292,6 +292,31 @@ TEST_F(DrawPanelInputTest, ZoomStepsStayInTheTableAndNeedAPicture) {
   EXPECT_DOUBLE_EQ(empty.Scale(), 1.0);
 }
 
+TEST_F(DrawPanelInputTest, AZoomKeepsThePictureAtTheMiddleOfTheView) {
+  T2DDrawPanel panel;
+  Prepare(panel);
+  panel.SetViewSize(400, 300);
+  QImage image(1600, 1200, QImage::Format_ARGB32);
+  image.fill(0xFF336699u);
+  const QString file = FTemp.filePath(QStringLiteral("large.png"));
+  ASSERT_TRUE(image.save(file));
+  ASSERT_TRUE(panel.LoadPicture(file));
+  panel.ScrollBy(500, 350);
+  const QPointF middle = panel.ControlToBitmap(200, 150);
+  // In and out again, through every step: the middle stays within a pixel of the picture point.
+  for (const int step : {4, 5, 6, 5, 4, 3}) {
+    SCOPED_TRACE(step);
+    panel.ChangeScale(step);
+    const QPointF now = panel.ControlToBitmap(200, 150);
+    EXPECT_NEAR(now.x(), middle.x(), 1.0);
+    EXPECT_NEAR(now.y(), middle.y(), 1.0);
+  }
+  // Zoomed out until the picture fits, there is nothing to keep: it sits at the start.
+  panel.ChangeScale(0);
+  EXPECT_EQ(panel.ScrollX(), 0);
+  EXPECT_EQ(panel.ScrollY(), 0);
+}
+
 TEST_F(DrawPanelInputTest, APictureSmallerThanThePanelTakesThePanelSizeForTiles) {
   T2DDrawPanel panel;
   panel.SetViewSize(1000, 700);
