@@ -169,6 +169,8 @@ void TViewCompositor::LayerRemoved(const TCustomLayer* ALayer) {
   // The stack is no longer the one composed: the part it left is composed in full on the next paint.
   FPending.erase(ALayer);
   FRecords.erase(ALayer);
+  // A new layer may take its address.
+  FNotesValid = false;
   // Its run is built again; a new layer may take the freed address.
   if (const auto of = FRunOf.find(ALayer); of != FRunOf.end()) {
     for (auto& [key, set] : of->second->Sets) DropSet(set);
@@ -393,6 +395,13 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
     }
   }
   if (missing.isEmpty()) return;
+  {
+    size_t adding = 0;
+    for (const QRect& block : missing)
+      adding +=
+          static_cast<size_t>(block.width() / kTileSize) * static_cast<size_t>(block.height() / kTileSize);
+    set.Tiles.reserve(set.Tiles.size() + adding);
+  }
   if (ARun.ReachSerial != FPaintSerial || ARun.Reach.size() != ARun.Members.size()) {
     ARun.Reach.resize(ARun.Members.size());
     for (size_t k = 0; k < ARun.Members.size(); ++k) ARun.Reach[k] = PaintBounds(ARun.Members[k], AView);
@@ -436,21 +445,8 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
         FScratch.SetSize(std::max(FScratch.Width(), block.width()),
                          std::max(FScratch.Height(), block.height()));
       QImage& scratch = FScratch.Image();
-      // Cleared a run of reached tiles at a time.
-      for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < columns;) {
-          if (reached[static_cast<size_t>(row * columns + col)] == 0) {
-            ++col;
-            continue;
-          }
-          int end = col;
-          while (end < columns && reached[static_cast<size_t>(row * columns + end)] != 0) ++end;
-          for (int y = row * kTileSize; y < (row + 1) * kTileSize; ++y)
-            std::memset(reinterpret_cast<quint32*>(scratch.scanLine(y)) + col * kTileSize, 0,
-                        static_cast<size_t>(end - col) * kTileSize * 4);
-          col = end;
-        }
-      }
+      // The scratch is kept clear between uses (each tile is cleared as it is cut out), so that only
+      // tiles that got ink or items cost a clearing.
       TBitmap32 canvas = PartOf(scratch, QRect(0, 0, block.width(), block.height()));
       const TMappingGuard moved(AContent.Layers, block.topLeft());
       for (size_t k = 0; k < ARun.Members.size(); ++k)
@@ -470,11 +466,12 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
           }
           if (any != 0) {
             tile.Pixels = std::make_unique_for_overwrite<quint32[]>(kTileSize * kTileSize);
-            for (int y = 0; y < kTileSize; ++y)
-              std::memcpy(tile.Pixels.get() + y * kTileSize,
-                          reinterpret_cast<const quint32*>(scratch.constScanLine(row * kTileSize + y)) +
-                              col * kTileSize,
-                          kTileSize * 4);
+            for (int y = 0; y < kTileSize; ++y) {
+              quint32* line = reinterpret_cast<quint32*>(FScratch.Image().scanLine(row * kTileSize + y)) +
+                              col * kTileSize;
+              std::memcpy(tile.Pixels.get() + y * kTileSize, line, kTileSize * 4);
+              std::memset(line, 0, kTileSize * 4);
+            }
             set.Bytes += kTileSize * kTileSize * 4;
             FTileBytes += kTileSize * kTileSize * 4;
           }
@@ -494,6 +491,9 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
   if (r.isEmpty()) return;
   const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
   const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+  // Once per call: a narrow strip blends many short rows.
+  uchar* bits = ATarget.bits();
+  const qsizetype bpl = ATarget.bytesPerLine();
   for (int ty = ty0; ty <= ty1; ++ty) {
     for (int tx = tx0; tx <= tx1; ++tx) {
       const auto t = set.Tiles.find(TileIndex(tx, ty));
@@ -503,8 +503,7 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
       const int sx = part.x() - tileRect.x();
       for (int y = part.top(); y <= part.bottom(); ++y) {
         const quint32* src = t->second.Pixels.get() + (y - tileRect.y()) * kTileSize + sx;
-        sketra::raster::BlendRow(reinterpret_cast<quint32*>(ATarget.scanLine(y)) + part.x(), src,
-                                 part.width());
+        sketra::raster::BlendRow(reinterpret_cast<quint32*>(bits + y * bpl) + part.x(), src, part.width());
       }
     }
   }
@@ -663,10 +662,14 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     qint64 exposedArea = 0;
     for (const QRect& r : exposed) exposedArea += static_cast<qint64>(r.width()) * r.height();
     // A note being edited frames its editor box, which stays where it is while the rest scrolls.
-    const bool editing = std::any_of(layers.begin(), layers.end(), [](const TCustomLayer* l) {
-      const auto* text = dynamic_cast<const T2DTextItem*>(l);
-      return text != nullptr && text->IsEditMode() && l->Visible();
-    });
+    const bool editing =
+        FNotesValid && layers == FLayers
+            ? std::any_of(FNotes.begin(), FNotes.end(),
+                          [](const T2DTextItem* text) { return text->IsEditMode() && text->Visible(); })
+            : std::any_of(layers.begin(), layers.end(), [](const TCustomLayer* l) {
+                const auto* text = dynamic_cast<const T2DTextItem*>(l);
+                return text != nullptr && text->IsEditMode() && l->Visible();
+              });
     // A scroll by whole pixels keeps what stays in view; a large one is cheaper composed afresh. Zoomed
     // to a fraction, layers round halves to even, and only an even scroll moves what they paint by
     // exactly as much.
@@ -698,6 +701,12 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     FSceneAll = true;
   }
   if (FUnderAll || FSceneAll || split != FSplit) FRebuildRuns = true;
+  if (!FNotesValid || layers != FLayers) {
+    FNotes.clear();
+    for (const TCustomLayer* l : layers)
+      if (const auto* text = dynamic_cast<const T2DTextItem*>(l)) FNotes.push_back(text);
+    FNotesValid = true;
+  }
   FLayers = std::move(layers);
   FSplit = split;
   // A note that starts or ends its editing leaves or joins its sheet's tiles.

@@ -16,6 +16,7 @@
 #include "records/SketraEnums.h"
 
 class TCustomLayer;
+class T2DTextItem;
 class TViewGeometry;
 
 // What the view shows, as its owner holds it when it paints.
@@ -206,6 +207,10 @@ class TViewCompositor {
 
   // The layers in stack order when the caches were last composed, and where the under part ends.
   std::vector<TCustomLayer*> FLayers;
+  // The notes among FLayers, looked up again only when the stack changes: a pan step of a large
+  // project cannot afford a type test of every layer.
+  std::vector<const T2DTextItem*> FNotes;
+  bool FNotesValid = false;
   size_t FSplit = 0;
   TViewMapping FMapping;
   bool FComposed = false;

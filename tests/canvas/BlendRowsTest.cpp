@@ -29,8 +29,8 @@ quint32 Premultiplied(std::mt19937& ARandom) {
 
 TEST(BlendRows, EveryPixelOfARowIsBlendedAsOneChannelAtATime) {
   std::mt19937 random(7);
-  // Lengths around the four-pixel steps, and edge values among random ones.
-  for (const int count : {0, 1, 3, 4, 5, 7, 8, 64, 67}) {
+  // Lengths around the four- and eight-pixel steps, and edge values among random ones.
+  for (const int count : {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 64, 67, 1921}) {
     std::vector<quint32> src(static_cast<size_t>(count)), dst(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
       src[static_cast<size_t>(i)] = i % 5 == 0 ? 0u : i % 7 == 0 ? 0xFF102030u : Premultiplied(random);

@@ -438,6 +438,8 @@ TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
 TEST_F(IncrementalViewTest, ANoteBeingEditedIsComposedInPartsAsAWhole) {
   TRecordingEditor editor;
   FPanel->SetEditor(&editor);
+  // Painted before the note exists: the view must find the new note when it next pans.
+  Check("before the note");
   auto* note = dynamic_cast<T2DTextItem*>(FSheets[2]->CreateDrawObject(DS_Text));
   ASSERT_NE(note, nullptr);
   note->SetEditor(&editor);
@@ -446,6 +448,7 @@ TEST_F(IncrementalViewTest, ANoteBeingEditedIsComposedInPartsAsAWhole) {
                                static_cast<TFloat>(tl.x() + 150), static_cast<TFloat>(tl.y() + 70)});
   note->ShowEditor();
   ASSERT_TRUE(note->IsEditMode());
+  Pan(-8, 0, "pan as the note opens");
   Check("editing");
   // A shape of a lower sheet moving under the note: the note is composed again in a part.
   T2DDrawObjectItem* below = FSheets[1]->CreateDrawObject(DS_Rectangle);

@@ -3,6 +3,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SKETRA_BLEND_AVX2 1
+#endif
 
 namespace sketra::raster {
 
@@ -33,11 +37,61 @@ inline __m128i BlendFour(__m128i ASrc, __m128i ADst, __m128i AInverseAlpha) {
 }
 #endif
 
+#if defined(SKETRA_BLEND_AVX2)
+// The same arithmetic eight pixels at a time, on processors that have it (chosen when the program
+// runs, so that the build stays portable). Returns how many pixels it blended.
+__attribute__((target("avx2"))) inline __m256i BlendEight(__m256i ASrc, __m256i ADst, __m256i AInverseAlpha) {
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i half = _mm256_set1_epi16(0x80);
+  __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(ADst, low), AInverseAlpha);
+  rb = _mm256_add_epi16(rb, half);
+  rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
+  __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(ADst, 8), AInverseAlpha);
+  ag = _mm256_add_epi16(ag, half);
+  ag = _mm256_srli_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), 8);
+  return _mm256_add_epi32(ASrc, _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8)));
+}
+
+__attribute__((target("avx2"))) int BlendSolidRowAvx2(quint32* ADst, int ACount, quint32 APremultiplied) {
+  const __m256i s = _mm256_set1_epi32(static_cast<int>(APremultiplied));
+  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - (APremultiplied >> 24)));
+  int i = 0;
+  for (; i + 8 <= ACount; i += 8) {
+    auto* p = reinterpret_cast<__m256i*>(ADst + i);
+    _mm256_storeu_si256(p, BlendEight(s, _mm256_loadu_si256(p), inverse));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int BlendRowAvx2(quint32* ADst, const quint32* ASrc, int ACount) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = _mm256_set1_epi32(0x00FF00FF);
+  int i = 0;
+  for (; i + 8 <= ACount; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ASrc + i));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) continue;
+    const __m256i a = _mm256_srli_epi32(s, 24);
+    const __m256i inverse = _mm256_sub_epi16(full, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+    auto* p = reinterpret_cast<__m256i*>(ADst + i);
+    _mm256_storeu_si256(p, BlendEight(s, _mm256_loadu_si256(p), inverse));
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+#endif
+
 }  // namespace
 
 void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied) {
   const quint32 ia = 255 - (APremultiplied >> 24);
   int i = 0;
+#if defined(SKETRA_BLEND_AVX2)
+  if (HasAvx2()) i = BlendSolidRowAvx2(ADst, ACount, APremultiplied);
+#endif
 #if defined(__SSE2__)
   const __m128i s = _mm_set1_epi32(static_cast<int>(APremultiplied));
   const __m128i inverse = _mm_set1_epi16(static_cast<short>(ia));
@@ -51,6 +105,9 @@ void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied) {
 
 void BlendRow(quint32* ADst, const quint32* ASrc, int ACount) {
   int i = 0;
+#if defined(SKETRA_BLEND_AVX2)
+  if (HasAvx2()) i = BlendRowAvx2(ADst, ASrc, ACount);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i full = _mm_set1_epi32(0x00FF00FF);

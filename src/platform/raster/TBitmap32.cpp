@@ -93,8 +93,10 @@ void TBitmap32::FillRectTS(const TRect& r, TColor32 AColor) {
   // Blended here rather than through a painter: Qt hands large fills to its thread pool, and the
   // hand-over costs more than the fill of a note-sized box.
   const QRgb s = qPremultiply(AColor);
+  uchar* bits = FImage.bits();
+  const qsizetype bpl = FImage.bytesPerLine();
   for (int y = y0; y <= y1; ++y)
-    sketra::raster::BlendSolidRow(reinterpret_cast<QRgb*>(FImage.scanLine(y)) + x0, x1 - x0 + 1, s);
+    sketra::raster::BlendSolidRow(reinterpret_cast<QRgb*>(bits + y * bpl) + x0, x1 - x0 + 1, s);
 }
 
 void TBitmap32::ResetAlpha() {
