@@ -79,7 +79,11 @@ __attribute__((target("avx2"))) int BlendRowAvx2(quint32* ADst, const quint32* A
 }
 
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  // Initialised first: a blend may run from a static initialiser, before the runtime has looked.
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
   return has;
 }
 #endif
