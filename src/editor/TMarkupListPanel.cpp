@@ -56,6 +56,13 @@ class THeaderStrip : public QWidget {
   }
 };
 
+// The columns are laid out for a list this wide and scale with the list.
+constexpr double kDesignWidth = 546;
+
+int ColumnLeft(int AColumn, int AWidth) {
+  return AColumn == 0 ? kColumns[0].Left : static_cast<int>(kColumns[AColumn].Left * AWidth / kDesignWidth);
+}
+
 QColor ScreenColor(quint32 AArgb) {
   return QColor((AArgb >> 16) & 0xFF, (AArgb >> 8) & 0xFF, AArgb & 0xFF);
 }
@@ -130,8 +137,8 @@ TMarkupListPanel::TMarkupListPanel(T2DDrawPanel* APanel, QWidget* AParent)
   header->OnPaint = [this](QPainter& p, const QRect& r) { DrawHeader(p, r); };
   header->OnClick = [this](int AX) {
     const TColumn* hit = &kColumns[0];
-    for (const TColumn& c : kColumns)
-      if (AX >= c.Left) hit = &c;
+    for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c)
+      if (AX >= ColumnLeft(c, FList->width())) hit = &kColumns[c];
     SortBy(hit->Column, hit->Column == FSortColumn ? !FSortAscending : true);
   };
   FHeader = header;
@@ -292,11 +299,13 @@ void TMarkupListPanel::RebuildFilterMenus() {
 void TMarkupListPanel::DrawHeader(QPainter& p, const QRect& r) {
   p.fillRect(r, XGColor(kStripColor));
   p.setFont(XGUiFont(12));
-  for (const TColumn& c : kColumns) {
+  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+    const TColumn& c = kColumns[i];
     QString caption = QString::fromUtf8(c.Caption);
     if (c.Column == FSortColumn) caption += FSortAscending ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
     p.setPen(Qt::black);
-    p.drawText(QRect(r.left() + c.Left, r.top(), 120, r.height()), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    p.drawText(QRect(r.left() + ColumnLeft(i, FList->width()), r.top(), 120, r.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, caption);
   }
 }
 

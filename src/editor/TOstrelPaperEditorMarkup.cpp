@@ -70,7 +70,7 @@ void TOstrelPaperEditor::ShowMarkupList(bool AShow) {
   }
   // Left of the sheet list, which keeps the right edge.
   FMarkupList->move(8, 4);
-  FMarkupList->resize(std::min(560, std::max(300, FPlDrawControl->width() - 290)),
+  FMarkupList->resize(std::min(560, std::max(360, FPlDrawControl->width() - 300)),
                       std::min(420, std::max(200, FPlDrawControl->height() - 30)));
   FMarkupList->Refresh();
   FMarkupList->show();
