@@ -352,8 +352,24 @@ void TMarkupListPanel::ScrollViewTo(const QRectF& ARect) {
                             centre.y() * scale - FPanel->ViewHeight() / 2.0);
 }
 
+bool TMarkupListPanel::IsLive(const TMarkupRow& ARow) const {
+  const TPaperLayerList& sheets = FPanel->PaperLayerList();
+  for (int i = 0; i < sheets.Count(); ++i) {
+    if (sheets.Items(i) != ARow.Sheet) continue;
+    const T2DDrawObjectList& items = ARow.Sheet->DrawObjectList();
+    for (int k = 0; k < items.Count(); ++k)
+      if (items.Items(k) == ARow.Item) return true;
+  }
+  return false;
+}
+
 void TMarkupListPanel::ChooseRow(int AIndex) {
   if (AIndex < 0 || AIndex >= RowCount()) return;
+  // The rows are rebuilt just after a change; until then a row may name an item or sheet that is gone.
+  if (!IsLive(Row(AIndex))) {
+    Refresh();
+    return;
+  }
   const TMarkupRow row = Row(AIndex);
   auto* sheet = const_cast<TSketraLayer*>(row.Sheet);
   auto* item = const_cast<T2DDrawObjectItem*>(row.Item);

@@ -63,6 +63,8 @@ class TMarkupListPanel : public TXGGroupBox {
   void RebuildFilterMenus();
   void UpdateFilterCaptions();
   void ScrollViewTo(const QRectF& ARect);
+  // The row's sheet is still the panel's and its item still one of the sheet's live items.
+  bool IsLive(const TMarkupRow& ARow) const;
 
   T2DDrawPanel* FPanel;
   TMarkupTable FTable;

@@ -95,6 +95,17 @@ TEST_F(MarkupListPanelTest, FiltersSortsChoosesAndFollowsDeleteAndUndo) {
   EXPECT_EQ(list.RowCount(), 14);
   EXPECT_NE(RowOf(list, rect), -1);
 
+  // A row chosen before the list heard of the deletion frames nothing and gives way.
+  const int stale = RowOf(list, rect);
+  Sample.Panel->SetCurDrawObject(rect);
+  Sample.Mine->DeleteSelectObject();
+  Sample.Panel->ClearSelection();
+  list.ChooseRow(stale);
+  EXPECT_EQ(Sample.Panel->RBLayer()->ChildLayer(), nullptr);
+  EXPECT_EQ(list.RowCount(), 13);
+  Sample.Mine->Undo();
+  list.Refresh();
+
   // A hidden sheet's rows stay, greyed, and choosing one shows nothing.
   Sample.Theirs->SetVisible(false);
   list.Refresh();
