@@ -25,6 +25,7 @@ class TIniFile;
 class TMessageBus;
 class TPaintBox32Ex;
 class TPaperListBox;
+class TMarkupListPanel;
 class TRspDownPaperProject;
 class TSketraCloud;
 class TSketraCloudSheetLink;
@@ -213,6 +214,18 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void RefreshPaperList();
   void SelectLastIndex();
 
+  // ---- The markup list and the exports (TOstrelPaperEditorMarkup.cpp) ----
+  // Opens or closes the markup list panel (built on first use).
+  void ShowMarkupList(bool AShow);
+  TMarkupListPanel* MarkupList() const { return FMarkupList; }
+  // Rebuilds the markup list's rows soon, once however often it is asked before then.
+  void MarkupListChanged();
+  enum class TExportKind { Csv, Png, Pdf };
+  // Asks for a file and writes the export there; a failure is shown in an error box.
+  void ExportMarkupClick(TExportKind AKind);
+  // Writes an export without asking (the menu's work, and tests); false with the reason shown.
+  bool ExportMarkup(TExportKind AKind, const QString& AFileName);
+
   // ---- The sheet list panel (TOstrelPaperEditorPaperList.cpp) ----
   TXGGroupBox* GBPaperList() const { return FGBPaperList; }
   TPaperListBox* PaperListBox() const { return FPaperListBox; }
@@ -294,6 +307,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   // The system menu's "保存" and "样式设置", enabled when the menu opens.
   TXGMenuItem* FMnSave = nullptr;
   TXGMenuItem* FMnStyle = nullptr;
+  TMarkupListPanel* FMarkupList = nullptr;
+  QWidget* FMarkupOutline = nullptr;
+  bool FMarkupRefreshPending = false;
   std::array<QCursor, 7> FCursors;
   // A top-level tool window of its own, freed with the window.
   TStartButton* FStartButton = nullptr;

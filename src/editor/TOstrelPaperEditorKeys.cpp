@@ -11,6 +11,7 @@
 #include "canvas/view/TPaintBox32Ex.h"
 #include "canvas/view/TViewTextEditor.h"
 #include "editor/QuickKeys.h"
+#include "editor/TMarkupListPanel.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "sheets/TSketraLayer.h"
 #include "uikit/TXGMenuItem.h"
@@ -148,6 +149,9 @@ void TOstrelPaperEditor::ExcuteQuickKey(int AKey, Qt::KeyboardModifiers AShift) 
         break;
       case 'Z':
         if (FBtnUndo->isEnabled()) btnUndoPicClick();
+        break;
+      case 'L':
+        ShowMarkupList(FMarkupList == nullptr || !FMarkupList->isVisible());
         break;
       case QuickKey::Plus:
         FDrawPanel->ChangeScale(false);

@@ -248,6 +248,7 @@ void TOstrelPaperEditor::RefreshPaperList() {
   FPaperListBox->update();
   FPaperListBox->UpdateScrollBar();
   FSelectedRow = FPaperListBox->ItemIndex();
+  MarkupListChanged();
 }
 
 void TOstrelPaperEditor::SelectLastIndex() {

@@ -636,9 +636,11 @@ TEST_F(PaperEditorToolsTest, ZoomMenuOpensUpwardsAndSetsTheScale) {
 TEST_F(PaperEditorToolsTest, SystemMenuItemsAndTheStyleShortcut) {
   TXGPopupMenu* menu = FEditor->PpMenuSystem();
   TXGMenuItem& items = menu->Items();
-  const char* const captions[] = {"新建硫酸纸", "保存", "-", "样式设置", "麦克风设置", "-", "退出"};
-  ASSERT_EQ(items.Count(), 7);
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(items.Item(i)->Caption, QString::fromUtf8(captions[i]));
+  const char* const captions[] = {"新建硫酸纸", "保存",     "-",    "样式设置", "麦克风设置",
+                                  "-",          "标注列表", "导出", "-",        "退出"};
+  ASSERT_EQ(items.Count(), 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(items.Item(i)->Caption, QString::fromUtf8(captions[i]));
+  ASSERT_EQ(items.Item(7)->Count(), 3);
 
   // No sheet: saving and the style window are off.
   menu->Popup(100, 100);

@@ -74,7 +74,9 @@ struct TSheetArg {
   TColor32 Color = 0x40FF0000u;
 };
 
-bool ParseColor(const QString& AText, TColor32& AColor) {
+}  // namespace
+
+bool ParseSheetColor(const QString& AText, TColor32& AColor) {
   bool ok = false;
   qulonglong v = 0;
   if (AText.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
@@ -87,6 +89,8 @@ bool ParseColor(const QString& AText, TColor32& AColor) {
   AColor = static_cast<TColor32>(v);
   return true;
 }
+
+namespace {
 
 // The picture with its sheets stacked in order, each a wash, its ink and its items, as the editor
 // shows them.
@@ -180,7 +184,7 @@ int RunRenderCommand(const QStringList& args) {
       const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
       if (colon > 0) {
         TColor32 color = 0;
-        if (ParseColor(v.mid(colon + 1), color)) {
+        if (ParseSheetColor(v.mid(colon + 1), color)) {
           sheet.Archive = v.left(colon);
           sheet.Color = color;
         }

@@ -7,6 +7,7 @@
 #include "tools/sketra-cli/ClassRegistration.h"
 #include "tools/sketra-cli/CliIo.h"
 #include "tools/sketra-cli/CloudCommand.h"
+#include "tools/sketra-cli/ExportCommand.h"
 #include "tools/sketra-cli/JsonCommand.h"
 #include "tools/sketra-cli/RenderCommand.h"
 
@@ -23,6 +24,10 @@ const char* const kUsage =
     "                     draw items (KIND: the item's tool number) into a PNG\n"
     "  render --picture FILE --sheet ARCHIVE.zip[:COLOR] ... --out OUT.png [--zoom Z]\n"
     "                     draw a project picture with its sheets into a PNG\n"
+    "  export --picture FILE --sheet ARCHIVE.zip[:COLOR] [--name NAME] [--author NAME[:ID]] ...\n"
+    "         [--csv OUT.csv] [--png OUT.png] [--pdf OUT.pdf]\n"
+    "                     write a project's markup list as CSV, its picture with the sheets as PNG,\n"
+    "                     and both as PDF\n"
     "  archive inspect FILE.zip\n"
     "                     list a sheet archive's entries, items and ink tiles as JSON\n";
 
@@ -31,7 +36,7 @@ const char* const kUsage =
 int main(int argc, char** argv) {
   using namespace sketra::cli;
   // Drawing text needs the GUI side of Qt; the tool never opens a window, so it runs headless.
-  const bool render = argc > 1 && qstrcmp(argv[1], "render") == 0;
+  const bool render = argc > 1 && (qstrcmp(argv[1], "render") == 0 || qstrcmp(argv[1], "export") == 0);
   if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> app =
       render ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
   if (command == QLatin1String("json")) return RunJsonCommand(args.mid(1));
   if (command == QLatin1String("cloud")) return RunCloudCommand(args.mid(1));
   if (command == QLatin1String("render")) return RunRenderCommand(args.mid(1));
+  if (command == QLatin1String("export")) return RunExportCommand(args.mid(1));
   if (command == QLatin1String("archive")) return RunArchiveCommand(args.mid(1));
   if (command == QLatin1String("classes")) {
     Out(TClassRegistry::Instance().ClassNames().join(QLatin1Char('\n')) + QLatin1Char('\n'));

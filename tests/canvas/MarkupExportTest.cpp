@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+#include <map>
+
+#include "MarkupSample.h"
+#include "canvas/TMarkupExport.h"
+#include "canvas/TMarkupTable.h"
+
+namespace {
+
+// A reader for what RFC 4180 allows, written apart from the writer: quoted fields with doubled quotes
+// and line breaks inside, CRLF between records.
+std::vector<QStringList> ReadCsv(const QString& AText) {
+  std::vector<QStringList> records;
+  QStringList record;
+  QString field;
+  bool quoted = false, fieldStarted = false;
+  for (qsizetype i = 0; i < AText.size(); ++i) {
+    const QChar c = AText[i];
+    if (quoted) {
+      if (c == QLatin1Char('"')) {
+        if (i + 1 < AText.size() && AText[i + 1] == QLatin1Char('"')) {
+          field += c;
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        field += c;
+      }
+    } else if (c == QLatin1Char('"') && !fieldStarted) {
+      quoted = fieldStarted = true;
+    } else if (c == QLatin1Char(',')) {
+      record << field;
+      field.clear();
+      fieldStarted = false;
+    } else if (c == QLatin1Char('\r') && i + 1 < AText.size() && AText[i + 1] == QLatin1Char('\n')) {
+      record << field;
+      records.push_back(record);
+      record.clear();
+      field.clear();
+      fieldStarted = false;
+      ++i;
+    } else {
+      field += c;
+      fieldStarted = true;
+    }
+  }
+  EXPECT_FALSE(quoted) << "unterminated quoted field";
+  EXPECT_TRUE(record.isEmpty() && field.isEmpty()) << "last record without CRLF";
+  return records;
+}
+
+// Every expected item appears exactly once among the records, with its sheet, author, kind and text.
+void ExpectEveryItemOnce(const std::vector<TExpectedMarkup>& AExpected,
+                         const std::vector<QStringList>& ARecords) {
+  ASSERT_EQ(ARecords.size(), AExpected.size() + 1);
+  EXPECT_EQ(ARecords[0], MarkupCsvHeader());
+  std::vector<bool> used(ARecords.size(), false);
+  for (const TExpectedMarkup& e : AExpected) {
+    int found = 0;
+    for (size_t r = 1; r < ARecords.size(); ++r) {
+      const QStringList& f = ARecords[r];
+      ASSERT_EQ(f.size(), MarkupCsvHeader().size());
+      if (!used[r] && f[0] == e.Sheet && f[2] == e.Author && f[4] == e.Kind && f[5] == e.Text &&
+          f[6] == (e.VoiceSeconds >= 0 ? QString::number(e.VoiceSeconds) : QString())) {
+        used[r] = true;
+        ++found;
+        break;
+      }
+    }
+    EXPECT_EQ(found, 1) << e.Sheet.toStdString() << " / " << e.Kind.toStdString() << " / "
+                        << e.Text.toStdString();
+  }
+}
+
+TEST(MarkupTable, OneRowPerItemWithSheetAuthorKindTextAndVoice) {
+  TMarkupSample sample;
+  TMarkupTable table;
+  table.Build(sample.Sheets());
+  ASSERT_EQ(table.Rows().size(), sample.Expected.size());
+  for (size_t i = 0; i < table.Rows().size(); ++i) {
+    const TMarkupRow& row = table.Rows()[i];
+    const TExpectedMarkup& e = sample.Expected[i];
+    EXPECT_EQ(row.SheetName, e.Sheet);
+    EXPECT_EQ(row.Author, e.Author);
+    EXPECT_EQ(MarkupKindCaption(row.Kind), e.Kind);
+    EXPECT_EQ(row.Text, e.Text);
+    EXPECT_EQ(row.VoiceSeconds, e.VoiceSeconds);
+  }
+  const TMarkupRow& rect = table.Rows()[3];
+  EXPECT_EQ(rect.Position, QRectF(30, 60, 60, 60));
+  EXPECT_EQ(rect.SheetColor, 0x5000FF00u);
+  EXPECT_EQ(rect.AuthorID, 7);
+  EXPECT_EQ(table.Authors(), (QStringList{QStringLiteral("张三"), QStringLiteral("bob")}));
+}
+
+TEST(MarkupTable, HiddenSheetsStayListedAndMarked) {
+  TMarkupSample sample;
+  sample.Theirs->SetVisible(false);
+  TMarkupTable table;
+  table.Build(sample.Sheets());
+  ASSERT_EQ(table.Rows().size(), sample.Expected.size());
+  for (const TMarkupRow& row : table.Rows()) EXPECT_EQ(row.SheetVisible, row.Sheet == sample.Mine);
+}
+
+TEST(MarkupTable, FiltersBySheetAuthorAndKind) {
+  TMarkupSample sample;
+  TMarkupTable table;
+  table.Build(sample.Sheets());
+  struct TCase {
+    TMarkupFilter Filter;
+    size_t Rows;
+  };
+  TMarkupFilter bySheet;
+  bySheet.BySheet = true;
+  bySheet.PaperID = 22;
+  TMarkupFilter byAuthor;
+  byAuthor.Author = QStringLiteral("张三");
+  TMarkupFilter byKind;
+  byKind.ByKind = true;
+  byKind.Kind = TMarkupKind::Voice;
+  TMarkupFilter both = byAuthor;
+  both.ByKind = true;
+  both.Kind = TMarkupKind::Callout;
+  TMarkupFilter none;
+  none.Author = QStringLiteral("nobody");
+  for (const TCase& c : {TCase{TMarkupFilter{}, 14}, TCase{bySheet, 6}, TCase{byAuthor, 8}, TCase{byKind, 2},
+                         TCase{both, 1}, TCase{none, 0}}) {
+    const std::vector<TMarkupRow> rows = table.View(c.Filter, TMarkupColumn::Sheet, true);
+    EXPECT_EQ(rows.size(), c.Rows);
+    for (const TMarkupRow& row : rows) EXPECT_TRUE(c.Filter.Accepts(row));
+  }
+}
+
+TEST(MarkupTable, SortsByEveryColumnBothWays) {
+  TMarkupSample sample;
+  TMarkupTable table;
+  table.Build(sample.Sheets());
+  for (TMarkupColumn column : {TMarkupColumn::Sheet, TMarkupColumn::Author, TMarkupColumn::Kind,
+                               TMarkupColumn::Text, TMarkupColumn::Voice, TMarkupColumn::Position}) {
+    for (bool ascending : {true, false}) {
+      const std::vector<TMarkupRow> rows = table.View({}, column, ascending);
+      ASSERT_EQ(rows.size(), table.Rows().size());
+      for (size_t i = 1; i < rows.size(); ++i) {
+        const int c = CompareMarkupRows(rows[i - 1], rows[i], column);
+        EXPECT_TRUE(ascending ? c <= 0 : c >= 0) << static_cast<int>(column) << " at " << i;
+      }
+    }
+  }
+  // Sheets group together (which name comes first is the locale's collation); the kind order follows
+  // the list of kinds.
+  const std::vector<TMarkupRow> bySheet = table.View({}, TMarkupColumn::Sheet, true);
+  int changes = 0;
+  for (size_t i = 1; i < bySheet.size(); ++i) changes += bySheet[i].Sheet != bySheet[i - 1].Sheet ? 1 : 0;
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(table.View({}, TMarkupColumn::Kind, true).front().Kind, TMarkupKind::Pen);
+  EXPECT_EQ(table.View({}, TMarkupColumn::Voice, false).front().VoiceSeconds, 5);
+}
+
+TEST(MarkupCsv, QuotesOnlyWhatNeedsIt) {
+  struct TCase {
+    QStringList Fields;
+    QString Record;
+  };
+  for (const TCase& c : {
+           TCase{{"a", "b"}, "a,b\r\n"},
+           TCase{{"a,b", "c"}, "\"a,b\",c\r\n"},
+           TCase{{"say \"hi\""}, "\"say \"\"hi\"\"\"\r\n"},
+           TCase{{"two\nlines", ""}, "\"two\nlines\",\r\n"},
+           TCase{{"cr\r"}, "\"cr\r\"\r\n"},
+           TCase{{"中文", " lead"}, "中文, lead\r\n"},
+       }) {
+    EXPECT_EQ(MarkupCsvRecord(c.Fields), c.Record);
+    const std::vector<QStringList> back = ReadCsv(c.Record);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0], c.Fields);
+  }
+}
+
+TEST(MarkupCsv, WritesBomAndEveryItemOnceReadBack) {
+  TMarkupSample sample;
+  TMarkupTable table;
+  table.Build(sample.Sheets());
+  const QString out = sample.Dir.filePath(QStringLiteral("list.csv"));
+  const TExportResult r = WriteMarkupCsv(table.Rows(), out);
+  ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+  QFile file(out);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+  ExpectEveryItemOnce(sample.Expected, ReadCsv(QString::fromUtf8(bytes.mid(3))));
+
+  // And Python's csv module, as a spreadsheet-minded reader would.
+  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+  if (python.isEmpty()) GTEST_SKIP() << "python3 not installed";
+  QProcess p;
+  p.start(python, {QStringLiteral("-c"),
+                   QStringLiteral("import csv,json,sys\n"
+                                  "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                                  "  json.dump(list(csv.reader(f)), sys.stdout)\n"),
+                   out});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  std::vector<QStringList> records;
+  for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+    QStringList fields;
+    for (const QJsonValue& f : v.toArray()) fields << f.toString();
+    records.push_back(fields);
+  }
+  ExpectEveryItemOnce(sample.Expected, records);
+}
+
+TEST(MarkupExport, UnwritableTargetFailsClearlyAndLeavesNothing) {
+  TMarkupSample sample;
+  TMarkupTable table;
+  table.Build(sample.Sheets());
+  const QString missing = sample.Dir.filePath(QStringLiteral("no/such/folder/list.csv"));
+  TExportResult r = WriteMarkupCsv(table.Rows(), missing);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_TRUE(r.Error.contains(QStringLiteral("list.csv"))) << r.Error.toStdString();
+  EXPECT_FALSE(QFile::exists(missing));
+  const QImage image = RenderPanelImage(*sample.Panel);
+  EXPECT_FALSE(WriteImagePng(image, sample.Dir.filePath(QStringLiteral("no/x.png"))).Ok);
+  EXPECT_FALSE(WriteMarkupPdf(image, table.Rows(), sample.Dir.filePath(QStringLiteral("no/x.pdf"))).Ok);
+
+  // A cancelled export keeps the file that was there and leaves no temporary beside it.
+  const QString existing = sample.Dir.filePath(QStringLiteral("old.pdf"));
+  {
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  r = WriteMarkupPdf(image, table.Rows(), existing, [](int ADone, int) { return ADone < 3; });
+  EXPECT_FALSE(r.Ok);
+  QFile f(existing);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("old"));
+  EXPECT_EQ(
+      QDir(sample.Dir.path()).entryList({QStringLiteral("old.pdf*")}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+QString Tool(const char* AName) {
+  return QStandardPaths::findExecutable(QString::fromLatin1(AName));
+}
+
+int PdfPages(const QString& APdf) {
+  QProcess p;
+  p.start(Tool("pdfinfo"), {APdf});
+  EXPECT_TRUE(p.waitForFinished(30000));
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+    if (line.startsWith(QLatin1String("Pages:"))) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+// The first page rasterised, cropped to where the picture lies (the page is white around it), scaled to
+// the PNG's size, differs from the PNG by little on average.
+void ExpectFirstPageMatches(const QString& APdf, const QImage& APng, const QString& AFolder) {
+  QProcess p;
+  const QString prefix = AFolder + QStringLiteral("/page");
+  p.start(Tool("pdftoppm"),
+          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), APdf, prefix});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QStringList pages = QDir(AFolder).entryList({QStringLiteral("page*.png")});
+  ASSERT_EQ(pages.size(), 1);
+  const QImage page = QImage(AFolder + QLatin1Char('/') + pages[0]).convertToFormat(QImage::Format_RGB32);
+  int left = page.width(), top = page.height(), right = -1, bottom = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qRed(page.pixel(x, y)) < 245 || qGreen(page.pixel(x, y)) < 245 || qBlue(page.pixel(x, y)) < 245) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GT(right, left);
+  const QImage shown = page.copy(QRect(QPoint(left, top), QPoint(right, bottom)))
+                           .scaled(APng.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage png = APng.convertToFormat(QImage::Format_RGB32);
+  double sum = 0;
+  for (int y = 0; y < png.height(); ++y)
+    for (int x = 0; x < png.width(); ++x) {
+      const QRgb a = png.pixel(x, y), b = shown.pixel(x, y);
+      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  const double mean = sum / (3.0 * png.width() * png.height());
+  EXPECT_LT(mean, 12.0) << "mean channel difference";
+}
+
+TEST(MarkupExport, PngAtFullSizeAndPdfWithPictureThenTable) {
+  if (Tool("pdfinfo").isEmpty() || Tool("pdftoppm").isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+  TMarkupSample sample;
+  TMarkupTable table;
+  table.Build(sample.Sheets());
+  const QImage image = RenderPanelImage(*sample.Panel);
+  const QString png = sample.Dir.filePath(QStringLiteral("view.png"));
+  ASSERT_TRUE(WriteImagePng(image, png).Ok);
+  const QImage read(png);
+  ASSERT_EQ(read.size(), QSize(400, 300));
+  // The rectangle of 张三's sheet is drawn where it lies, over the washed picture.
+  EXPECT_NE(read.pixel(30, 90), read.pixel(60, 90));
+
+  const QString pdf = sample.Dir.filePath(QStringLiteral("list.pdf"));
+  int calls = 0;
+  const TExportResult r = WriteMarkupPdf(image, table.Rows(), pdf, [&](int ADone, int ATotal) {
+    ++calls;
+    EXPECT_LE(ADone, ATotal);
+    return true;
+  });
+  ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+  EXPECT_EQ(calls, 15);
+  EXPECT_EQ(r.Pages, 2);
+  EXPECT_EQ(PdfPages(pdf), 2);
+  QTemporaryDir pages;
+  ExpectFirstPageMatches(pdf, read, pages.path());
+
+  // A long list runs over several pages, each counted.
+  TMarkupSample big;
+  for (int i = 0; i < 80; ++i)
+    big.Add(big.Mine, DS_ColorText, {10, 10, 60, 30}, QStringLiteral("文本"),
+            QStringLiteral("第%1条\n意见").arg(i));
+  table.Build(big.Sheets());
+  const QString bigPdf = big.Dir.filePath(QStringLiteral("big.pdf"));
+  const TExportResult rb = WriteMarkupPdf(RenderPanelImage(*big.Panel), table.Rows(), bigPdf);
+  ASSERT_TRUE(rb.Ok);
+  EXPECT_GE(rb.Pages, 4);
+  EXPECT_EQ(PdfPages(bigPdf), rb.Pages);
+}
+
+}  // namespace
