@@ -67,6 +67,13 @@ QFont CjkFont(qreal APointSize, bool ABold = false) {
 
 }  // namespace
 
+QString SpreadsheetText(const QString& AText) {
+  // Texts come from other users: one that starts like a formula would run as one in a spreadsheet.
+  static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+  if (!AText.isEmpty() && kFormulaStarts.contains(AText.front())) return QLatin1Char('\'') + AText;
+  return AText;
+}
+
 QStringList MarkupCsvHeader() {
   return {QStringLiteral("硫酸纸"),   QStringLiteral("颜色"), QStringLiteral("作者"),
           QStringLiteral("作者ID"),   QStringLiteral("类型"), QStringLiteral("文字"),
@@ -76,12 +83,12 @@ QStringList MarkupCsvHeader() {
 
 QStringList MarkupCsvFields(const TMarkupRow& ARow) {
   const QRectF& r = ARow.Position;
-  return {ARow.SheetName,
+  return {SpreadsheetText(ARow.SheetName),
           ColorText(ARow.SheetColor),
-          ARow.Author,
+          SpreadsheetText(ARow.Author),
           QString::number(ARow.AuthorID),
           MarkupKindCaption(ARow.Kind),
-          ARow.Text,
+          SpreadsheetText(ARow.Text),
           ARow.VoiceSeconds >= 0 ? QString::number(ARow.VoiceSeconds) : QString(),
           QString::number(std::lround(r.left())),
           QString::number(std::lround(r.top())),

@@ -22,6 +22,9 @@ struct TExportResult {
 using TExportProgress = std::function<bool(int ADone, int ATotal)>;
 
 // The CSV header and the fields of one row, as written to the file.
+// A user's text as a spreadsheet cell shows it: one starting with =, +, -, @, a tab or a carriage
+// return gets a leading apostrophe, so that it is never run as a formula.
+QString SpreadsheetText(const QString& AText);
 QStringList MarkupCsvHeader();
 QStringList MarkupCsvFields(const TMarkupRow& ARow);
 // One CSV record (RFC 4180: fields quoted when they hold a comma, quote or line break, quotes

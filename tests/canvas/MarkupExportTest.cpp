@@ -187,6 +187,32 @@ TEST(MarkupCsv, QuotesOnlyWhatNeedsIt) {
   }
 }
 
+TEST(MarkupCsv, TextsThatLookLikeFormulasStayText) {
+  for (const auto& [text, cell] : std::vector<std::pair<QString, QString>>{
+           {"=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+           {"+1", "'+1"},
+           {"-3 mm", "'-3 mm"},
+           {"@SUM(A1)", "'@SUM(A1)"},
+           {"\tcmd", "'\tcmd"},
+           {"a = b", "a = b"},
+           {"", ""},
+           {"'quoted", "'quoted"},
+       }) {
+    EXPECT_EQ(SpreadsheetText(text), cell) << text.toStdString();
+  }
+  TMarkupRow row;
+  row.SheetName = QStringLiteral("=1+1");
+  row.Author = QStringLiteral("@me");
+  row.Text = QStringLiteral("-x");
+  row.Position = QRectF(-20, -10, 5, 5);
+  const QStringList fields = MarkupCsvFields(row);
+  EXPECT_EQ(fields[0], QStringLiteral("'=1+1"));
+  EXPECT_EQ(fields[2], QStringLiteral("'@me"));
+  EXPECT_EQ(fields[5], QStringLiteral("'-x"));
+  // Numbers are the program's own: a negative position stays a number.
+  EXPECT_EQ(fields[7], QStringLiteral("-20"));
+}
+
 TEST(MarkupCsv, WritesBomAndEveryItemOnceReadBack) {
   TMarkupSample sample;
   TMarkupTable table;
