@@ -316,6 +316,10 @@ void T2DDrawPanel::SheetItemChanged(TSketraLayer&, T2DDrawObjectItem* AItem) {
   DoObjectChange(AItem);
 }
 
+void T2DDrawPanel::SheetModified(TSketraLayer& ASheet) {
+  if (OnSheetModified) OnSheetModified(&ASheet);
+}
+
 void T2DDrawPanel::SheetItemRemoved(TSketraLayer&, T2DDrawObjectItem* AItem) {
   FCurDrawObject = nullptr;
   // A removed item leaves the frame with it.

@@ -105,6 +105,7 @@ class T2DDrawPanel : public TSheetHostIntf {
   // ---- The sheets' host ----
   void SheetItemAdded(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
   void SheetItemChanged(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
+  void SheetModified(TSketraLayer& ASheet) override;
   void SheetItemRemoved(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
   void SheetItemDeleted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
   void SheetItemsFreeing(TSketraLayer& ASheet) override;
@@ -279,6 +280,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   // Fired after a drawing or item change; the sender is the sheet or null.
   std::function<void(void* Sender)> OnDrawObject;
   std::function<void(TSketraLayer* ALayer)> OnRemoveLayer;
+  // A sheet was marked modified by its user (drawing, erasing, an item changed, a colour).
+  std::function<void(TSketraLayer* ALayer)> OnSheetModified;
   std::function<void(const QString& AFileName)> OnLoadErrorEvent;
   // Fired for each dropped picture file before it is placed.
   std::function<void(const QString& AFileName)> OnDropFile;

@@ -39,6 +39,7 @@
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraConfigList.h"
 #include "records/TSketraPenStyte.h"
+#include "sheets/TSheetDraftWriter.h"
 #include "sheets/TSketraLayer.h"
 #include "uikit/TXGColorButton.h"
 #include "uikit/TXGPanel.h"
@@ -80,6 +81,10 @@ TOstrelPaperEditor::TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent)
 
 TOstrelPaperEditor::~TOstrelPaperEditor() {
   FTmrSign.stop();
+  // What changed since the last draft is written before the sheets go.
+  FTmrDraft.stop();
+  if (!FIsFoceClose && !FDraftsDiscarded) WriteDrafts(true);
+  FDraftWriter.reset();
   // The cloud client outlives the window: nothing of it may call back into a window that is gone.
   FCloud.SetOnProjectDownProgress({});
   FCloud.SetOnProjectDownFinish({});
@@ -169,6 +174,11 @@ void TOstrelPaperEditor::FormCreate() {
   BuildPaperList();
   FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
+  FDrawPanel->OnSheetModified = [this](TSketraLayer* ALayer) { DraftSheetChanged(ALayer); };
+  FDraftWriter = std::make_unique<TSheetDraftWriter>();
+  FTmrDraft.setSingleShot(true);
+  FTmrDraft.setInterval(2000);
+  connect(&FTmrDraft, &QTimer::timeout, this, [this] { WriteDrafts(); });
   FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
   FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
@@ -295,6 +305,10 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   FBevel->show();
   LayoutPaperList();
   UpdateControl();
+  // Asked once the window has shown the loaded project.
+  if (FIsAllowWork)
+    QMetaObject::invokeMethod(
+        this, [this] { OfferDrafts(); }, Qt::QueuedConnection);
 }
 
 void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
@@ -377,7 +391,11 @@ void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
   UpdateControl();
 }
 
-void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer*) {
+void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
+  // The sheet is gone: only its address is left to forget.
+  FDraftDirty.erase(ALayer);
+  FDraftLocalIDs.erase(ALayer);
+  FDraftFiles.erase(ALayer);
   FDrawPanel->SelectNextCurPaperLayer();
   UpdateControl();
   ShowProjectState(0);
@@ -393,7 +411,7 @@ bool TOstrelPaperEditor::IsPaperNameUnique(const QString& AName, int ASkipIndex)
   return true;
 }
 
-void TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
+TSketraLayer* TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
   const TClientUserSignInfo user = FCloud.UserSignInfo();
   TSketraConfigItem record;
   record.SetUploadTime(0);
@@ -418,6 +436,7 @@ void TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
   FLastIndex = 0;
   SelectLastIndex();
   SavePaperListCur();
+  return sheet;
 }
 
 // ---- the host ---------------------------------------------------------------------------------------
@@ -451,6 +470,8 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
         FIsFoceClose = true;
         close();
       } else if (AMessage.LParam > 0 && AMessage.LParam <= std::numeric_limits<qint32>::max()) {
+        if (TSketraLayer* sheet = FDrawPanel->GetLayer(static_cast<qint32>(AMessage.LParam)))
+          DropDraft(sheet);
         FDrawPanel->Remove2DLayer(static_cast<qint32>(AMessage.LParam));
         RefreshPaperList();
         SelectLastIndex();
@@ -534,8 +555,16 @@ bool TOstrelPaperEditor::FormCloseQuery() {
 
 bool TOstrelPaperEditor::ConfirmExit() {
   if (!AnySheetModified()) return true;
-  return ShowMessageDlg(QStringLiteral("您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？"),
-                        DT_Ask_YESNO, this, true, QStringLiteral("Sketra")) == DR_Yes;
+  if (ShowMessageDlg(QStringLiteral("您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？"),
+                     DT_Ask_YESNO, this, true, QStringLiteral("Sketra")) != DR_Yes)
+    return false;
+  // The user chose to lose the changes: their drafts go with them.
+  FDraftsDiscarded = true;
+  FTmrDraft.stop();
+  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i]->Modified()) DropDraft(list[i]);
+  return true;
 }
 
 void TOstrelPaperEditor::AskSaveOnNotifyClose() {
@@ -551,6 +580,11 @@ void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
     return;
   }
   TVclTitleForm::closeEvent(e);
+  // Closing after a failed or declined save: the drafts keep the changes for the next start.
+  if (e->isAccepted() && !FIsFoceClose && !FDraftsDiscarded) {
+    FTmrDraft.stop();
+    WriteDrafts(true);
+  }
   // Hidden before the close ends, so the program ends with its last window: a visible start
   // button would keep it running with nothing to click but a menu.
   if (e->isAccepted() && FStartButton != nullptr) FStartButton->hide();

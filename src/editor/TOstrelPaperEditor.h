@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/ipc/TIpcMessage.h"
@@ -29,7 +30,9 @@ class TMarkupListPanel;
 class TRspDownPaperProject;
 class TSketraCloud;
 class TSketraCloudSheetLink;
+class TSheetDraftWriter;
 class TSketraLayer;
+struct TSheetDraftHeader;
 class TStartButton;
 class QKeyEvent;
 class QWindow;
@@ -61,7 +64,7 @@ class TOstrelPaperEditor : public TVclTitleForm {
   // Enabled, pressed, colour and width state of every button from the current sheet.
   void UpdateControl();
   // A new local sheet of that colour, named "硫酸纸" and the next free number; it becomes current.
-  void CreateNewSketra(TColor32 AColor);
+  TSketraLayer* CreateNewSketra(TColor32 AColor);
   // 0: the project's creator line on the canvas; 257: invalid project type; other: a load error.
   void ShowProjectState(int ACode);
   // The tip about the current sheet (no right to edit, hidden); nothing for another sheet.
@@ -207,6 +210,25 @@ class TOstrelPaperEditor : public TVclTitleForm {
   quint32 AppUpdateProjectPaperMessage() const { return FAppUpdateProjectPaperMessage; }
   // The file the base picture was loaded from (empty before).
   const QString& BasePictureFile() const { return FBasePictureFile; }
+
+  // ---- Drafts of modified sheets (TOstrelPaperEditorDrafts.cpp) ----
+  // Every modified sheet of the user is written to the drafts folder a moment after its last change,
+  // and offered back after the next load; a save or a delete removes the sheet's draft.
+  QString DraftFolder() const;
+  // The user changed the sheet: its draft is written once the changes pause.
+  void DraftSheetChanged(TSketraLayer* ASheet);
+  // Takes the snapshots of the changed sheets now and hands them to the writer; AWait: until the
+  // drafts are on disk.
+  void WriteDrafts(bool AWait = false);
+  // The sheet's draft is of no more use (saved or deleted).
+  void DropDraft(TSketraLayer* ASheet);
+  // After the project has loaded: offers the drafts of this user and project in one question.
+  void OfferDrafts();
+  // Waits until the drafts asked for so far are written or removed.
+  void FlushDrafts();
+  QTimer& TmrDraft() { return FTmrDraft; }
+  // The draft file a sheet is written to.
+  QString DraftFileOf(TSketraLayer* ASheet);
 
   // The sheet list panel (its group box, rows and menu) comes with its own part of the window; these
   // are the points where the rest of the window keeps it in step.
@@ -400,4 +422,17 @@ class TOstrelPaperEditor : public TVclTitleForm {
   quint32 FAppDeleteProjectMessage = 0;
   quint32 FAppAddProjectPaperMessage = 0;
   quint32 FAppUpdateProjectPaperMessage = 0;
+
+  TSheetDraftHeader DraftHeaderOf(TSketraLayer* ASheet);
+  // Sheets changed since their last draft, and when the first of those changes came (ms, steady).
+  std::set<TSketraLayer*> FDraftDirty;
+  qint64 FDraftFirstChange = 0;
+  // The local ids of sheets never uploaded, and the draft file each sheet was last written to.
+  std::map<TSketraLayer*, QString> FDraftLocalIDs;
+  std::map<TSketraLayer*, QString> FDraftFiles;
+  // The user agreed to lose the unsaved changes: no draft keeps them.
+  bool FDraftsDiscarded = false;
+  QTimer FTmrDraft;
+  // Last: freed first, finishing what it was asked before the window goes.
+  std::unique_ptr<TSheetDraftWriter> FDraftWriter;
 };

@@ -488,6 +488,7 @@ void TOstrelPaperEditor::nDeletePaperClick() {
     ShowMessageDlg(QStringLiteral("删除硫酸纸失败"), DT_Error, this);
     return;
   }
+  DropDraft(sheet);
   FDrawPanel->Remove2DLayer(sheet);
   RefreshPaperList();
   SelectLastIndex();

@@ -457,6 +457,9 @@ bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
     gone = dialog.SkippedIndexes();
   }
   FIsSaving = false;
+  // A saved sheet's draft is of no more use; a failed one keeps its draft.
+  for (TSketraLayer* sheet : sheets)
+    if (!sheet->Modified()) DropDraft(sheet);
   if (failed < 0 && gone.empty()) return true;
 
   QStringList messages;

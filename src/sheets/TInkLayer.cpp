@@ -224,6 +224,38 @@ void TInkLayer::ReadRow(int AY, quint32* ARow) const {
   }
 }
 
+TInkLayer::TSnapshot TInkLayer::Snapshot() const {
+  TSnapshot snapshot;
+  snapshot.FWidth = FWidth;
+  snapshot.FHeight = FHeight;
+  snapshot.FBlocks.resize(FBlocks.size());
+  for (size_t i = 0; i < FBlocks.size(); ++i)
+    if (FBlocks[i] != nullptr) snapshot.FBlocks[i] = *FBlocks[i];
+  return snapshot;
+}
+
+void TInkLayer::TSnapshot::ReadRow(int AY, quint32* ARow) const {
+  if (AY < 0 || AY >= FHeight) {
+    std::fill_n(ARow, FWidth, 0u);
+    return;
+  }
+  const int columns = (FWidth + kBlockSize - 1) / kBlockSize;
+  const int blockRow = AY / kBlockSize;
+  for (int c = 0; c < columns; ++c) {
+    const int left = c * kBlockSize;
+    const int width = std::min(kBlockSize, FWidth - left);
+    quint32* dst = ARow + left;
+    const QImage& block =
+        FBlocks[static_cast<size_t>(blockRow) * static_cast<size_t>(columns) + static_cast<size_t>(c)];
+    if (block.isNull()) {
+      std::fill_n(dst, width, 0u);
+      continue;
+    }
+    const auto* src = reinterpret_cast<const quint32*>(block.constScanLine(AY % kBlockSize));
+    for (int x = 0; x < width; ++x) dst[x] = qUnpremultiply(src[x]);
+  }
+}
+
 void TInkLayer::WriteRow(int AY, const quint32* ARow) {
   if (AY < 0 || AY >= FHeight) return;
   const int blockRow = AY / kBlockSize;

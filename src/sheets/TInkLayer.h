@@ -51,6 +51,23 @@ class TInkLayer : public TPositionedLayer {
 
   // One row of the tile as straight ARGB: ARow receives Width() pixels; rows outside give zeros.
   void ReadRow(int AY, quint32* ARow) const;
+
+  // The ink as it is now, sharing the tile's blocks: a later change to the tile copies only the block
+  // it touches, so another thread may read the copy while the user draws on.
+  class TSnapshot {
+   public:
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    // As TInkLayer::ReadRow.
+    void ReadRow(int AY, quint32* ARow) const;
+
+   private:
+    friend class TInkLayer;
+    int FWidth = 0;
+    int FHeight = 0;
+    std::vector<QImage> FBlocks;  // null where the tile has no block
+  };
+  TSnapshot Snapshot() const;
   // Sets one row from straight ARGB (Width() pixels). A block is made only when its part of the row
   // has ink. Announces nothing: call Changed() once the rows are written.
   void WriteRow(int AY, const quint32* ARow);

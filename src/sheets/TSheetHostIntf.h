@@ -62,6 +62,8 @@ class TSheetHostIntf {
   // An item of the sheet changed, came back by redo or undo, or left it: the sheet has something to
   // save.
   virtual void SheetItemChanged(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) = 0;
+  // The sheet became (or stays) modified by its user: something changed that a save would keep.
+  virtual void SheetModified(TSketraLayer& ASheet) { (void)ASheet; }
   // An item left the sheet's live items (deleted or undone): nothing may stay selected or framed on it.
   virtual void SheetItemRemoved(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) = 0;
   // The user deleted the current item; sent after SheetItemRemoved.

@@ -155,6 +155,7 @@ void TSketraLayer::SetModified(bool AValue) {
   const qint32 creator = FConfig->CreatorOstrelID();
   const qint32 me = FDrawPanel != nullptr ? FDrawPanel->MyOstrelID() : 0;
   FModified = creator == 0 || creator == me;
+  if (FModified && FDrawPanel != nullptr && !FLoading) FDrawPanel->SheetModified(*this);
 }
 
 void TSketraLayer::SetVisible(bool AValue) {

@@ -2,10 +2,14 @@
 // sheet model (no canvas).
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "drawing/DrawObjectModule.h"
@@ -15,6 +19,8 @@
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSheetCloudIntf.h"
+#include "sheets/TSheetDraft.h"
+#include "sheets/TSheetDraftWriter.h"
 #include "sheets/TSheetHostIntf.h"
 #include "sheets/TSketraLayer.h"
 
@@ -220,6 +226,184 @@ TEST_F(StandaloneSheetTest, WithoutAHostItIsAPlainModel) {
   EXPECT_FALSE(sheet.SaveConfig());
   sheet.SetVisible(false);
   EXPECT_FALSE(item->Visible());
+}
+
+// ---- drafts ------------------------------------------------------------------------------------
+
+struct TSheetContent {
+  QStringList Items;          // kind and JSON of each live item, in order
+  std::vector<QImage> Tiles;  // every tile of the grid as straight ARGB (null: no tile)
+};
+
+TSheetContent ContentOf(const TSketraLayer& ASheet) {
+  TSheetContent content;
+  for (int i = 0; i < ASheet.DrawObjectList().Count(); ++i) {
+    const T2DDrawObjectItem* item = ASheet.DrawObjectList()[i];
+    content.Items << QString::number(item->DrawStyte) + QLatin1Char(':') + item->GetJsonString();
+  }
+  for (int i = 0; i < ASheet.TileColumns() * ASheet.TileRows(); ++i) {
+    const TInkLayer* tile = ASheet.LineLayer(i);
+    content.Tiles.push_back(tile != nullptr && tile->AnyInk() ? tile->ToImage() : QImage());
+  }
+  return content;
+}
+
+void Stroke(TSketraLayer& ASheet, int X1, int Y1, int X2, int Y2) {
+  T2DLineItem* stroke = ASheet.DrawLineObject();
+  stroke->SetPenColor(QStringLiteral("4278190335"));
+  stroke->SetThickness(5);
+  stroke->AddPoint(X1, Y1);
+  stroke->AddPoint(X2, Y2);
+  ASheet.FlushLine();
+}
+
+TSheetDraftHeader HeaderFor(const TSketraLayer& ASheet, qint32 AUser) {
+  TSheetDraftHeader header;
+  header.OstrelID = AUser;
+  header.ProjectID = 42;
+  header.PaperID = ASheet.Config()->PaperID();
+  header.LocalID = QStringLiteral("a1b2");
+  header.UpdateTime = 1700000000;
+  header.UploadTime = 1690000000;
+  header.PaperName = QStringLiteral("草稿 one");
+  header.Color = QStringLiteral("4294901760");
+  header.SavedAt = 1700000000123;
+  return header;
+}
+
+TEST_F(StandaloneSheetTest, DraftKeepsTheSheetAsItWasWhenTheSnapshotWasTaken) {
+  TPlainSheetHost host(Folder());
+  auto sheet = NewSheet(host, 11, 7);
+  T2DDrawObjectItem* rect = sheet->CreateDrawObject(DS_Rectangle);
+  rect->SetLocation(TFloatRect{40, 30, 120, 90});
+  sheet->CreateDrawObject(DS_Straight)->SetLocation(TFloatRect{10, 150, 200, 160});
+  // Ink across tile borders (128 px tiles over 300 x 200).
+  Stroke(*sheet, 20, 20, 280, 180);
+  const TSheetContent before = ContentOf(*sheet);
+  ASSERT_GT(
+      std::count_if(before.Tiles.begin(), before.Tiles.end(), [](const QImage& I) { return !I.isNull(); }),
+      1);
+
+  auto snapshot = TSheetDraftSnapshot::Take(*sheet, HeaderFor(*sheet, 7));
+  // The user draws on while the draft is written: the draft keeps the moment of the snapshot.
+  Stroke(*sheet, 20, 180, 280, 20);
+  sheet->EraseAt(60, 48);
+  rect->SetLocation(TFloatRect{0, 0, 10, 10});
+  sheet->CreateDrawObject(DS_Ellipse);
+
+  const QString file = sketra::drafts::DraftFolder(Folder()) + snapshot->Header().FileName();
+  {
+    TSheetDraftWriter writer;
+    writer.Write(file, snapshot);
+    writer.Flush();
+  }
+  ASSERT_TRUE(QFileInfo::exists(file));
+  EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("11.zip"));
+  // No part file or extracted media beside it.
+  EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files),
+            QStringList{QStringLiteral("11.zip")});
+
+  QString why;
+  const auto header = sketra::drafts::ReadDraftHeader(file, &why);
+  ASSERT_TRUE(header) << why.toStdString();
+  EXPECT_EQ(header->ToJson(), HeaderFor(*sheet, 7).ToJson());
+
+  auto copy = NewSheet(host, 11, 7);
+  ASSERT_TRUE(sketra::drafts::LoadDraft(*copy, file, Folder(), 7, &why)) << why.toStdString();
+  EXPECT_TRUE(copy->LoadReport().isEmpty()) << copy->LoadReport().join(QLatin1Char('\n')).toStdString();
+  const TSheetContent after = ContentOf(*copy);
+  EXPECT_EQ(after.Items, before.Items);
+  ASSERT_EQ(after.Tiles.size(), before.Tiles.size());
+  for (size_t i = 0; i < before.Tiles.size(); ++i) EXPECT_EQ(after.Tiles[i], before.Tiles[i]) << "tile " << i;
+  // The header entry never lands in the project folder.
+  EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("draft.header")));
+}
+
+TEST_F(StandaloneSheetTest, DraftIsRefusedForAnotherUserSheetOrWhenDamaged) {
+  TPlainSheetHost host(Folder());
+  auto sheet = NewSheet(host, 11, 7);
+  sheet->CreateDrawObject(DS_Rectangle)->SetLocation(TFloatRect{40, 30, 120, 90});
+  const QString folder = sketra::drafts::DraftFolder(Folder());
+  TSheetDraftWriter writer;
+  writer.Write(folder + QStringLiteral("11.zip"), TSheetDraftSnapshot::Take(*sheet, HeaderFor(*sheet, 7)));
+  // Another user's draft of the same project, and a damaged one.
+  writer.Write(folder + QStringLiteral("12.zip"), [&] {
+    auto header = HeaderFor(*sheet, 8);
+    header.PaperID = 12;
+    return TSheetDraftSnapshot::Take(*sheet, header);
+  }());
+  writer.Flush();
+  QFile::copy(folder + QStringLiteral("11.zip"), folder + QStringLiteral("13.zip"));
+  {
+    QFile damaged(folder + QStringLiteral("13.zip"));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.resize(damaged.size() / 2);
+  }
+  {
+    QFile text(folder + QStringLiteral("14.zip"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a zip");
+  }
+
+  const auto drafts = sketra::drafts::ListDrafts(folder, 7, 42);
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(QFileInfo(drafts[0].FileName).fileName(), QStringLiteral("11.zip"));
+  EXPECT_TRUE(sketra::drafts::ListDrafts(folder, 7, 43).empty());
+
+  struct TCase {
+    const char* Name;
+    QString File;
+    qint32 PaperID, Creator, User;
+  };
+  const std::vector<TCase> cases{
+      {"another user", folder + QStringLiteral("11.zip"), 11, 7, 8},
+      {"another sheet", folder + QStringLiteral("11.zip"), 15, 7, 7},
+      {"another creator", folder + QStringLiteral("11.zip"), 11, 9, 7},
+      {"damaged", folder + QStringLiteral("13.zip"), 11, 7, 7},
+      {"no archive", folder + QStringLiteral("14.zip"), 11, 7, 7},
+      {"missing", folder + QStringLiteral("99.zip"), 11, 7, 7},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto target = NewSheet(host, c.PaperID, c.Creator);
+    target->CreateDrawObject(DS_Ellipse);
+    QString why;
+    EXPECT_FALSE(sketra::drafts::LoadDraft(*target, c.File, Folder(), c.User, &why));
+    EXPECT_FALSE(why.isEmpty());
+    // A refused draft leaves the sheet as it was.
+    ASSERT_EQ(target->DrawObjectList().Count(), 1);
+    EXPECT_EQ(target->DrawObjectList()[0]->DrawStyte, DS_Ellipse);
+  }
+}
+
+TEST_F(StandaloneSheetTest, DraftWriterKeepsTheOrderOfWritesAndRemovals) {
+  TPlainSheetHost host(Folder());
+  auto sheet = NewSheet(host, 0, 7);
+  sheet->CreateDrawObject(DS_Rectangle);
+  auto header = HeaderFor(*sheet, 7);
+  EXPECT_EQ(header.FileName(), QStringLiteral("new-a1b2.zip"));
+  const QString file = sketra::drafts::DraftFolder(Folder()) + header.FileName();
+  QStringList done;
+  std::mutex doneMutex;
+  TSheetDraftWriter writer([&](const QString& AFile, bool AOk, bool AWrite) {
+    std::lock_guard lock(doneMutex);
+    done << QStringLiteral("%1 %2 %3").arg(QFileInfo(AFile).fileName()).arg(AOk).arg(AWrite);
+  });
+  for (int i = 0; i < 20; ++i) writer.Write(file, TSheetDraftSnapshot::Take(*sheet, header));
+  writer.Remove(file);
+  writer.Flush();
+  EXPECT_FALSE(QFileInfo::exists(file));
+  ASSERT_FALSE(done.isEmpty());
+  EXPECT_EQ(done.last(), QStringLiteral("new-a1b2.zip 1 0"));
+  // Waiting writes of the same file were merged into the newest.
+  EXPECT_LT(done.size(), 21);
+  writer.Write(file, TSheetDraftSnapshot::Take(*sheet, header));
+  writer.Flush();
+  EXPECT_TRUE(QFileInfo::exists(file));
+  // A header that names a foreign path is no draft.
+  header.PaperID = 0;
+  header.LocalID = QStringLiteral("../x");
+  EXPECT_FALSE(TSheetDraftHeader::FromJson(header.ToJson()));
 }
 
 }  // namespace

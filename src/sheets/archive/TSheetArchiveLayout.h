@@ -37,6 +37,8 @@ class TSheetArchiveLayout {
   static constexpr qint32 kVersion = 2;
   static constexpr const char* kVersionEntry = "version";
   static constexpr const char* kPenStyleEntry = "config.json";
+  // A draft's note of what it was made from; readers of the sheet leave it in the archive.
+  static constexpr const char* kDraftHeaderEntry = "draft.header";
 
   // Limits that keep a hostile archive from exhausting memory or disk. Sizes count what an entry
   // really inflates to, whatever it declares.

@@ -43,6 +43,8 @@ void TSheetArchiveReader::Read(const QString& AArchiveName, TSheetArchiveSink& A
       continue;
     }
     const QString name = info->Name;
+    if (name.compare(QLatin1String(TSheetArchiveLayout::kDraftHeaderEntry), Qt::CaseInsensitive) == 0)
+      continue;
     if (info->IsSymLink || info->IsDirectory || !IsBareEntryName(name)) {
       ASink.Report(QStringLiteral("entry %1 \"%2\" is not a plain bare file name, skipped").arg(n).arg(name));
       continue;

@@ -64,7 +64,7 @@ std::optional<QString> TSheetArchiveWriter::AddPicture(const QString& AFileName,
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) +
         (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     const QString storedPath = FFolder + storedName;
-    if (storedPath.compare(path, Qt::CaseInsensitive) != 0) {
+    if (ACopiedTo != nullptr && storedPath.compare(path, Qt::CaseInsensitive) != 0) {
       if (!WriteFileAtomically(storedPath, bytes))
         qWarning().noquote() << "picture cannot be copied to" << storedPath;
       else
@@ -112,6 +112,10 @@ void TSheetArchiveWriter::AddTile(int AIndex, int AWidth, int AHeight, TTileRows
   FOk =
       FZip.AddEntry(TileEntryName(AIndex), std::make_unique<TTileEntry>(AWidth, AHeight, std::move(ARows))) &&
       FOk;
+}
+
+void TSheetArchiveWriter::AddHeader(const QString& AName, const QByteArray& AData) {
+  FOk = FZip.AddEntry(AName, AData) && FOk;
 }
 
 bool TSheetArchiveWriter::Close() {

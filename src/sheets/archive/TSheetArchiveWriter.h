@@ -32,7 +32,7 @@ class TSheetArchiveWriter {
   // one entry. A relative name is taken in the archive's folder. The result is the name to store in
   // the item: the stored one, or the bare name of a file that could not be read (nothing when
   // AFileName is empty). ACopiedTo receives the path of the copy made in the folder under the stored
-  // name, or stays empty when no copy was made.
+  // name, or stays empty when no copy was made; with no ACopiedTo no copy is made.
   std::optional<QString> AddPicture(const QString& AFileName, QString* ACopiedTo);
   // The sound of the voice note at live index AIndex, which ASaveTo writes to the path it is given;
   // the result is the name to store in the item.
@@ -42,6 +42,10 @@ class TSheetArchiveWriter {
                const std::optional<QString>& AStoredName);
   // An ink tile, made row by row while the archive is closed: ARows must stay valid until then.
   void AddTile(int AIndex, int AWidth, int AHeight, TTileRows ARows);
+
+  // An entry of the caller's own (a draft's header), stored as given; it must not be named as any
+  // other entry of the archive.
+  void AddHeader(const QString& AName, const QByteArray& AData);
 
   // Writes the archive out; false (and logged) when an entry or the archive failed.
   bool Close();

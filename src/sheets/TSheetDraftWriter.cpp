@@ -1,0 +1,78 @@
+#include "sheets/TSheetDraftWriter.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include "sheets/TSheetDraft.h"
+
+TSheetDraftWriter::TSheetDraftWriter(TDone ADone) : FDone(std::move(ADone)), FThread([this] { Run(); }) {}
+
+TSheetDraftWriter::~TSheetDraftWriter() {
+  {
+    std::lock_guard lock(FMutex);
+    FStop = true;
+  }
+  FWake.notify_all();
+  FThread.join();
+}
+
+void TSheetDraftWriter::Write(const QString& AFileName,
+                              std::shared_ptr<const TSheetDraftSnapshot> ASnapshot) {
+  Post(TJob{AFileName, std::move(ASnapshot)});
+}
+
+void TSheetDraftWriter::Remove(const QString& AFileName) {
+  Post(TJob{AFileName, nullptr});
+}
+
+void TSheetDraftWriter::Post(TJob AJob) {
+  {
+    std::lock_guard lock(FMutex);
+    // A waiting job for the same file is out of date: the newest write or removal takes its place.
+    bool replaced = false;
+    for (TJob& job : FJobs)
+      if (job.FileName == AJob.FileName) {
+        job = std::move(AJob);
+        replaced = true;
+        break;
+      }
+    if (!replaced) FJobs.push_back(std::move(AJob));
+  }
+  FWake.notify_one();
+}
+
+void TSheetDraftWriter::Flush() {
+  std::unique_lock lock(FMutex);
+  FIdle.wait(lock, [this] { return FJobs.empty() && !FBusy; });
+}
+
+void TSheetDraftWriter::Run() {
+  std::unique_lock lock(FMutex);
+  for (;;) {
+    FWake.wait(lock, [this] { return FStop || !FJobs.empty(); });
+    if (FJobs.empty()) {
+      if (FStop) return;
+      continue;
+    }
+    TJob job = std::move(FJobs.front());
+    FJobs.pop_front();
+    FBusy = true;
+    lock.unlock();
+    bool ok = false;
+    const bool write = job.Snapshot != nullptr;
+    if (write) {
+      ok = job.Snapshot->Write(job.FileName);
+      if (!ok) qWarning().noquote() << "draft cannot be written:" << job.FileName;
+    } else {
+      ok = !QFileInfo::exists(job.FileName) || QFile::remove(job.FileName);
+      if (!ok) qWarning().noquote() << "draft cannot be removed:" << job.FileName;
+    }
+    // The snapshot's shared ink blocks are let go here, off the UI thread's hands.
+    job.Snapshot.reset();
+    if (FDone) FDone(job.FileName, ok, write);
+    lock.lock();
+    FBusy = false;
+    if (FJobs.empty()) FIdle.notify_all();
+  }
+}
