@@ -10,6 +10,7 @@
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/TPaperLayerList.h"
 #include "editor/TOstrelPaperEditor.h"
+#include "host/SketraUtils.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSheetDraft.h"
@@ -147,10 +148,8 @@ void TOstrelPaperEditor::OfferDrafts() {
     }
     lines << QStringLiteral("「%1」 %2%3")
                  .arg(header.PaperName,
-                      QDateTime::fromMSecsSinceEpoch(header.SavedAt)
-                          .toLocalTime()
-                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                      note);
+                      // Shown as every other time in the window is (the sheet list, the project line).
+                      TimeStampToStr(static_cast<qint32>(header.SavedAt / 1000)), note);
     offered.push_back(std::move(draft));
   }
   if (offered.empty()) return;
