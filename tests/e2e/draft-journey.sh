@@ -12,44 +12,20 @@ bin="$(realpath "${1:?usage: draft-journey.sh BIN_DIR}")"
 for tool in Xvfb xdotool import convert-im6.q16 unzip sqlite3 curl md5sum; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps)"; exit 77; }
 done
-# libxkbcommon-x11 trips AddressSanitizer's strict string check on a real X display.
-if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"; fi
 
 tmp="$(mktemp -d)"
 pids=()
 service_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cleanup() {
   # SKETRA_E2E_SHOTS=DIR keeps the questions and the restored window there.
   [ -n "${SKETRA_E2E_SHOTS:-}" ] && mkdir -p "$SKETRA_E2E_SHOTS" && cp "$tmp"/*.png "$SKETRA_E2E_SHOTS/" 2> /dev/null
-  for p in "${pids[@]}"; do
-    for e in $(pgrep -P "$p" -x sketra); do kill "$e" 2> /dev/null; done
-  done
-  for p in "${pids[@]}"; do kill "$p" 2> /dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2> /dev/null; done
+  stop_started
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-step() { echo "== $*"; }
-wait_until() {  # SECONDS COMMAND...
-  local limit=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-gone() { ! kill -0 "$1" 2> /dev/null; }
 
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3> "$tmp/display" > "$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until 30 test -s "$tmp/display" || { cat "$tmp/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$tmp/display")" QT_QPA_PLATFORM=xcb
+start_xvfb
 export APPDATA="$tmp/appdata" XDG_RUNTIME_DIR="$tmp/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
@@ -74,9 +50,6 @@ alice_id="$(sql "select id from users where name = 'alice'")"
 drafts="$APPDATA/Ostrel Files/Users/$alice_id/2DProjects/1/Drafts"
 
 caption="示例楼层平面 - 示例设计组\\(1\\) - Sketra"
-window_of() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1; }
-has_window() { [ -n "$(window_of "$1")" ]; }
-no_window() { [ -z "$(window_of "$1")" ]; }
 open_editor() {  # -> $host_pid, $win, $wx, $wy
   "$bin/ostrel-host" open --project 1 --log "$tmp/host.log" -- "$bin/sketra" >> "$tmp/alice.out" 2>&1 &
   host_pid=$!

@@ -12,48 +12,19 @@ for tool in Xvfb xdotool import convert-im6.q16; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps)"; exit 77; }
 done
 
-# On a real X display, libxkbcommon-x11 strndup()s a counted buffer that has no terminating NUL,
-# which is correct but trips AddressSanitizer's strict string check; the other checks stay.
-if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"; fi
-
 tmp="$(mktemp -d)"
 # Screenshots are kept here when SKETRA_E2E_SHOTS names a folder.
 shots="${SKETRA_E2E_SHOTS:-$tmp}"
 pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cleanup() {
-  # The editors of hosts still running first: a host that ends leaves its editor running.
-  for p in "${pids[@]}"; do
-    for e in $(pgrep -P "$p" -x sketra); do kill "$e" 2> /dev/null; done
-  done
-  for p in "${pids[@]}"; do kill "$p" 2> /dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2> /dev/null; done
+  stop_started
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-step() { echo "== $*"; }
-
-# Each process gets its own slow start under the sanitizers; the limits only keep a hang from
-# running forever.
-wait_until() {  # SECONDS COMMAND...
-  local limit=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # --- the virtual display, the service, alice signed in ---------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3> "$tmp/display" > "$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until 30 test -s "$tmp/display" || { cat "$tmp/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$tmp/display")" QT_QPA_PLATFORM=xcb
+start_xvfb
 export APPDATA="$tmp/appdata" XDG_RUNTIME_DIR="$tmp/run" SKETRA_SESSION_FILE="$tmp/host/session"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
@@ -70,12 +41,7 @@ wait_until 60 test -s "$tmp/port" || { cat "$tmp/service.log"; echo "FAIL: the s
   --password-file "$tmp/secrets/demo.password" > /dev/null || { echo "FAIL: login"; exit 1; }
 user_id="$(sed -n 's/^user=//p' "$SKETRA_SESSION_FILE")"
 
-# xdotool takes a regular expression: the brackets of the group count are escaped.
 caption="示例楼层平面 - 示例设计组\\(1\\) - Sketra"
-window_of() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1; }
-has_window() { [ -n "$(window_of "$1")" ]; }
-no_window() { [ -z "$(window_of "$1")" ]; }
-gone() { ! kill -0 "$1" 2> /dev/null; }
 # The exit code of a child that has ended; one still running is left to the clean-up (255).
 finish() {
   if gone "$1"; then
@@ -83,20 +49,6 @@ finish() {
   else
     return 255
   fi
-}
-# Standard deviation of the grey levels of a region (WxH+X+Y) of a picture: 0 for a flat area.
-spread() { convert-im6.q16 "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation*1000]' info:; }
-# Mean colour distance (0 to 1000) between the same region of two pictures.
-distance() {
-  local a b
-  a="$(convert-im6.q16 "$1" -crop "$2" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:)"
-  b="$(convert-im6.q16 "$3" -crop "$2" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:)"
-  echo "$a $b" | awk '{ print 1000 * sqrt((($1 - $4)^2 + ($2 - $5)^2 + ($3 - $6)^2) / 3) }'
-}
-# Pixels of a region that are clearly red (the tip label's warnings).
-red_pixels() {
-  convert-im6.q16 "$1" -crop "$2" +repage -fx '(r > 0.6 && g < 0.4 && b < 0.4) ? 1 : 0' \
-    -format '%[fx:round(mean * w * h)]' info:
 }
 open_editor() {  # LOG PROJECT -> the host's pid in $host_pid
   "$bin/ostrel-host" open --project "$2" --log "$1" -- "$bin/sketra" >> "$1.out" 2>&1 &

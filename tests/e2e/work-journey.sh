@@ -16,14 +16,11 @@ for tool in Xvfb xdotool import convert-im6.q16 montage-im6.q16 pulseaudio pactl
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps)"; exit 77; }
 done
 
-# On a real X display, libxkbcommon-x11 strndup()s a counted buffer that has no terminating NUL,
-# which is correct but trips AddressSanitizer's strict string check; the other checks stay.
-if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"; fi
-
 tmp="$(mktemp -d)"
 shots="${SKETRA_E2E_SHOTS:-$tmp}"
 mkdir -p "$shots" "$tmp/tools"
 pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The key pictures, kept also when a step failed: the contact sheet of the tool bar with each tool
 # pressed, the drawn sheet, bob's read-only view, the close question.
 keep_shots() {
@@ -37,58 +34,21 @@ keep_shots() {
 }
 cleanup() {
   keep_shots
-  for p in "${pids[@]}"; do
-    for e in $(pgrep -P "$p" -x sketra); do kill "$e" 2> /dev/null; done
-  done
-  for p in "${pids[@]}"; do kill "$p" 2> /dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2> /dev/null; done
+  stop_started
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-step() { echo "== $*"; }
-wait_until() {  # SECONDS COMMAND...
-  local limit=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-gone() { ! kill -0 "$1" 2> /dev/null; }
 
 # --- pictures ------------------------------------------------------------------------------------------
-# Mean colour distance (0 to 1000) between the same region (WxH+X+Y) of two pictures.
-distance() {
-  local a b
-  a="$(convert-im6.q16 "$1" -crop "$2" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:)"
-  b="$(convert-im6.q16 "$3" -crop "$2" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:)"
-  echo "$a $b" | awk '{ print 1000 * sqrt((($1 - $4)^2 + ($2 - $5)^2 + ($3 - $6)^2) / 3) }'
-}
 # Pixels of a region that differ clearly between two pictures (any channel by more than 20 %).
 changed() {
   convert-im6.q16 "$1" "$3" -crop "$2" +repage -compose difference -composite -separate \
     -evaluate-sequence max -threshold 20% -format '%[fx:round(mean * w * h)]' info:
 }
-red_pixels() {
-  convert-im6.q16 "$1" -crop "$2" +repage -fx '(r > 0.6 && g < 0.4 && b < 0.4) ? 1 : 0' \
-    -format '%[fx:round(mean * w * h)]' info:
-}
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # --- the virtual display, the sound server, the service ------------------------------------------------
-# -noreset: the server would otherwise reset when bob's editor, its last client, goes, and the next
-# editor could meet it in the middle of that and find no display.
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3> "$tmp/display" > "$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-pids+=($xvfb_pid)
-wait_until 30 test -s "$tmp/display" || { cat "$tmp/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$tmp/display")" QT_QPA_PLATFORM=xcb
+start_xvfb
 export APPDATA="$tmp/appdata" XDG_RUNTIME_DIR="$tmp/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
@@ -126,9 +86,6 @@ alice_id="$(sql "select id from users where name = 'alice'")"
 
 # --- the editor window -----------------------------------------------------------------------------------
 caption="示例楼层平面 - 示例设计组\\(1\\) - Sketra"
-window_of() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1; }
-has_window() { [ -n "$(window_of "$1")" ]; }
-no_window() { [ -z "$(window_of "$1")" ]; }
 open_editor() {  # USER -> $host_pid, $win and its origin $wx $wy
   SKETRA_SESSION_FILE="$tmp/host-$1/session" "$bin/ostrel-host" open --project 1 --log "$tmp/$1.log" \
     -- "$bin/sketra" >> "$tmp/$1.out" 2>&1 &
@@ -399,7 +356,9 @@ alice_menu_ink="$(dark_pixels "$tmp/menu-alice.png" "80x42+$((menu_x + 28))+$((m
 xdotool mousemove --sync $((menu_x + 50)) $((menu_y + 34)) click 1
 wait_until 30 has_window "^重命名\$" || fail "the row menu's 重命名 opened no input box"
 xdotool key ctrl+a
-xdotool type --delay 60 "甲方意见"
+# Characters that the keyboard map lacks are typed through a key code that xdotool maps for each one
+# and then takes back: a busy editor may read the key only after that, so each gets time.
+xdotool type --delay 300 "甲方意见"
 xdotool key Return
 wait_until 30 no_window "^重命名\$" || fail "the rename box stayed"
 renamed() { [ "$(sql "select name from sheets where id = $sheet_id")" = "甲方意见" ]; }
