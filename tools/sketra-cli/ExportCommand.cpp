@@ -104,23 +104,10 @@ int RunExportCommand(const QStringList& args) {
     return Usage(QStringLiteral("nothing to write: give --csv, --png or --pdf"));
 
   InitializeDrawObjects();
-  // As render does: the panel may rename the picture, and each archive's media go to a private folder.
+  // As render does: the picture's copy and each archive's media go to a private folder.
   QTemporaryDir work;
-  if (!work.isValid()) {
-    Err(QStringLiteral("cannot create a temporary folder"));
-    return 1;
-  }
-  const QString copy = work.filePath(QStringLiteral("picture.") + QFileInfo(pictureFile).suffix());
-  if (!QFile::copy(pictureFile, copy)) {
-    Err(QStringLiteral("cannot read the picture %1").arg(pictureFile));
-    return 1;
-  }
   T2DDrawPanel panel;
-  panel.OnLoadErrorEvent = [&](const QString&) {};
-  if (!panel.LoadPicture(copy)) {
-    Err(QStringLiteral("%1 is not a picture of a known type").arg(pictureFile));
-    return 1;
-  }
+  if (!LoadPictureCopy(pictureFile, work, panel)) return 1;
   panel.SetScale(1.0);
   panel.SetViewSize(panel.PictureWidth(), panel.PictureHeight());
   std::vector<const TSketraLayer*> loaded;

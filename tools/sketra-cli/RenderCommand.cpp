@@ -90,6 +90,24 @@ bool ParseSheetColor(const QString& AText, TColor32& AColor) {
   return true;
 }
 
+bool LoadPictureCopy(const QString& APicture, const QTemporaryDir& AWork, T2DDrawPanel& APanel) {
+  if (!AWork.isValid()) {
+    Err(QStringLiteral("cannot create a temporary folder"));
+    return false;
+  }
+  const QString copy = AWork.filePath(QStringLiteral("picture.") + QFileInfo(APicture).suffix());
+  if (!QFile::copy(APicture, copy)) {
+    Err(QStringLiteral("cannot read the picture %1").arg(APicture));
+    return false;
+  }
+  APanel.OnLoadErrorEvent = [](const QString&) {};
+  if (!APanel.LoadPicture(copy)) {
+    Err(QStringLiteral("%1 is not a picture of a known type").arg(APicture));
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 // The picture with its sheets stacked in order, each a wash, its ink and its items, as the editor
@@ -97,24 +115,10 @@ namespace {
 int RenderSheets(const QString& APicture, const std::vector<TSheetArg>& ASheets, double AZoom,
                  const QString& AOut) {
   InitializeDrawObjects();
-  // The panel renames a picture whose extension does not match its content: work on a copy, and
-  // extract each archive's media into a private folder.
+  // A private folder for the picture's copy and each archive's media.
   QTemporaryDir work;
-  if (!work.isValid()) {
-    Err(QStringLiteral("cannot create a temporary folder"));
-    return 1;
-  }
-  const QString copy = work.filePath(QStringLiteral("picture.") + QFileInfo(APicture).suffix());
-  if (!QFile::copy(APicture, copy)) {
-    Err(QStringLiteral("cannot read the picture %1").arg(APicture));
-    return 1;
-  }
   T2DDrawPanel panel;
-  panel.OnLoadErrorEvent = [&](const QString&) {};
-  if (!panel.LoadPicture(copy)) {
-    Err(QStringLiteral("%1 is not a picture of a known type").arg(APicture));
-    return 1;
-  }
+  if (!LoadPictureCopy(APicture, work, panel)) return 1;
   const int width = static_cast<int>(std::lround(panel.PictureWidth() * AZoom));
   const int height = static_cast<int>(std::lround(panel.PictureHeight() * AZoom));
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {

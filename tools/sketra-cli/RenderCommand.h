@@ -4,6 +4,9 @@
 
 #include "platform/raster/TColor32.h"
 
+class QTemporaryDir;
+class T2DDrawPanel;
+
 namespace sketra::cli {
 
 // sketra-cli render --size WxH [--zoom Z] [--background FILE] --item KIND:FILE.json ... --out OUT.png
@@ -11,6 +14,10 @@ namespace sketra::cli {
 // size at the zoom, and writes the PNG. Exit 0 on success, 1 when an input cannot be read or the PNG
 // cannot be written, 64 on a usage error.
 int RunRenderCommand(const QStringList& args);
+
+// Loads a copy of the picture, made in AWork, into the panel (the panel renames a picture whose extension
+// does not match its content, so it never works on the user's file). False with a message on stderr.
+bool LoadPictureCopy(const QString& APicture, const QTemporaryDir& AWork, T2DDrawPanel& APanel);
 
 // A sheet colour as decimal ARGB, 0xAARRGGBB or #AARRGGBB.
 bool ParseSheetColor(const QString& AText, TColor32& AColor);
