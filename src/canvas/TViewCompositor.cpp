@@ -9,6 +9,7 @@
 
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/TViewGeometry.h"
+#include "canvas/ViewCompositorParts.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DDrawObjectItem.h"
@@ -18,6 +19,9 @@
 #include "platform/layers/TCustomLayer.h"
 #include "platform/raster/BlendRows.h"
 #include "sheets/TInkLayer.h"
+
+using sketra::view::PartOf;
+using sketra::view::TMappingGuard;
 
 namespace {
 
@@ -55,33 +59,6 @@ void ShiftImage(QImage& AImage, int ADX, int ADY) {
   }
 }
 
-// Puts the collection's mapping back however the painting ends.
-class TMappingGuard {
- public:
-  TMappingGuard(TLayerCollection& ALayers, const QPoint& AOrigin)
-      : FLayers(ALayers), FMapping(ALayers.Mapping()) {
-    TViewMapping moved = FMapping;
-    moved.OffsetX -= AOrigin.x();
-    moved.OffsetY -= AOrigin.y();
-    FLayers.SetMapping(moved);
-  }
-  ~TMappingGuard() { FLayers.SetMapping(FMapping); }
-  TMappingGuard(const TMappingGuard&) = delete;
-  TMappingGuard& operator=(const TMappingGuard&) = delete;
-
- private:
-  TLayerCollection& FLayers;
-  TViewMapping FMapping;
-};
-
-// A bitmap over one rectangle of another one's pixels: painting into it paints into that part.
-TBitmap32 PartOf(QImage& AImage, const QRect& AArea) {
-  TBitmap32 part;
-  part.Image() = QImage(AImage.bits() + AArea.y() * AImage.bytesPerLine() + AArea.x() * 4, AArea.width(),
-                        AArea.height(), AImage.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
-  return part;
-}
-
 QRect ItemBounds(const T2DDrawObjectItem* AItem) {
   QRectF r = ToQRectF(AItem->GetAdjustedLocation());
   if (const auto* affine = dynamic_cast<const T2DAffineItem*>(AItem);
@@ -100,14 +77,6 @@ QRect ItemBounds(const T2DDrawObjectItem* AItem) {
   // A voice note writes its counter to the right of its button, past its own box.
   if (dynamic_cast<const T2DAudioItem*>(AItem) != nullptr) right = kAudioCounterWidth;
   return r.adjusted(-mx, -my, mx + right, my).toAlignedRect();
-}
-
-int FloorDiv(int AValue, int ADivisor) {
-  return AValue >= 0 ? AValue / ADivisor : -((-AValue + ADivisor - 1) / ADivisor);
-}
-
-quint64 TileIndex(int ATx, int ATy) {
-  return (static_cast<quint64>(static_cast<quint32>(ATx)) << 32) | static_cast<quint32>(ATy);
 }
 
 }  // namespace
@@ -244,302 +213,6 @@ void TViewCompositor::PaintBackground(TBitmap32& ABuffer, const QRect& AArea, co
   } else {
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.drawImage(target, picture);
-  }
-}
-
-// ---- the sheets' tiles -------------------------------------------------------------------------
-
-bool TViewCompositor::Cacheable(const TCustomLayer* ALayer) {
-  if (dynamic_cast<const TInkLayer*>(ALayer) != nullptr) return true;
-  if (dynamic_cast<const T2DDrawObjectItem*>(ALayer) == nullptr) return false;
-  // A note being edited frames its editor box where the box is, not where the note is.
-  const auto* text = dynamic_cast<const T2DTextItem*>(ALayer);
-  return text == nullptr || !text->IsEditMode();
-}
-
-TViewCompositor::TTileKey TViewCompositor::CurrentTileKey() const {
-  return TTileKey{FMapping.ScaleX, FMapping.ScaleY, FMapping.OffsetX - std::floor(FMapping.OffsetX),
-                  FMapping.OffsetY - std::floor(FMapping.OffsetY)};
-}
-
-QPoint TViewCompositor::TileOrigin() const {
-  return QPoint(static_cast<int>(std::floor(FMapping.OffsetX)),
-                static_cast<int>(std::floor(FMapping.OffsetY)));
-}
-
-void TViewCompositor::RebuildRuns(const TCustomLayer* ACurrentWash) {
-  ++FSerial;
-  FSegments.clear();
-  FRunOf.clear();
-  const TCustomLayer* head = nullptr;
-  for (size_t i = 0; i < FLayers.size();) {
-    if (!Cacheable(FLayers[i])) {
-      FSegments.push_back({i, i + 1, nullptr});
-      head = FLayers[i];
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < FLayers.size() && Cacheable(FLayers[end])) ++end;
-    TRun& run = FRuns[head];
-    run.Seen = FSerial;
-    const auto first = FLayers.begin() + static_cast<std::ptrdiff_t>(i);
-    const auto last = FLayers.begin() + static_cast<std::ptrdiff_t>(end);
-    if (!std::equal(run.Members.begin(), run.Members.end(), first, last)) {
-      // Another set or order of layers: tiles painted from the old one are no use.
-      for (auto& [key, set] : run.Sets) DropSet(set);
-      run.Sets.clear();
-      run.Members.assign(first, last);
-      run.Shown.clear();
-      for (const TCustomLayer* layer : run.Members) run.Shown.push_back(layer->Visible() ? 1 : 0);
-    }
-    run.Direct = head != nullptr && head == ACurrentWash;
-    if (run.Direct) {
-      for (auto& [key, set] : run.Sets) DropSet(set);
-      run.Sets.clear();
-      for (size_t k = i; k < end; ++k) FSegments.push_back({k, k + 1, nullptr});
-    } else {
-      FSegments.push_back({i, end, &run});
-    }
-    for (size_t k = i; k < end; ++k) FRunOf[FLayers[k]] = &run;
-    i = end;
-  }
-  for (auto it = FRuns.begin(); it != FRuns.end();) {
-    if (it->second.Seen != FSerial) {
-      for (auto& [key, set] : it->second.Sets) DropSet(set);
-      it = FRuns.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  FRebuildRuns = false;
-}
-
-void TViewCompositor::ReconcileShown(TRun& ARun, const QRect& AView) {
-  if (std::none_of(ARun.Members.begin(), ARun.Members.end(),
-                   [](const TCustomLayer* l) { return l->Visible(); }))
-    return;
-  for (size_t k = 0; k < ARun.Members.size(); ++k) {
-    const char shown = ARun.Members[k]->Visible() ? 1 : 0;
-    if (shown == ARun.Shown[k]) continue;
-    ARun.Shown[k] = shown;
-    SpoilRun(ARun, PaintBounds(ARun.Members[k], AView));
-  }
-}
-
-void TViewCompositor::DropSet(TTileSet& ASet) {
-  FTileBytes -= ASet.Bytes;
-  ASet.Bytes = 0;
-  ASet.Tiles.clear();
-}
-
-void TViewCompositor::SpoilRun(TRun& ARun, const QRect& AViewRect) {
-  if (ARun.Sets.empty()) return;
-  const TTileKey key = CurrentTileKey();
-  // Other zoom levels are painted again when next shown rather than mapped here.
-  for (auto it = ARun.Sets.begin(); it != ARun.Sets.end();) {
-    if (it->first < key || key < it->first) {
-      DropSet(it->second);
-      it = ARun.Sets.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  const auto it = ARun.Sets.find(key);
-  if (it == ARun.Sets.end() || AViewRect.isEmpty()) return;
-  TTileSet& set = it->second;
-  const QPoint o = TileOrigin();
-  const QRect r = AViewRect.adjusted(-1, -1, 1, 1);
-  const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
-  const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
-  const qint64 span = static_cast<qint64>(tx1 - tx0 + 1) * (ty1 - ty0 + 1);
-  auto drop = [&](std::unordered_map<quint64, TTile>::iterator AIt) {
-    if (AIt->second.Pixels) set.Bytes -= kTileSize * kTileSize * 4, FTileBytes -= kTileSize * kTileSize * 4;
-    return set.Tiles.erase(AIt);
-  };
-  if (span > static_cast<qint64>(set.Tiles.size())) {
-    for (auto t = set.Tiles.begin(); t != set.Tiles.end();) {
-      const int tx = static_cast<qint32>(t->first >> 32), ty = static_cast<qint32>(t->first & 0xFFFFFFFFu);
-      if (tx >= tx0 && tx <= tx1 && ty >= ty0 && ty <= ty1)
-        t = drop(t);
-      else
-        ++t;
-    }
-    return;
-  }
-  for (int ty = ty0; ty <= ty1; ++ty)
-    for (int tx = tx0; tx <= tx1; ++tx)
-      if (const auto t = set.Tiles.find(TileIndex(tx, ty)); t != set.Tiles.end()) drop(t);
-}
-
-void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TViewContent& AContent,
-                                  const QRect& AView) {
-  TTileSet& set = ARun.Sets[CurrentTileKey()];
-  set.LastUse = FPaintSerial;
-  const QPoint o = TileOrigin();
-  QRegion missing;
-  for (const QRect& rect : ARegion) {
-    const QRect r = rect.intersected(AView);
-    if (r.isEmpty()) continue;
-    const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
-    const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
-    for (int ty = ty0; ty <= ty1; ++ty) {
-      int from = tx0;
-      for (int tx = tx0; tx <= tx1 + 1; ++tx) {
-        if (tx <= tx1 && set.Tiles.count(TileIndex(tx, ty)) == 0) continue;
-        if (tx > from)
-          missing +=
-              QRect(o.x() + from * kTileSize, o.y() + ty * kTileSize, (tx - from) * kTileSize, kTileSize);
-        from = tx + 1;
-      }
-    }
-  }
-  if (missing.isEmpty()) return;
-  {
-    size_t adding = 0;
-    for (const QRect& block : missing)
-      adding +=
-          static_cast<size_t>(block.width() / kTileSize) * static_cast<size_t>(block.height() / kTileSize);
-    set.Tiles.reserve(set.Tiles.size() + adding);
-  }
-  if (ARun.ReachSerial != FPaintSerial || ARun.Reach.size() != ARun.Members.size()) {
-    ARun.Reach.resize(ARun.Members.size());
-    for (size_t k = 0; k < ARun.Members.size(); ++k) ARun.Reach[k] = PaintBounds(ARun.Members[k], AView);
-    ARun.ReachSerial = FPaintSerial;
-  }
-  // Each band of missing tiles is painted at once, so that a layer is painted once per band rather
-  // than once per tile, and then cut into tiles. Only tiles that some shown member reaches can hold
-  // anything: only those are cleared, painted and looked at, in a scratch image kept between paints.
-  for (const QRect& block : missing) {
-    const int columns = block.width() / kTileSize;
-    const int rows = block.height() / kTileSize;
-    std::vector<char> reached(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
-    bool anyReached = false;
-    auto mark = [&](const QRect& AReach) {
-      const QRect r = AReach.intersected(block);
-      if (r.isEmpty()) return;
-      anyReached = true;
-      const int c0 = (r.left() - block.left()) / kTileSize, c1 = (r.right() - block.left()) / kTileSize;
-      const int r0 = (r.top() - block.top()) / kTileSize, r1 = (r.bottom() - block.top()) / kTileSize;
-      for (int row = r0; row <= r1; ++row) std::fill_n(reached.begin() + row * columns + c0, c1 - c0 + 1, 1);
-    };
-    for (size_t k = 0; k < ARun.Members.size(); ++k) {
-      if (ARun.Shown[k] == 0 || !ARun.Reach[k].intersects(block)) continue;
-      if (const auto* ink = dynamic_cast<const TInkLayer*>(ARun.Members[k])) {
-        // Ink covers the picture but lies only in its blocks.
-        const TFloatRect loc = ink->GetAdjustedLocation();
-        const double sx = ink->Width() > 0 ? (loc.Right - loc.Left) / ink->Width() : 1.0;
-        const double sy = ink->Height() > 0 ? (loc.Bottom - loc.Top) / ink->Height() : 1.0;
-        for (const QRect& b : ink->BlockRects())
-          mark(QRectF(loc.Left + b.x() * sx, loc.Top + b.y() * sy, b.width() * sx, b.height() * sy)
-                   .toAlignedRect()
-                   .adjusted(-2, -2, 2, 2));
-        continue;
-      }
-      mark(ARun.Reach[k]);
-    }
-    const int tx0 = FloorDiv(block.x() - o.x(), kTileSize);
-    const int ty0 = FloorDiv(block.y() - o.y(), kTileSize);
-    if (anyReached) {
-      if (FScratch.Width() < block.width() || FScratch.Height() < block.height())
-        FScratch.SetSize(std::max(FScratch.Width(), block.width()),
-                         std::max(FScratch.Height(), block.height()));
-      QImage& scratch = FScratch.Image();
-      // The scratch is kept clear between uses (each tile is cleared as it is cut out), so that only
-      // tiles that got ink or items cost a clearing.
-      TBitmap32 canvas = PartOf(scratch, QRect(0, 0, block.width(), block.height()));
-      const TMappingGuard moved(AContent.Layers, block.topLeft());
-      for (size_t k = 0; k < ARun.Members.size(); ++k)
-        if (ARun.Shown[k] != 0 && ARun.Reach[k].intersects(block)) ARun.Members[k]->Paint(canvas);
-    }
-    for (int row = 0; row < rows; ++row) {
-      for (int col = 0; col < columns; ++col) {
-        ++FTileRenderCount;
-        TTile tile;
-        if (reached[static_cast<size_t>(row * columns + col)] != 0) {
-          const QImage& scratch = FScratch.Image();
-          quint32 any = 0;
-          for (int y = row * kTileSize; y < (row + 1) * kTileSize; ++y) {
-            const auto* line = reinterpret_cast<const quint32*>(scratch.constScanLine(y)) + col * kTileSize;
-            for (int x = 0; x < kTileSize; ++x) any |= line[x];
-            if (any != 0) break;
-          }
-          if (any != 0) {
-            tile.Pixels = std::make_unique_for_overwrite<quint32[]>(kTileSize * kTileSize);
-            for (int y = 0; y < kTileSize; ++y) {
-              quint32* line = reinterpret_cast<quint32*>(FScratch.Image().scanLine(row * kTileSize + y)) +
-                              col * kTileSize;
-              std::memcpy(tile.Pixels.get() + y * kTileSize, line, kTileSize * 4);
-              std::memset(line, 0, kTileSize * 4);
-            }
-            set.Bytes += kTileSize * kTileSize * 4;
-            FTileBytes += kTileSize * kTileSize * 4;
-          }
-        }
-        set.Tiles[TileIndex(tx0 + col, ty0 + row)] = std::move(tile);
-      }
-    }
-  }
-}
-
-void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea) {
-  const auto it = ARun.Sets.find(CurrentTileKey());
-  if (it == ARun.Sets.end()) return;
-  const TTileSet& set = it->second;
-  const QPoint o = TileOrigin();
-  const QRect r = AArea.intersected(ATarget.rect());
-  if (r.isEmpty()) return;
-  const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
-  const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
-  // Once per call: a narrow strip blends many short rows.
-  uchar* bits = ATarget.bits();
-  const qsizetype bpl = ATarget.bytesPerLine();
-  for (int ty = ty0; ty <= ty1; ++ty) {
-    for (int tx = tx0; tx <= tx1; ++tx) {
-      const auto t = set.Tiles.find(TileIndex(tx, ty));
-      if (t == set.Tiles.end() || !t->second.Pixels) continue;
-      const QRect tileRect(o.x() + tx * kTileSize, o.y() + ty * kTileSize, kTileSize, kTileSize);
-      const QRect part = tileRect.intersected(r);
-      const int sx = part.x() - tileRect.x();
-      for (int y = part.top(); y <= part.bottom(); ++y) {
-        const quint32* src = t->second.Pixels.get() + (y - tileRect.y()) * kTileSize + sx;
-        sketra::raster::BlendRow(reinterpret_cast<quint32*>(bits + y * bpl) + part.x(), src, part.width());
-      }
-    }
-  }
-}
-
-void TViewCompositor::TrimTiles(const QRect& AView) {
-  if (FTileBytes <= FTileBudget) return;
-  const TTileKey key = CurrentTileKey();
-  // Other zoom levels first, the longest unused first.
-  std::vector<std::pair<quint64, std::pair<TRun*, TTileKey>>> others;
-  for (auto& [head, run] : FRuns)
-    for (auto& [k, set] : run.Sets)
-      if (k < key || key < k) others.push_back({set.LastUse, {&run, k}});
-  std::sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [use, where] : others) {
-    if (FTileBytes <= FTileBudget) return;
-    const auto it = where.first->Sets.find(where.second);
-    DropSet(it->second);
-    where.first->Sets.erase(it);
-  }
-  // Then what lies out of sight at this one.
-  const QPoint o = TileOrigin();
-  const QRect keep = AView.adjusted(-kTileSize, -kTileSize, kTileSize, kTileSize);
-  for (auto& [head, run] : FRuns) {
-    const auto it = run.Sets.find(key);
-    if (it == run.Sets.end()) continue;
-    TTileSet& set = it->second;
-    for (auto t = set.Tiles.begin(); t != set.Tiles.end();) {
-      const int tx = static_cast<qint32>(t->first >> 32), ty = static_cast<qint32>(t->first & 0xFFFFFFFFu);
-      if (QRect(o.x() + tx * kTileSize, o.y() + ty * kTileSize, kTileSize, kTileSize).intersects(keep)) {
-        ++t;
-        continue;
-      }
-      if (t->second.Pixels) set.Bytes -= kTileSize * kTileSize * 4, FTileBytes -= kTileSize * kTileSize * 4;
-      t = set.Tiles.erase(t);
-    }
   }
 }
 
