@@ -64,15 +64,7 @@ int RunExportCommand(const QStringList& args) {
       pictureFile = v;
     } else if (a == QLatin1String("--sheet")) {
       TExportSheet sheet;
-      sheet.Archive = v;
-      const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
-      if (colon > 0) {
-        TColor32 color = 0;
-        if (ParseSheetColor(v.mid(colon + 1), color)) {
-          sheet.Archive = v.left(colon);
-          sheet.Color = color;
-        }
-      }
+      SplitSheetArg(v, sheet.Archive, sheet.Color);
       sheet.Name = QFileInfo(sheet.Archive).completeBaseName();
       sheets.push_back(sheet);
     } else if (a == QLatin1String("--name") || a == QLatin1String("--author")) {

@@ -90,6 +90,16 @@ bool ParseSheetColor(const QString& AText, TColor32& AColor) {
   return true;
 }
 
+void SplitSheetArg(const QString& AValue, QString& AArchive, TColor32& AColor) {
+  AArchive = AValue;
+  const qsizetype colon = AValue.lastIndexOf(QLatin1Char(':'));
+  TColor32 color = 0;
+  if (colon > 0 && ParseSheetColor(AValue.mid(colon + 1), color)) {
+    AArchive = AValue.left(colon);
+    AColor = color;
+  }
+}
+
 bool LoadPictureCopy(const QString& APicture, const QTemporaryDir& AWork, T2DDrawPanel& APanel) {
   if (!AWork.isValid()) {
     Err(QStringLiteral("cannot create a temporary folder"));
@@ -184,15 +194,7 @@ int RunRenderCommand(const QStringList& args) {
       pictureFile = v;
     } else if (a == QLatin1String("--sheet")) {
       TSheetArg sheet;
-      sheet.Archive = v;
-      const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
-      if (colon > 0) {
-        TColor32 color = 0;
-        if (ParseSheetColor(v.mid(colon + 1), color)) {
-          sheet.Archive = v.left(colon);
-          sheet.Color = color;
-        }
-      }
+      SplitSheetArg(v, sheet.Archive, sheet.Color);
       sheets.push_back(sheet);
     } else if (a == QLatin1String("--out")) {
       out = v;

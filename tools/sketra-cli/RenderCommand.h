@@ -19,6 +19,10 @@ int RunRenderCommand(const QStringList& args);
 // does not match its content, so it never works on the user's file). False with a message on stderr.
 bool LoadPictureCopy(const QString& APicture, const QTemporaryDir& AWork, T2DDrawPanel& APanel);
 
+// ARCHIVE.zip[:COLOR]: the colour only when what follows the last colon reads as one (AColor is left
+// as it is otherwise), so an archive path with a colon in it stays whole.
+void SplitSheetArg(const QString& AValue, QString& AArchive, TColor32& AColor);
+
 // A sheet colour as decimal ARGB, 0xAARRGGBB or #AARRGGBB.
 bool ParseSheetColor(const QString& AText, TColor32& AColor);
 
