@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "drawing/T2DAffineLineItem.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "drawing/T2DTextItem.h"
@@ -127,6 +128,10 @@ void TMarkupTable::Build(const std::vector<const TSketraLayer*>& ASheets) {
       const T2DDrawObjectItem* item = items.Items(i);
       TMarkupRow row;
       if (!MarkupKindOf(item->DrawStyte, row.Kind)) continue;
+      // A stroke without points draws nothing: there is nothing to find or to review.
+      if (const auto* pen = dynamic_cast<const T2DAffineLineItem*>(item);
+          pen != nullptr && pen->PointList()->Count() == 0)
+        continue;
       row.Sheet = sheet;
       row.Item = item;
       row.SheetIndex = index;

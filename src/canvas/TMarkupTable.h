@@ -50,7 +50,7 @@ struct TMarkupFilter {
   bool Accepts(const TMarkupRow& ARow) const;
 };
 
-// A markup table: one row per live item of every given sheet, in sheet order (bottom sheet first) and
+// A markup table: one row per live item of every given sheet (a pen stroke without points has none), in sheet order (bottom sheet first) and
 // item order (bottom item first). Holds plain pointers; rebuild it after the sheets change.
 class TMarkupTable {
  public:

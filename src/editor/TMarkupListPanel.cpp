@@ -345,11 +345,72 @@ void TMarkupListPanel::DrawRow(QPainter& p, int ARow, const QRect& cell) {
   p.drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
 }
 
+namespace {
+
+// The largest part of AFree beside ACovered: left, right, above or below it.
+QRect LargestPartBeside(const QRect& AFree, const QRect& ACovered) {
+  if (!AFree.intersects(ACovered)) return AFree;
+  const QRect parts[] = {
+      QRect(QPoint(AFree.left(), AFree.top()), QPoint(ACovered.left() - 1, AFree.bottom())),
+      QRect(QPoint(ACovered.right() + 1, AFree.top()), QPoint(AFree.right(), AFree.bottom())),
+      QRect(QPoint(AFree.left(), AFree.top()), QPoint(AFree.right(), ACovered.top() - 1)),
+      QRect(QPoint(AFree.left(), ACovered.bottom() + 1), QPoint(AFree.right(), AFree.bottom())),
+  };
+  QRect best;
+  qint64 bestArea = 0;
+  for (const QRect& part : parts) {
+    const qint64 area = part.isValid() ? qint64{part.width()} * part.height() : 0;
+    if (area > bestArea) {
+      best = part;
+      bestArea = area;
+    }
+  }
+  return bestArea > 0 ? best : AFree;
+}
+
+}  // namespace
+
+// Centres the item in the part of the view no panel covers.
 void TMarkupListPanel::ScrollViewTo(const QRectF& ARect) {
+  QRect free(0, 0, FPanel->ViewWidth(), FPanel->ViewHeight());
+  if (CoveredView)
+    for (const QRect& covered : CoveredView()) free = LargestPartBeside(free, covered);
   const double scale = FPanel->Scale();
   const QPointF centre = ARect.center();
-  FPanel->SetScrollPosition(centre.x() * scale - FPanel->ViewWidth() / 2.0,
-                            centre.y() * scale - FPanel->ViewHeight() / 2.0);
+  const QPointF target = QRectF(free).center();
+  FPanel->SetScrollPosition(centre.x() * scale - target.x(), centre.y() * scale - target.y());
+  MoveOffItem(ARect);
+}
+
+void TMarkupListPanel::MoveOffItem(const QRectF& ARect) {
+  if (!CoveredView) return;
+  const std::vector<QRect> covered = CoveredView();
+  if (covered.empty()) return;
+  const QRect own = covered.front();
+  const TFloatRect picture = FPanel->PictureViewRect();
+  const double scale = FPanel->Scale();
+  // The outline's margin and pen around the item.
+  const QRectF item = QRectF(picture.Left + ARect.left() * scale, picture.Top + ARect.top() * scale,
+                             ARect.width() * scale, ARect.height() * scale)
+                          .adjusted(-10, -10, 10, 10);
+  if (!item.intersects(QRectF(own))) return;
+  const QRect view(0, 0, FPanel->ViewWidth(), FPanel->ViewHeight());
+  // The view's right edge minus whatever panel sits along it.
+  int right = view.right();
+  for (size_t i = 1; i < covered.size(); ++i)
+    if (covered[i].right() >= view.right() - 20) right = std::min(right, covered[i].left() - 1);
+  const int w = own.width(), h = own.height();
+  const QPoint corners[] = {
+      {8, 4}, {8, view.bottom() - h - 4}, {right - w - 4, 4}, {right - w - 4, view.bottom() - h - 4}};
+  for (const QPoint& corner : corners) {
+    const QRect place(corner, own.size());
+    if (!view.contains(place) || place.intersects(item.toAlignedRect())) continue;
+    bool clear = true;
+    for (size_t i = 1; i < covered.size() && clear; ++i) clear = !place.intersects(covered[i]);
+    if (!clear) continue;
+    move(pos() + (place.topLeft() - own.topLeft()));
+    return;
+  }
 }
 
 bool TMarkupListPanel::IsLive(const TMarkupRow& ARow) const {

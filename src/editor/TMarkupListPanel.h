@@ -50,6 +50,10 @@ class TMarkupListPanel : public TXGGroupBox {
   std::function<void()> OnOutlineChanged;
   // The close button of the caption strip.
   std::function<void()> OnClose;
+  // Where the window's panels cover the view, in the view's coordinates: this panel first, then the
+  // others. Choosing a row brings its item into the part left free and, where the view cannot scroll
+  // that far, moves this panel off it.
+  std::function<std::vector<QRect>()> CoveredView;
 
   static constexpr int kOutlineMs = 1500;
 
@@ -63,6 +67,8 @@ class TMarkupListPanel : public TXGGroupBox {
   void RebuildFilterMenus();
   void UpdateFilterCaptions();
   void ScrollViewTo(const QRectF& ARect);
+  // Moves the panel to another corner of the view when it covers the item at ARect.
+  void MoveOffItem(const QRectF& ARect);
   // The row's sheet is still the panel's and its item still one of the sheet's live items.
   bool IsLive(const TMarkupRow& ARow) const;
 

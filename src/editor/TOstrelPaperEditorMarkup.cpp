@@ -54,6 +54,16 @@ void TOstrelPaperEditor::ShowMarkupList(bool AShow) {
       if (auto* voice = dynamic_cast<T2DAudioItem*>(const_cast<T2DDrawObjectItem*>(ARow.Item)))
         voice->OnPlay();
     };
+    FMarkupList->CoveredView = [this] {
+      const auto inView = [this](const QWidget* AWidget) {
+        return QRect(FPaintBox->mapFromGlobal(AWidget->mapToGlobal(QPoint(0, 0))), AWidget->size());
+      };
+      std::vector<QRect> covered{inView(FMarkupList)};
+      for (const QWidget* other :
+           {static_cast<QWidget*>(FGBPaperList), static_cast<QWidget*>(FPnlShowPaperList)})
+        if (other != nullptr && other->isVisible()) covered.push_back(inView(other));
+      return covered;
+    };
     auto* outline = new TMarkupOutline(FPaintBox, FDrawPanel.get(), FMarkupList);
     FMarkupOutline = outline;
     FMarkupList->OnOutlineChanged = [this] {
@@ -111,6 +121,8 @@ bool TOstrelPaperEditor::ExportMarkup(TExportKind AKind, const QString& AFileNam
     table.Build(sheets);
     rows = table.Rows();
   }
+  // The export is what the user sees: the list's rows of the shown sheets, like the picture.
+  std::erase_if(rows, [](const TMarkupRow& ARow) { return !ARow.SheetVisible; });
   // The bottom bar's gauge shows how far a long export is.
   const TExportProgress progress = [this](int ADone, int ATotal) {
     if (FGauge != nullptr && ATotal > 0) {

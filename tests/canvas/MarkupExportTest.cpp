@@ -104,6 +104,16 @@ TEST(MarkupTable, OneRowPerItemWithSheetAuthorKindTextAndVoice) {
   EXPECT_EQ(table.Authors(), (QStringList{QStringLiteral("张三"), QStringLiteral("bob")}));
 }
 
+TEST(MarkupTable, AStrokeWithoutPointsHasNoRow) {
+  TMarkupSample sample;
+  T2DDrawObjectItem* empty = sample.Mine->CreateDrawObject(DS_AffineLine);
+  empty->SetLocation(TFloatRect{5, 5, 50, 50});
+  TMarkupTable table;
+  table.Build(sample.Sheets());
+  ASSERT_EQ(table.Rows().size(), sample.Expected.size());
+  for (const TMarkupRow& row : table.Rows()) EXPECT_NE(row.Item, empty);
+}
+
 TEST(MarkupTable, HiddenSheetsStayListedAndMarked) {
   TMarkupSample sample;
   sample.Theirs->SetVisible(false);

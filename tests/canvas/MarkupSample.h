@@ -10,6 +10,7 @@
 
 #include "canvas/T2DDrawPanel.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAffineLineItem.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "drawing/T2DPictureItem.h"
@@ -88,7 +89,14 @@ struct TMarkupSample {
       picture->SetFileName(Dir.filePath(QStringLiteral("photo.png")));
     if (auto* voice = dynamic_cast<T2DAudioItem*>(item))
       voice->SetStream(QByteArray(1618 * AVoiceSeconds + 100, '\x3c'));
+    auto* pen = dynamic_cast<T2DAffineLineItem*>(item);
+    if (pen != nullptr) {
+      pen->PointList()->Add(std::make_unique<TLinePoint>(ARect.Left, ARect.Top));
+      pen->PointList()->Add(std::make_unique<TLinePoint>((ARect.Left + ARect.Right) / 2, ARect.Bottom));
+      pen->PointList()->Add(std::make_unique<TLinePoint>(ARect.Right, ARect.Top));
+    }
     item->SetLocation(ARect);
+    if (pen != nullptr) pen->FinishDraw();
     Expected.push_back(
         {ASheet->Config()->PaperName(), ASheet->Config()->CreatorName(), AKind, AText, AVoiceSeconds});
     return item;

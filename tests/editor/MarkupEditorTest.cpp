@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "canvas/T2DDrawPanel.h"
+#include "canvas/view/TPaintBox32Ex.h"
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
@@ -118,6 +119,55 @@ TEST_F(MarkupEditorTest, CtrlLOpensTheListWhichFollowsDeleteUndoAndHiding) {
 
   FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
   EXPECT_FALSE(list->isVisible());
+}
+
+// At 100 % the small picture cannot scroll and the list would sit over the item at its top left; at
+// 300 % the view scrolls the item into the part the panels leave free.
+TEST_F(MarkupEditorTest, AChosenItemIsNotLeftUnderThePanels) {
+  FEditor->ShowPaperList(true);
+  ASSERT_TRUE(FEditor->GBPaperList()->isVisible());
+  for (const int zoomIndex : {-1, 5}) {
+    SCOPED_TRACE(zoomIndex);
+    T2DDrawPanel* panel = FEditor->DrawPanel();
+    if (zoomIndex >= 0) panel->ChangeScale(zoomIndex);
+    FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
+    TMarkupListPanel* list = FEditor->MarkupList();
+    ASSERT_TRUE(list != nullptr && list->isVisible());
+    list->ChooseRow(RowOf(Rect));
+    const TFloatRect picture = panel->PictureViewRect();
+    const double s = panel->Scale();
+    const QRect item = QRectF(picture.Left + 50 * s, picture.Top + 50 * s, 100 * s, 70 * s).toAlignedRect();
+    const auto inView = [&](const QWidget* AWidget) {
+      return QRect(FEditor->PaintBox()->mapFromGlobal(AWidget->mapToGlobal(QPoint(0, 0))), AWidget->size());
+    };
+    EXPECT_TRUE(QRect(0, 0, panel->ViewWidth(), panel->ViewHeight()).contains(item));
+    EXPECT_FALSE(inView(list).intersects(item));
+    EXPECT_FALSE(inView(FEditor->GBPaperList()).intersects(item));
+    FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
+  }
+}
+
+// The exports hold what the user sees: rows of the shown sheets only, and the list's filter when the
+// list is open.
+TEST_F(MarkupEditorTest, ExportsFollowTheShownSheetsAndTheListsFilter) {
+  QTemporaryDir out;
+  const QString csv = out.filePath(QStringLiteral("list.csv"));
+  const auto lines = [&] {
+    QFile file(csv);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).count(QStringLiteral("\r\n"))
+                                          : -1;
+  };
+  Theirs->SetVisible(false);
+  ASSERT_TRUE(FEditor->ExportMarkup(TOstrelPaperEditor::TExportKind::Csv, csv));
+  EXPECT_EQ(lines(), 3);  // the caption row and Mine's two items
+  Theirs->SetVisible(true);
+  FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
+  TMarkupFilter filter;
+  filter.ByKind = true;
+  filter.Kind = TMarkupKind::Ellipse;
+  FEditor->MarkupList()->SetFilter(filter);
+  ASSERT_TRUE(FEditor->ExportMarkup(TOstrelPaperEditor::TExportKind::Csv, csv));
+  EXPECT_EQ(lines(), 2);
 }
 
 TEST_F(MarkupEditorTest, ExportsTheListAndThePictureAndKeepsTheView) {
