@@ -370,15 +370,35 @@ QRect LargestPartBeside(const QRect& AFree, const QRect& ACovered) {
 
 }  // namespace
 
-// Centres the item in the part of the view no panel covers.
+// Centres the item in a part of the view no panel covers, one it fits in where there is one; else in
+// the view beside the other panels, and this panel moves off it.
 void TMarkupListPanel::ScrollViewTo(const QRectF& ARect) {
+  const std::vector<QRect> covered = CoveredView ? CoveredView() : std::vector<QRect>();
   QRect free(0, 0, FPanel->ViewWidth(), FPanel->ViewHeight());
-  if (CoveredView)
-    for (const QRect& covered : CoveredView()) free = LargestPartBeside(free, covered);
+  for (size_t i = 1; i < covered.size(); ++i) free = LargestPartBeside(free, covered[i]);
   const double scale = FPanel->Scale();
+  const QSizeF need = ARect.size() * scale + QSizeF(24, 24);
+  QRect target = free;
+  if (!covered.empty() && free.intersects(covered.front())) {
+    const QRect own = covered.front();
+    const QRect parts[] = {
+        QRect(QPoint(free.left(), free.top()), QPoint(own.left() - 1, free.bottom())),
+        QRect(QPoint(own.right() + 1, free.top()), QPoint(free.right(), free.bottom())),
+        QRect(QPoint(free.left(), free.top()), QPoint(free.right(), own.top() - 1)),
+        QRect(QPoint(free.left(), own.bottom() + 1), QPoint(free.right(), free.bottom())),
+    };
+    qint64 bestArea = 0;
+    for (const QRect& part : parts) {
+      const qint64 area = part.isValid() ? qint64{part.width()} * part.height() : 0;
+      if (part.width() >= need.width() && part.height() >= need.height() && area > bestArea) {
+        target = part;
+        bestArea = area;
+      }
+    }
+  }
   const QPointF centre = ARect.center();
-  const QPointF target = QRectF(free).center();
-  FPanel->SetScrollPosition(centre.x() * scale - target.x(), centre.y() * scale - target.y());
+  const QPointF at = QRectF(target).center();
+  FPanel->SetScrollPosition(centre.x() * scale - at.x(), centre.y() * scale - at.y());
   MoveOffItem(ARect);
 }
 
@@ -399,16 +419,23 @@ void TMarkupListPanel::MoveOffItem(const QRectF& ARect) {
   int right = view.right();
   for (size_t i = 1; i < covered.size(); ++i)
     if (covered[i].right() >= view.right() - 20) right = std::min(right, covered[i].left() - 1);
+  const QRect spot = item.toAlignedRect();
+  const auto fits = [&](const QRect& APlace) {
+    if (!view.contains(APlace) || APlace.intersects(spot)) return false;
+    for (size_t i = 1; i < covered.size(); ++i)
+      if (APlace.intersects(covered[i])) return false;
+    return true;
+  };
   const int w = own.width(), h = own.height();
-  const QPoint corners[] = {
-      {8, 4}, {8, view.bottom() - h - 4}, {right - w - 4, 4}, {right - w - 4, view.bottom() - h - 4}};
-  for (const QPoint& corner : corners) {
-    const QRect place(corner, own.size());
-    if (!view.contains(place) || place.intersects(item.toAlignedRect())) continue;
-    bool clear = true;
-    for (size_t i = 1; i < covered.size() && clear; ++i) clear = !place.intersects(covered[i]);
-    if (!clear) continue;
-    move(pos() + (place.topLeft() - own.topLeft()));
+  std::vector<QRect> places{QRect(8, 4, w, h), QRect(8, view.bottom() - h - 4, w, h),
+                            QRect(right - w - 4, 4, w, h), QRect(right - w - 4, view.bottom() - h - 4, w, h)};
+  // In a small window no corner may be free: then above or below the item, as tall as the room there.
+  const int above = spot.top() - 4 - 4, below = view.bottom() - spot.bottom() - 4 - 4;
+  if (above >= kMinHeight) places.emplace_back(own.left(), 4, w, std::min(h, above));
+  if (below >= kMinHeight) places.emplace_back(own.left(), spot.bottom() + 4, w, std::min(h, below));
+  for (const QRect& place : places) {
+    if (!fits(place)) continue;
+    setGeometry(QRect(pos() + (place.topLeft() - own.topLeft()), place.size()));
     return;
   }
 }

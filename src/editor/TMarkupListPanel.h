@@ -56,6 +56,8 @@ class TMarkupListPanel : public TXGGroupBox {
   std::function<std::vector<QRect>()> CoveredView;
 
   static constexpr int kOutlineMs = 1500;
+  // The least height the panel keeps when it makes room for an item.
+  static constexpr int kMinHeight = 160;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -122,14 +122,22 @@ TEST_F(MarkupEditorTest, CtrlLOpensTheListWhichFollowsDeleteUndoAndHiding) {
 }
 
 // At 100 % the small picture cannot scroll and the list would sit over the item at its top left; at
-// 300 % the view scrolls the item into the part the panels leave free.
+// 200 % and 300 % the view scrolls the item into the part the panels leave free, as far as it can. In the
+// small window no corner is free of the item, and the list makes room above or below it.
 TEST_F(MarkupEditorTest, AChosenItemIsNotLeftUnderThePanels) {
   FEditor->ShowPaperList(true);
   ASSERT_TRUE(FEditor->GBPaperList()->isVisible());
-  for (const int zoomIndex : {-1, 5}) {
-    SCOPED_TRACE(zoomIndex);
+  const struct {
+    QSize Window;
+    int ZoomIndex;  // -1: as loaded
+  } cases[] = {{{1024, 768}, -1}, {{1024, 768}, 5}, {{800, 600}, 3}, {{800, 600}, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Window.width() << "x" << c.Window.height() << " zoom "
+                                    << c.ZoomIndex);
+    FEditor->resize(c.Window);
+    QCoreApplication::processEvents();
     T2DDrawPanel* panel = FEditor->DrawPanel();
-    if (zoomIndex >= 0) panel->ChangeScale(zoomIndex);
+    if (c.ZoomIndex >= 0) panel->ChangeScale(c.ZoomIndex);
     FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
     TMarkupListPanel* list = FEditor->MarkupList();
     ASSERT_TRUE(list != nullptr && list->isVisible());
