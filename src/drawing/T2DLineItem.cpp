@@ -104,6 +104,21 @@ QPolygonF T2DLineItem::Prepare(int& MinX, int& MaxX, int& MinY, int& MaxY) const
   return out;
 }
 
+namespace {
+
+// The points' outline 1 pixel wide (round joins and ends) stroked again at AThickness (round joins
+// and ends, miter limit 4).
+QPainterPath TwoPassStroke(const QPolygonF& APoints, double AThickness) {
+  const QPainterPath thin = BuildPolyline(APoints, false, 1, TJoinStyle::Round, TEndStyle::Round);
+  QPainterPath wide;
+  for (const QPolygonF& outline : thin.toSubpathPolygons()) {
+    wide.addPath(BuildPolyline(outline, false, AThickness, TJoinStyle::Round, TEndStyle::Round, 4));
+  }
+  return wide;
+}
+
+}  // namespace
+
 void T2DLineItem::PaintPoints(TBitmap32& ABuffer, const QPolygonF& APoints) const {
   if (APoints.size() == 1) {
     // A lone point: the round dot the doubled stroke would give, about Thickness + 1 across.
@@ -112,14 +127,18 @@ void T2DLineItem::PaintPoints(TBitmap32& ABuffer, const QPolygonF& APoints) cons
               TPolyFillMode::Winding);
     return;
   }
-  // A thin outline first, then that outline stroked at the pen width: the stroke's self-overlaps
-  // stay filled under the non-zero rule.
-  const QPainterPath thin = BuildPolyline(APoints, false, 1, TJoinStyle::Round, TEndStyle::Round);
-  QPainterPath wide;
-  for (const QPolygonF& outline : thin.toSubpathPolygons()) {
-    wide.addPath(BuildPolyline(outline, false, Thickness(), TJoinStyle::Round, TEndStyle::Round, 4));
+  // The shape is the 1-pixel outline of the points stroked again at the pen width (round joins and
+  // ends), filled non-zero so that self-overlaps stay filled. Every point within Thickness / 2 of that
+  // outline is within Thickness / 2 + 1/2 of the points, and the other way round, so one stroke of the
+  // points at Thickness + 1 is the same shape, at a fraction of the cost of stroking every vertex of
+  // the outline. Thinner than the outline, the pen could leave its inside empty: there the two strokes.
+  const TColor32 color = ColorTextToColor32(PenColor());
+  if (Thickness() >= 1) {
+    PolygonFS(ABuffer, BuildPolyline(APoints, false, Thickness() + 1.0, TJoinStyle::Round, TEndStyle::Round),
+              color, TPolyFillMode::Winding);
+    return;
   }
-  PolygonFS(ABuffer, wide, ColorTextToColor32(PenColor()), TPolyFillMode::Winding);
+  PolygonFS(ABuffer, TwoPassStroke(APoints, Thickness()), color, TPolyFillMode::Winding);
 }
 
 void T2DLineItem::Paint(TBitmap32& ABuffer) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -174,6 +175,57 @@ TEST_F(StrokeTest, StrokeSelfOverlapsStayFilled) {
   stroke.Paint(b);
   EXPECT_EQ(b.Pixel(30, 30), 0xFFFF0000u);  // where the two diagonals cross
   EXPECT_EQ(b.Pixel(30, 45), 0u);
+}
+
+// A stroke is the set of points within (Thickness + 1) / 2 of its polyline, with round ends, its
+// self-overlaps filled: every pixel wholly inside is fully inked, every pixel wholly outside untouched.
+TEST_F(StrokeTest, StrokeIsTheRoundCappedBandAroundItsPoints) {
+  const auto distance = [](const QPointF& P, const QPolygonF& ALine) {
+    double best = std::numeric_limits<double>::max();
+    for (qsizetype i = 0; i + 1 < ALine.size(); ++i) {
+      const QPointF a = ALine[i], d = ALine[i + 1] - a;
+      const double len2 = QPointF::dotProduct(d, d);
+      const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(P - a, d) / len2, 0.0, 1.0) : 0.0;
+      const QPointF q = a + t * d;
+      best = std::min(best, std::hypot(P.x() - q.x(), P.y() - q.y()));
+    }
+    return best;
+  };
+  const struct {
+    const char* Name;
+    QPolygonF Points;
+  } shapes[] = {
+      {"segment", QPolygonF({QPointF(10.3, 20.7), QPointF(52.6, 31.2)})},
+      {"short step", QPolygonF({QPointF(30, 30), QPointF(33, 31)})},
+      {"zigzag",
+       QPolygonF({QPointF(5, 60), QPointF(30, 10), QPointF(34, 60), QPointF(38, 12), QPointF(70, 58)})},
+      {"crossing", QPolygonF({QPointF(10, 10), QPointF(60, 60), QPointF(60, 10), QPointF(10, 60)})},
+      {"back on itself", QPolygonF({QPointF(10, 40), QPointF(60, 40), QPointF(20, 40.5)})},
+  };
+  for (const auto& shape : shapes) {
+    for (const int thickness : {1, 2, 3, 6, 13}) {
+      SCOPED_TRACE(testing::Message() << shape.Name << " thickness " << thickness);
+      T2DLineItem stroke;
+      stroke.SetThickness(thickness);
+      TBitmap32 b(80, 80);
+      stroke.PaintWidthPreparePoints(b, shape.Points);
+      const double r = (thickness + 1) / 2.0;
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+          // The nearest and farthest distance over the pixel, from a 5 x 5 grid across it.
+          double nearest = std::numeric_limits<double>::max(), farthest = 0;
+          for (int sy = 0; sy <= 4; ++sy)
+            for (int sx = 0; sx <= 4; ++sx) {
+              const double d = distance(QPointF(x + sx / 4.0, y + sy / 4.0), shape.Points);
+              nearest = std::min(nearest, d);
+              farthest = std::max(farthest, d);
+            }
+          const int alpha = AlphaComponent(b.Pixel(x, y));
+          if (farthest < r - 0.1) ASSERT_EQ(alpha, 255) << x << "," << y;
+          if (nearest > r + 0.3) ASSERT_EQ(alpha, 0) << x << "," << y;
+        }
+    }
+  }
 }
 
 TEST_F(StrokeTest, FocusFrameAndGripDot) {

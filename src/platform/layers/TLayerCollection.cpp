@@ -87,6 +87,7 @@ TCustomLayer* TLayerCollection::MouseDown(TMouseButton Button, TShiftState Shift
   if (target == nullptr) target = FindLayerAtPos(X, Y);
   if (target == nullptr) {
     FMouseListener = nullptr;
+    FViewButtonsDown |= 1u << static_cast<unsigned>(Button);
     return nullptr;
   }
   FMouseListener = target;
@@ -96,6 +97,9 @@ TCustomLayer* TLayerCollection::MouseDown(TMouseButton Button, TShiftState Shift
 }
 
 TCustomLayer* TLayerCollection::MouseMove(TShiftState Shift, int X, int Y) {
+  // A drag that began where no layer was (a pen stroke, a rubber band) belongs to the view: the layers
+  // it passes over are neither asked nor told, which also spares a hit test of every item per move.
+  if (FMouseListener == nullptr && FViewButtonsDown != 0) return nullptr;
   TCustomLayer* target = FMouseListener ? FMouseListener : FindLayerAtPos(X, Y);
   if (target != nullptr) target->MouseMove(Shift, X, Y);
   return target;
@@ -104,6 +108,7 @@ TCustomLayer* TLayerCollection::MouseMove(TShiftState Shift, int X, int Y) {
 TCustomLayer* TLayerCollection::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomLayer* target = FMouseListener ? FMouseListener : FindLayerAtPos(X, Y);
   FButtonsDown &= ~(1u << static_cast<unsigned>(Button));
+  FViewButtonsDown &= ~(1u << static_cast<unsigned>(Button));
   if (FButtonsDown == 0) FMouseListener = nullptr;
   if (target != nullptr) target->MouseUp(Button, Shift, X, Y);
   return target;
@@ -112,6 +117,7 @@ TCustomLayer* TLayerCollection::MouseUp(TMouseButton Button, TShiftState Shift, 
 void TLayerCollection::ReleaseMouseCapture() {
   FMouseListener = nullptr;
   FButtonsDown = 0;
+  FViewButtonsDown = 0;
 }
 
 TCustomLayer* TLayerCollection::DblClick(int X, int Y) {

@@ -47,7 +47,8 @@ class TLayerCollection {
 
   // The topmost visible layer that takes the point, or none.
   TCustomLayer* FindLayerAtPos(int X, int Y) const;
-  // A press captures the layer it reaches: moves and the release go to it until the release.
+  // A press captures the layer it reaches: moves and the release go to it until the release. Moves of
+  // a press that reached no layer go to none (unless a listener is handed the mouse).
   TCustomLayer* MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   TCustomLayer* MouseMove(TShiftState Shift, int X, int Y);
   TCustomLayer* MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -75,4 +76,5 @@ class TLayerCollection {
   TViewMapping FMapping;
   TCustomLayer* FMouseListener = nullptr;
   unsigned FButtonsDown = 0;
+  unsigned FViewButtonsDown = 0;  // buttons pressed where no layer took the press
 };

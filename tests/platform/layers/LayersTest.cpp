@@ -73,6 +73,30 @@ TEST(TLayerCollection, MouseGoesToTheTopmostLayerThatTakesThePointAndStaysWithIt
                                                 "bottom:move 10,10", "bottom:dbl"}));
 }
 
+// A pen stroke or rubber band starts where no layer is: the layers it crosses are not told of it, until
+// the view hands the mouse to a layer it made or the button is released.
+TEST(TLayerCollection, DragFromEmptySpaceReachesNoLayerItCrosses) {
+  TLayerCollection c;
+  TPositionedLayer item(&c), made(&c);
+  item.SetLocation({50, 50, 100, 100});
+  made.SetLocation({300, 300, 310, 310});
+  Recorder r;
+  r.Attach(item, "item");
+  r.Attach(made, "made");
+  EXPECT_EQ(c.MouseDown(TMouseButton::mbLeft, ssLeft, 10, 10), nullptr);
+  EXPECT_EQ(c.MouseMove(ssLeft, 60, 60), nullptr);
+  c.MouseUp(TMouseButton::mbLeft, 0, 200, 200);
+  EXPECT_EQ(c.MouseMove(0, 70, 70), &item);  // hovering again
+
+  EXPECT_EQ(c.MouseDown(TMouseButton::mbLeft, ssLeft, 10, 10), nullptr);
+  c.SetMouseListener(&made);  // a shape the press began
+  EXPECT_EQ(c.MouseMove(ssLeft, 60, 60), &made);
+  c.MouseUp(TMouseButton::mbLeft, 0, 60, 60);
+  EXPECT_EQ(c.MouseMove(0, 61, 61), &item);
+  EXPECT_EQ(r.Events,
+            (std::vector<std::string>{"item:move 70,70", "made:move 60,60", "made:up", "item:move 61,61"}));
+}
+
 TEST(TLayerCollection, FreedLayerLeavesTheCollectionAndReleasesTheMouse) {
   TLayerCollection c;
   auto l = std::make_unique<TPositionedLayer>(&c);
