@@ -2,6 +2,8 @@
 // made where the view has shown them and dropped where the sheet changed.
 #include "canvas/TViewCompositor.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
 
@@ -228,8 +230,22 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
       // tiles that got ink or items cost a clearing.
       TBitmap32 canvas = PartOf(scratch, QRect(0, 0, block.width(), block.height()));
       const TMappingGuard moved(AContent.Layers, block.topLeft());
-      for (size_t k = 0; k < ARun.Members.size(); ++k)
-        if (ARun.Shown[k] != 0 && ARun.Reach[k].intersects(block)) ARun.Members[k]->Paint(canvas);
+      const auto paint = [&] {
+        for (size_t k = 0; k < ARun.Members.size(); ++k)
+          if (ARun.Shown[k] != 0 && ARun.Reach[k].intersects(block)) ARun.Members[k]->Paint(canvas);
+      };
+      // Called from outside Qt's thread pool, Qt hands every large fill to the pool in pieces and
+      // waits for them: for thousands of item outlines that handing over costs about a fifth of the
+      // work. From a thread of the pool it fills in place, so the band is painted there while this
+      // thread waits; when the pool has no thread free, here.
+      QSemaphore painted;
+      if (QThreadPool::globalInstance()->tryStart([&] {
+            paint();
+            painted.release();
+          }))
+        painted.acquire();
+      else
+        paint();
     }
     for (int row = 0; row < rows; ++row) {
       for (int col = 0; col < columns; ++col) {
