@@ -50,8 +50,9 @@ struct TMarkupFilter {
   bool Accepts(const TMarkupRow& ARow) const;
 };
 
-// A markup table: one row per live item of every given sheet (a pen stroke without points has none), in sheet order (bottom sheet first) and
-// item order (bottom item first). Holds plain pointers; rebuild it after the sheets change.
+// A markup table: one row per live item of every given sheet, in sheet order (bottom sheet first) and
+// item order (bottom item first); a pen stroke without points draws nothing and has no row. Holds plain
+// pointers; rebuild it after the sheets change.
 class TMarkupTable {
  public:
   // ASheets bottom first, as the draw panel keeps them.

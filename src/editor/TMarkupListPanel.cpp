@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 
 #include "canvas/T2DDrawPanel.h"
 #include "drawing/T2DDrawObjectItem.h"
@@ -347,25 +348,27 @@ void TMarkupListPanel::DrawRow(QPainter& p, int ARow, const QRect& cell) {
 
 namespace {
 
-// The largest part of AFree beside ACovered: left, right, above or below it.
-QRect LargestPartBeside(const QRect& AFree, const QRect& ACovered) {
-  if (!AFree.intersects(ACovered)) return AFree;
-  const QRect parts[] = {
-      QRect(QPoint(AFree.left(), AFree.top()), QPoint(ACovered.left() - 1, AFree.bottom())),
-      QRect(QPoint(ACovered.right() + 1, AFree.top()), QPoint(AFree.right(), AFree.bottom())),
-      QRect(QPoint(AFree.left(), AFree.top()), QPoint(AFree.right(), ACovered.top() - 1)),
-      QRect(QPoint(AFree.left(), ACovered.bottom() + 1), QPoint(AFree.right(), AFree.bottom())),
-  };
-  QRect best;
+// The parts of AFree left of, right of, above and below ACovered (some may be empty).
+std::array<QRect, 4> PartsBeside(const QRect& AFree, const QRect& ACovered) {
+  return {QRect(QPoint(AFree.left(), AFree.top()), QPoint(ACovered.left() - 1, AFree.bottom())),
+          QRect(QPoint(ACovered.right() + 1, AFree.top()), QPoint(AFree.right(), AFree.bottom())),
+          QRect(QPoint(AFree.left(), AFree.top()), QPoint(AFree.right(), ACovered.top() - 1)),
+          QRect(QPoint(AFree.left(), ACovered.bottom() + 1), QPoint(AFree.right(), AFree.bottom()))};
+}
+
+// The largest of the parts at least ANeed in size; AElse when none is.
+QRect LargestPart(const std::array<QRect, 4>& AParts, const QSizeF& ANeed, const QRect& AElse) {
+  QRect best = AElse;
   qint64 bestArea = 0;
-  for (const QRect& part : parts) {
-    const qint64 area = part.isValid() ? qint64{part.width()} * part.height() : 0;
+  for (const QRect& part : AParts) {
+    if (!part.isValid() || part.width() < ANeed.width() || part.height() < ANeed.height()) continue;
+    const qint64 area = qint64{part.width()} * part.height();
     if (area > bestArea) {
       best = part;
       bestArea = area;
     }
   }
-  return bestArea > 0 ? best : AFree;
+  return best;
 }
 
 }  // namespace
@@ -375,27 +378,12 @@ QRect LargestPartBeside(const QRect& AFree, const QRect& ACovered) {
 void TMarkupListPanel::ScrollViewTo(const QRectF& ARect) {
   const std::vector<QRect> covered = CoveredView ? CoveredView() : std::vector<QRect>();
   QRect free(0, 0, FPanel->ViewWidth(), FPanel->ViewHeight());
-  for (size_t i = 1; i < covered.size(); ++i) free = LargestPartBeside(free, covered[i]);
+  for (size_t i = 1; i < covered.size(); ++i)
+    if (free.intersects(covered[i])) free = LargestPart(PartsBeside(free, covered[i]), QSizeF(1, 1), free);
   const double scale = FPanel->Scale();
-  const QSizeF need = ARect.size() * scale + QSizeF(24, 24);
   QRect target = free;
-  if (!covered.empty() && free.intersects(covered.front())) {
-    const QRect own = covered.front();
-    const QRect parts[] = {
-        QRect(QPoint(free.left(), free.top()), QPoint(own.left() - 1, free.bottom())),
-        QRect(QPoint(own.right() + 1, free.top()), QPoint(free.right(), free.bottom())),
-        QRect(QPoint(free.left(), free.top()), QPoint(free.right(), own.top() - 1)),
-        QRect(QPoint(free.left(), own.bottom() + 1), QPoint(free.right(), free.bottom())),
-    };
-    qint64 bestArea = 0;
-    for (const QRect& part : parts) {
-      const qint64 area = part.isValid() ? qint64{part.width()} * part.height() : 0;
-      if (part.width() >= need.width() && part.height() >= need.height() && area > bestArea) {
-        target = part;
-        bestArea = area;
-      }
-    }
-  }
+  if (!covered.empty() && free.intersects(covered.front()))
+    target = LargestPart(PartsBeside(free, covered.front()), ARect.size() * scale + QSizeF(24, 24), free);
   const QPointF centre = ARect.center();
   const QPointF at = QRectF(target).center();
   FPanel->SetScrollPosition(centre.x() * scale - at.x(), centre.y() * scale - at.y());

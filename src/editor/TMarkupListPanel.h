@@ -69,7 +69,8 @@ class TMarkupListPanel : public TXGGroupBox {
   void RebuildFilterMenus();
   void UpdateFilterCaptions();
   void ScrollViewTo(const QRectF& ARect);
-  // Moves the panel to another corner of the view when it covers the item at ARect.
+  // Moves the panel off the item at ARect when it covers it: to a free corner of the view, else above
+  // or below the item.
   void MoveOffItem(const QRectF& ARect);
   // The row's sheet is still the panel's and its item still one of the sheet's live items.
   bool IsLive(const TMarkupRow& ARow) const;
