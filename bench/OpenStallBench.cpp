@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
@@ -182,13 +183,17 @@ int main(int argc, char** argv) {
     qint64 End = 0;
     qint64 Length = 0;
     qint64 Cpu = 0;
+    int Gauge = -1;  // where the load was when the gap ended (the gauge counts the picture, then sheets)
   };
   std::vector<TGap> gaps;
   bool measuring = false;
+  QProgressBar* gauge = nullptr;
   auto tick = [&] {
     const qint64 now = clock.nsecsElapsed();
     const qint64 cpu = ThreadCpuNs();
-    if (measuring) gaps.push_back(TGap{now, now - lastTick, cpu - lastCpu});
+    if (measuring)
+      gaps.push_back(TGap{now, now - lastTick, cpu - lastCpu,
+                          gauge != nullptr && gauge->isVisible() ? gauge->value() : -1});
     lastTick = now;
     lastCpu = cpu;
   };
@@ -206,6 +211,7 @@ int main(int argc, char** argv) {
     TOstrelPaperEditor editor(editorBus.get());
     editor.Cloud().SetBaseURL(service.BaseURL);
     editor.setGeometry(0, 0, 1280, 900);
+    gauge = editor.Gauge();
     qint64 downloaded = -1;
     // The window's own handler, timed: the download is over when it is called.
     editor.Cloud().SetOnProjectDownFinish([&](TSketraCloud* ASender, qint32 AErrorID, qint32 AID) {
@@ -237,6 +243,13 @@ int main(int argc, char** argv) {
       if (gap.Length > longest.Length) longest = gap;
       if (downloaded >= 0 && gap.End > downloaded && gap.Length > longestLoad.Length) longestLoad = gap;
     }
+    gauge = nullptr;
+    // SKETRA_BENCH_GAPS=MS lists every gap of the load longer than that, with the gauge's value then.
+    const int listFrom = qEnvironmentVariableIntValue("SKETRA_BENCH_GAPS");
+    for (const TGap& gap : gaps)
+      if (listFrom > 0 && downloaded >= 0 && gap.End > downloaded && gap.Length > listFrom * 1000000LL)
+        std::printf("  gap %.1f ms (busy %.1f) at %.0f ms after the download, gauge %d\n", gap.Length / 1e6,
+                    gap.Cpu / 1e6, (gap.End - downloaded) / 1e6, gap.Gauge);
     const int sheets = editor.DrawPanel()->PaperLayerList().Count();
     if (!loaded || sheets != kSheets) ++failed;
     std::printf("%-6d %10.1f %10.1f %16.1f %12.1f %18.1f %12.1f%s\n", r + 1, total / 1e6,
