@@ -203,8 +203,8 @@ int main(int argc, char** argv) {
   ticker.start(1);
 
   std::printf("%d sheets, %d items and ink each, %d x %d picture\n", kSheets, kItems, kWidth, kHeight);
-  std::printf("%-6s %10s %10s %16s %12s %18s %12s\n", "round", "open (ms)", "load (ms)", "longest gap (ms)",
-              "of it busy", "load's longest gap", "of it busy");
+  std::printf("%-6s %10s %10s %16s %12s %18s %12s %14s\n", "round", "open (ms)", "load (ms)",
+              "longest gap (ms)", "of it busy", "load's longest gap", "of it busy", "busiest (ms)");
   int failed = 0;
   for (int r = 0; r < rounds; ++r) {
     gaps.clear();
@@ -228,18 +228,22 @@ int main(int argc, char** argv) {
       screen.save(QDir(shots).filePath(QStringLiteral("open-load.png")));
     });
     shooter.start(30);
-    measuring = true;
     tick();
+    measuring = true;
     const qint64 start = clock.nsecsElapsed();
     editor.show();
     const bool loaded = QTest::qWaitFor([&] { return Loaded(editor); }, 300000);
     const qint64 end = clock.nsecsElapsed();
+    // The view paints what the load left after it: that belongs to the open too.
+    QTest::qWait(300);
     tick();
     measuring = false;
     const qint64 total = end - start;
     TGap longest;
     TGap longestLoad;
+    qint64 busiest = 0;  // the most processor time the UI thread spent between two ticks
     for (const TGap& gap : gaps) {
+      busiest = std::max(busiest, gap.Cpu);
       if (gap.Length > longest.Length) longest = gap;
       if (downloaded >= 0 && gap.End > downloaded && gap.Length > longestLoad.Length) longestLoad = gap;
     }
@@ -252,9 +256,9 @@ int main(int argc, char** argv) {
                     gap.Cpu / 1e6, (gap.End - downloaded) / 1e6, gap.Gauge);
     const int sheets = editor.DrawPanel()->PaperLayerList().Count();
     if (!loaded || sheets != kSheets) ++failed;
-    std::printf("%-6d %10.1f %10.1f %16.1f %12.1f %18.1f %12.1f%s\n", r + 1, total / 1e6,
+    std::printf("%-6d %10.1f %10.1f %16.1f %12.1f %18.1f %12.1f %14.1f%s\n", r + 1, total / 1e6,
                 downloaded >= 0 ? (end - downloaded) / 1e6 : -1.0, longest.Length / 1e6, longest.Cpu / 1e6,
-                longestLoad.Length / 1e6, longestLoad.Cpu / 1e6,
+                longestLoad.Length / 1e6, longestLoad.Cpu / 1e6, busiest / 1e6,
                 loaded ? (sheets == kSheets ? "" : "  SHEETS MISSING") : "  NOT LOADED");
   }
   return failed == 0 ? 0 : 1;

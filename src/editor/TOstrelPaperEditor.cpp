@@ -76,7 +76,8 @@ TOstrelPaperEditor::TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent)
 
 TOstrelPaperEditor::~TOstrelPaperEditor() {
   // The load's thread ends before anything it would hand its sheets to goes.
-  StopProjectLoad();
+  FLoadWorker->Stop();
+  FTmrAttach.stop();
   FTmrSign.stop();
   // What changed since the last draft is written before the sheets go.
   FTmrDraft.stop();
@@ -340,6 +341,7 @@ void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
 
 void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   // The sheet is gone: only its address is left to forget.
+  std::replace(FLoadSheets.begin(), FLoadSheets.end(), ALayer, static_cast<TSketraLayer*>(nullptr));
   FDraftDirty.erase(ALayer);
   FDraftLocalIDs.erase(ALayer);
   FDraftFiles.erase(ALayer);

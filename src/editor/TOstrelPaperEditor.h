@@ -438,6 +438,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   std::unique_ptr<TProjectLoadWorker> FLoadWorker;
   std::vector<std::unique_ptr<TSketraConfigItem>> FLoadRecords;
   int FLoadedSheets = 0;
+  // The sheets this load made, in record order (null once removed), hidden until all are in.
+  std::vector<TSketraLayer*> FLoadSheets;
   // Sheets read and waiting for their turn, and the timer that attaches the next one.
   std::deque<std::shared_ptr<TLoadedSheet>> FLoadReady;
   QTimer FTmrAttach;

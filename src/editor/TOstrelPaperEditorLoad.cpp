@@ -61,6 +61,7 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
     FLoadRecords.push_back(std::move(record));
   }
   FLoadedSheets = 0;
+  FLoadSheets.clear();
   FIsLoadingProject = true;
   // The gauge starts again for the load: the picture, then each sheet.
   FGauge->setRange(0, static_cast<int>(FLoadRecords.size()) + 1);
@@ -129,18 +130,22 @@ void TOstrelPaperEditor::AttachLoadedSheet(TLoadedSheet& ASheet) {
   // No sheet is current until all are in: nothing can be drawn, pasted or styled on a sheet that
   // is still loading (the load ends by choosing the current sheet).
   FDrawPanel->SetCurPaperLayer(nullptr);
+  // Shown when all are in: the view composes the whole stack once, not again after every sheet.
+  sheet->SetVisible(false);
+  FLoadSheets.push_back(sheet);
   sheet->Config()->CopyFrom(record);
   if (ASheet.Found) {
     sheet->AttachLoad(ASheet.Load);
     sheet->NotifyUpdate();
   }
-  sheet->SetVisible(record->ColorStatus() == CS_True);
   ++FLoadedSheets;
   FGauge->setValue(FLoadedSheets + 1);
   if (FLoadedSheets == static_cast<int>(FLoadRecords.size())) SheetsLoaded();
 }
 
 void TOstrelPaperEditor::SheetsLoaded() {
+  for (size_t i = 0; i < FLoadSheets.size() && i < FLoadRecords.size(); ++i)
+    if (FLoadSheets[i] != nullptr) FLoadSheets[i]->SetVisible(FLoadRecords[i]->ColorStatus() == CS_True);
   FDrawPanel->SelectNextCurPaperLayer();
   FIsAllowWork = true;
   FinishProjectLoad();
@@ -154,6 +159,7 @@ void TOstrelPaperEditor::FinishProjectLoad() {
   FHost->update();
   FIsLoadingProject = false;
   FLoadRecords.clear();
+  FLoadSheets.clear();
   FGauge->hide();
   FGauge->setRange(0, 200);
   LoadPaperListSort();
@@ -185,5 +191,9 @@ void TOstrelPaperEditor::StopProjectLoad() {
   FTmrAttach.stop();
   FLoadReady.clear();
   FIsLoadingProject = false;
+  // Sheets a stopped load attached are shown as their records say; the rest never came.
+  for (size_t i = 0; i < FLoadSheets.size() && i < FLoadRecords.size(); ++i)
+    if (FLoadSheets[i] != nullptr) FLoadSheets[i]->SetVisible(FLoadRecords[i]->ColorStatus() == CS_True);
   FLoadRecords.clear();
+  FLoadSheets.clear();
 }

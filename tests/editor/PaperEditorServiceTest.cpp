@@ -1060,22 +1060,28 @@ TEST_F(PaperEditorServiceTest, ManySheetsLoadOffTheWindowAndComeBackAsSaved) {
   // The gauge counts the picture and each sheet while the window keeps its event loop running.
   std::vector<int> gauge;
   bool editableWhileLoading = false;
+  bool shownWhileLoading = false;
   SignIn(kAlice, FService.AliceToken);
   FEditor = std::make_unique<TOstrelPaperEditor>(FEditorBus.get());
   FEditor->Cloud().SetBaseURL(FService.BaseURL);
   QObject::connect(FEditor->Gauge(), &QProgressBar::valueChanged, [&](int AValue) {
     if (!FEditor->IsProjectLoading() || AValue <= 0) return;
     gauge.push_back(AValue);
-    // Until the last sheet is in, no sheet is current and nothing can be edited.
+    // Until the last sheet is in, no sheet is current and nothing can be edited; the sheets that
+    // are in wait hidden, so that the view composes the stack once.
     if (FEditor->DrawPanel()->CurPaperLayer() != nullptr || FEditor->IsAllowWork() ||
         FEditor->Component("BtnPaper")->isEnabled())
       editableWhileLoading = true;
+    const TPaperLayerList& list = FEditor->DrawPanel()->PaperLayerList();
+    for (int i = 0; i < list.Count(); ++i)
+      if (list[i]->Visible()) shownWhileLoading = true;
   });
   FEditor->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->Gauge()->isHidden(); }, 30000));
   EXPECT_FALSE(FEditor->IsProjectLoading());
   EXPECT_TRUE(FEditor->IsAllowWork());
   EXPECT_FALSE(editableWhileLoading);
+  EXPECT_FALSE(shownWhileLoading);
   std::vector<int> expected;
   for (int i = 1; i <= 2 + kMore + 1; ++i) expected.push_back(i);
   EXPECT_EQ(gauge, expected);
