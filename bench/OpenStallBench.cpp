@@ -5,7 +5,8 @@
 // that follows the download (picture and archives).
 //
 // bench_open_stall [ROUNDS]   (offscreen unless QT_QPA_PLATFORM says otherwise; with
-// SKETRA_SCREENSHOT_DIR naming a folder, the screen during the first load goes to open-load.png)
+// SKETRA_SCREENSHOT_DIR naming a folder, the screen half way through the first load goes to
+// open-load.png)
 #include <time.h>
 #include <QApplication>
 #include <QDir>
@@ -222,7 +223,9 @@ int main(int argc, char** argv) {
     bool shot = r != 0 || shots.isEmpty();
     QTimer shooter;
     QObject::connect(&shooter, &QTimer::timeout, [&] {
-      if (shot || downloaded < 0) return;
+      // Half way through the sheets.
+      if (shot || downloaded < 0 || !editor.Gauge()->isVisible() || editor.Gauge()->value() < kSheets / 2)
+        return;
       shot = true;
       const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
       screen.save(QDir(shots).filePath(QStringLiteral("open-load.png")));
