@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <exception>
 
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/view/TPaintBox32Ex.h"
@@ -69,7 +70,14 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   FGauge->show();
   TProjectLoadWorker* worker = FLoadWorker.get();
   worker->Start([this, worker, file] {
-    auto picture = std::make_shared<T2DDrawPanel::TBasePicture>(T2DDrawPanel::DecodePicture(file));
+    auto picture = std::make_shared<T2DDrawPanel::TBasePicture>();
+    picture->FileName = file;
+    // Whatever happens, the window hears of it: a picture it cannot show is reported as such.
+    try {
+      *picture = T2DDrawPanel::DecodePicture(file);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << "base picture" << file << "could not be decoded:" << e.what();
+    }
     worker->Post([this, picture] { ProjectPictureDecoded(picture->FileName, picture->Image); });
   });
 }
@@ -99,7 +107,14 @@ void TOstrelPaperEditor::ProjectPictureDecoded(const QString& AFileName, const Q
       auto sheet = std::make_shared<TLoadedSheet>();
       sheet->Found = QFileInfo(archive).isFile();
       if (sheet->Found) {
-        sheet->Load = TSheetLoad::Read(archive, folder, grid);
+        // A sheet whose archive fails is still attached, empty, with the reason in its report.
+        try {
+          sheet->Load = TSheetLoad::Read(archive, folder, grid);
+        } catch (const std::exception& e) {
+          sheet->Load = TSheetLoad();
+          sheet->Load.AddReport(
+              QStringLiteral("archive cannot be read: %1").arg(QString::fromUtf8(e.what())));
+        }
         // Read once: the next save writes a new archive.
         QFile::remove(archive);
       }

@@ -37,12 +37,7 @@ class TSheetLoad::TSink : public TSheetArchiveSink {
  public:
   explicit TSink(TSheetLoad& ALoad) : FLoad(ALoad) {}
 
-  void Report(const QString& AText) override {
-    TStep step;
-    step.Kind = TStep::TKind::Report;
-    step.Text = AText;
-    FLoad.FSteps.push_back(std::move(step));
-  }
+  void Report(const QString& AText) override { FLoad.AddReport(AText); }
   bool PenStyle(const QString& AJson) override {
     // Read when the sheet takes the load: a style that cannot be read is reported in its place then.
     TStep step;
@@ -98,6 +93,13 @@ class TSheetLoad::TSink : public TSheetArchiveSink {
   TSheetLoad& FLoad;
   std::shared_ptr<TInkLayer> FTile;  // the tile being read
 };
+
+void TSheetLoad::AddReport(const QString& AText) {
+  TStep step;
+  step.Kind = TStep::TKind::Report;
+  step.Text = AText;
+  FSteps.push_back(std::move(step));
+}
 
 TSheetLoad TSheetLoad::Read(const QString& AArchiveName, const QString& AFolder,
                             const TSheetTileGrid& AGrid) {

@@ -48,6 +48,8 @@ class TSheetLoad {
     std::shared_ptr<TInkLayer> Ink;
   };
   const std::vector<TStep>& Steps() const { return FSteps; }
+  // One more line for the load report, after what was read.
+  void AddReport(const QString& AText);
   const TSheetTileGrid& Grid() const { return FGrid; }
 
  private:
