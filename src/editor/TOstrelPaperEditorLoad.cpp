@@ -102,7 +102,12 @@ void TOstrelPaperEditor::ProjectPictureDecoded(const QString& AFileName, const Q
     archives.push_back(TSketraLayer::ArchiveFileName(folder, record->PaperID()));
   TProjectLoadWorker* worker = FLoadWorker.get();
   worker->Start([this, worker, archives, folder, grid] {
-    for (const QString& archive : archives) {
+    for (size_t i = 0; i < archives.size(); ++i) {
+      const QString& archive = archives[i];
+      // An archive is opened only once the sheet before it has been attached: sheets name their
+      // voice files by position ("0.audio"), and a voice note reads its file when it is made, so
+      // the next archive must not replace the file before then.
+      if (i > 0 && !worker->WaitForTurn()) return;
       if (worker->Stopping()) return;
       auto sheet = std::make_shared<TLoadedSheet>();
       sheet->Found = QFileInfo(archive).isFile();
@@ -135,6 +140,7 @@ void TOstrelPaperEditor::AttachNextSheet() {
   const std::shared_ptr<TLoadedSheet> sheet = std::move(FLoadReady.front());
   FLoadReady.pop_front();
   AttachLoadedSheet(*sheet);
+  FLoadWorker->GiveTurn();
   if (!FLoadReady.empty()) FTmrAttach.start();
 }
 

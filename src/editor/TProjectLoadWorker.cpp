@@ -13,6 +13,10 @@ TProjectLoadWorker::~TProjectLoadWorker() {
 void TProjectLoadWorker::Start(std::function<void()> AWork) {
   Stop();
   FStop.store(false);
+  {
+    std::lock_guard lock(FTurnLock);
+    FTurns = 0;
+  }
   FThread = std::thread([work = std::move(AWork)] {
     try {
       work();
@@ -32,8 +36,29 @@ void TProjectLoadWorker::Post(std::function<void()> AFunc) {
       Qt::QueuedConnection);
 }
 
+bool TProjectLoadWorker::WaitForTurn() {
+  std::unique_lock lock(FTurnLock);
+  FTurnWake.wait(lock, [this] { return FTurns > 0 || FStop.load(); });
+  if (FStop.load()) return false;
+  --FTurns;
+  return true;
+}
+
+void TProjectLoadWorker::GiveTurn() {
+  {
+    std::lock_guard lock(FTurnLock);
+    ++FTurns;
+  }
+  FTurnWake.notify_one();
+}
+
 void TProjectLoadWorker::Stop() {
-  FStop.store(true);
+  {
+    // Under the lock, so that a worker about to wait sees it.
+    std::lock_guard lock(FTurnLock);
+    FStop.store(true);
+  }
+  FTurnWake.notify_all();
   if (FThread.joinable()) FThread.join();
   // Calls already queued by the run that ended find another run number and do nothing.
   FRun.fetch_add(1);

@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // One worker thread at a time for the window's project load. The work runs off the user-interface
@@ -23,6 +25,11 @@ class TProjectLoadWorker {
   bool Stopping() const { return FStop.load(); }
   // Queues AFunc to run on the user-interface thread, unless this run is stopped by then.
   void Post(std::function<void()> AFunc);
+  // For the work: waits until the user-interface thread gives it a turn (GiveTurn); false when it is
+  // asked to end instead.
+  bool WaitForTurn();
+  // Lets the work go on past one WaitForTurn.
+  void GiveTurn();
   // Asks the work to end and waits for its thread; nothing it posted runs after this.
   void Stop();
   bool Running() const { return FThread.joinable(); }
@@ -33,4 +40,7 @@ class TProjectLoadWorker {
   std::atomic<bool> FStop{false};
   // Which run a posted call belongs to: calls of a stopped run are dropped.
   std::atomic<quint64> FRun{0};
+  std::mutex FTurnLock;
+  std::condition_variable FTurnWake;
+  int FTurns = 0;  // turns given and not yet taken
 };
