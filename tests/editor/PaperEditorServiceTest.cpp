@@ -23,6 +23,7 @@
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAudioItem.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "editor/TFrmSaveDlg.h"
 #include "editor/TIniFile.h"
@@ -1155,6 +1156,36 @@ TEST_F(PaperEditorServiceTest, ClosingOrLoadingAgainInTheMiddleOfTheLoadIsSafe) 
       QTest::qWaitFor([&] { return FEditor->IsProjectLoading() || FEditor->Gauge()->isHidden(); }, 30000));
   FEditor.reset();
   QTest::qWait(100);
+}
+
+// Every sheet stores its first voice note as "0.audio" in the same project folder: each sheet of an
+// opened project still plays its own.
+TEST_F(PaperEditorServiceTest, VoiceNotesOfSeveralSheetsKeepTheirOwnSoundsWhenOpened) {
+  Open(kAlice, FService.AliceToken);
+  std::vector<std::pair<TSketraLayer*, QByteArray>> notes;
+  for (int i = 0; i < 3; ++i) {
+    TSketraLayer* sheet = FEditor->CreateNewSketra(0x30FF0000u);
+    auto* voice = dynamic_cast<T2DAudioItem*>(sheet->CreateDrawObject(DS_Audio));
+    ASSERT_NE(voice, nullptr);
+    voice->SetLocation({40, 20, 126, 54});
+    voice->SetStream(QByteArray("#!AMR\n") + QByteArray(200 + i, static_cast<char>('a' + i)));
+    sheet->SetModified(true);
+    notes.emplace_back(sheet, voice->Stream());
+  }
+  ASSERT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+  std::vector<std::pair<qint32, QByteArray>> saved;
+  for (const auto& [sheet, sound] : notes) saved.emplace_back(sheet->Config()->PaperID(), sound);
+  FEditor.reset();
+
+  Open(kAlice, FService.AliceToken);
+  for (const auto& [id, sound] : saved) {
+    TSketraLayer* sheet = Sheet(id);
+    ASSERT_NE(sheet, nullptr) << id;
+    ASSERT_EQ(sheet->DrawObjectList().Count(), 1) << id;
+    auto* voice = dynamic_cast<T2DAudioItem*>(sheet->DrawObjectList()[0]);
+    ASSERT_NE(voice, nullptr) << id;
+    EXPECT_EQ(voice->Stream(), sound) << id;
+  }
 }
 
 }  // namespace
