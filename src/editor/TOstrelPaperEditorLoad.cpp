@@ -104,11 +104,11 @@ void TOstrelPaperEditor::ProjectPictureDecoded(const QString& AFileName, const Q
   worker->Start([this, worker, archives, folder, grid] {
     for (size_t i = 0; i < archives.size(); ++i) {
       const QString& archive = archives[i];
-      // An archive is opened only once the sheet before it has been attached: sheets name their
-      // voice files by position ("0.audio"), and a voice note reads its file when it is made, so
-      // the next archive must not replace the file before then.
-      if (i > 0 && !worker->WaitForTurn()) return;
       if (worker->Stopping()) return;
+      // An archive with media files is extracted only once the sheets before it are attached:
+      // sheets name their voice files by position ("0.audio") in the same folder, and a voice note
+      // reads its file when it is made, so a later archive must not replace the file before then.
+      if (i > 0 && TSheetLoad::HasMedia(archive) && !worker->WaitForAttached(static_cast<int>(i))) return;
       auto sheet = std::make_shared<TLoadedSheet>();
       sheet->Found = QFileInfo(archive).isFile();
       if (sheet->Found) {
@@ -140,7 +140,7 @@ void TOstrelPaperEditor::AttachNextSheet() {
   const std::shared_ptr<TLoadedSheet> sheet = std::move(FLoadReady.front());
   FLoadReady.pop_front();
   AttachLoadedSheet(*sheet);
-  FLoadWorker->GiveTurn();
+  FLoadWorker->CountAttached();
   if (!FLoadReady.empty()) FTmrAttach.start();
 }
 

@@ -15,7 +15,7 @@ void TProjectLoadWorker::Start(std::function<void()> AWork) {
   FStop.store(false);
   {
     std::lock_guard lock(FTurnLock);
-    FTurns = 0;
+    FAttached = 0;
   }
   FThread = std::thread([work = std::move(AWork)] {
     try {
@@ -36,18 +36,16 @@ void TProjectLoadWorker::Post(std::function<void()> AFunc) {
       Qt::QueuedConnection);
 }
 
-bool TProjectLoadWorker::WaitForTurn() {
+bool TProjectLoadWorker::WaitForAttached(int ACount) {
   std::unique_lock lock(FTurnLock);
-  FTurnWake.wait(lock, [this] { return FTurns > 0 || FStop.load(); });
-  if (FStop.load()) return false;
-  --FTurns;
-  return true;
+  FTurnWake.wait(lock, [this, ACount] { return FAttached >= ACount || FStop.load(); });
+  return !FStop.load();
 }
 
-void TProjectLoadWorker::GiveTurn() {
+void TProjectLoadWorker::CountAttached() {
   {
     std::lock_guard lock(FTurnLock);
-    ++FTurns;
+    ++FAttached;
   }
   FTurnWake.notify_one();
 }

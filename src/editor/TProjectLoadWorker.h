@@ -25,11 +25,11 @@ class TProjectLoadWorker {
   bool Stopping() const { return FStop.load(); }
   // Queues AFunc to run on the user-interface thread, unless this run is stopped by then.
   void Post(std::function<void()> AFunc);
-  // For the work: waits until the user-interface thread gives it a turn (GiveTurn); false when it is
-  // asked to end instead.
-  bool WaitForTurn();
-  // Lets the work go on past one WaitForTurn.
-  void GiveTurn();
+  // For the work: waits until the user-interface thread has counted ACount results as attached
+  // (CountAttached); false when it is asked to end instead.
+  bool WaitForAttached(int ACount);
+  // One more result of this run is attached.
+  void CountAttached();
   // Asks the work to end and waits for its thread; nothing it posted runs after this.
   void Stop();
   bool Running() const { return FThread.joinable(); }
@@ -42,5 +42,5 @@ class TProjectLoadWorker {
   std::atomic<quint64> FRun{0};
   std::mutex FTurnLock;
   std::condition_variable FTurnWake;
-  int FTurns = 0;  // turns given and not yet taken
+  int FAttached = 0;  // results of this run attached so far
 };

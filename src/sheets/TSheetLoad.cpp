@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "sheets/TInkLayer.h"
+#include "sheets/archive/TSheetArchiveLayout.h"
 #include "sheets/archive/TSheetArchiveReader.h"
 #include "sheets/archive/TSheetArchiveSink.h"
+#include "sheets/archive/TZipArchive.h"
 
 int TSheetTileGrid::Columns() const {
   if (Edge == 0 || PictureWidth <= 0) return 0;
@@ -93,6 +95,18 @@ class TSheetLoad::TSink : public TSheetArchiveSink {
   TSheetLoad& FLoad;
   std::shared_ptr<TInkLayer> FTile;  // the tile being read
 };
+
+bool TSheetLoad::HasMedia(const QString& AArchiveName) {
+  TZipArchive zip;
+  if (!zip.OpenForRead(AArchiveName)) return false;
+  const qint64 count = zip.EntryCount();
+  for (qint64 n = 0; n < count; ++n) {
+    const auto info = zip.Entry(n);
+    if (info && TSheetArchiveLayout::Classify(info->Name).Kind == TSheetArchiveEntry::TKind::Media)
+      return true;
+  }
+  return false;
+}
 
 void TSheetLoad::AddReport(const QString& AText) {
   TStep step;

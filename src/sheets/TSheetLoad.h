@@ -48,6 +48,9 @@ class TSheetLoad {
     std::shared_ptr<TInkLayer> Ink;
   };
   const std::vector<TStep>& Steps() const { return FSteps; }
+  // Whether the archive holds media files (pictures, sound) that reading it would write into the
+  // folder; false when it cannot be opened.
+  static bool HasMedia(const QString& AArchiveName);
   // One more line for the load report, after what was read.
   void AddReport(const QString& AText);
   const TSheetTileGrid& Grid() const { return FGrid; }
