@@ -134,17 +134,29 @@ QPointF T2DDrawPanel::ControlToBitmap(int X, int Y) const {
 }
 
 bool T2DDrawPanel::LoadPicture(const QString& AFileName) {
-  FIsLoadPicture = false;
+  return AttachPicture(DecodePicture(AFileName));
+}
+
+T2DDrawPanel::TBasePicture T2DDrawPanel::DecodePicture(const QString& AFileName) {
+  TBasePicture picture;
+  picture.FileName = AFileName;
   const QString type = sketra::canvas::ContentPictureSuffix(AFileName);
-  if (type.isEmpty()) {
-    if (OnLoadErrorEvent) OnLoadErrorEvent(AFileName);
+  if (type.isEmpty()) return picture;
+  picture.FileName = sketra::canvas::RenameToPictureSuffix(AFileName, type);
+  QImage image;
+  if (!image.load(picture.FileName)) return picture;
+  // Converted here, where it costs the caller's thread, not when the panel takes it.
+  picture.Image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return picture;
+}
+
+bool T2DDrawPanel::AttachPicture(const TBasePicture& APicture) {
+  FIsLoadPicture = false;
+  if (APicture.Image.isNull()) {
+    if (OnLoadErrorEvent) OnLoadErrorEvent(APicture.FileName);
     return false;
   }
-  const QString fileName = sketra::canvas::RenameToPictureSuffix(AFileName, type);
-  if (!FPicture.LoadFromFile(fileName)) {
-    if (OnLoadErrorEvent) OnLoadErrorEvent(fileName);
-    return false;
-  }
+  FPicture.Assign(APicture.Image);
   FGeometry.SetPictureSize(FPicture.Width(), FPicture.Height());
   FCompositor.InvalidatePicture();
   // Without a size yet the view has nothing to centre in; it lays out when it gets one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,16 @@ class T2DDrawPanel : public TSheetHostIntf {
   // Loads the base picture, renaming the file to the extension its content shows; false (and
   // OnLoadErrorEvent) when the content is no known picture type.
   bool LoadPicture(const QString& AFileName);
+  // A base picture file decoded apart from the panel: FileName is the file as renamed to its
+  // content's extension; Image is null when the content is no picture the editor can read.
+  struct TBasePicture {
+    QString FileName;
+    QImage Image;
+  };
+  // Decodes (and renames) the file as LoadPicture does; touches no panel, so it runs on any thread.
+  static TBasePicture DecodePicture(const QString& AFileName);
+  // Shows a picture DecodePicture made; false (and OnLoadErrorEvent) when it has none.
+  bool AttachPicture(const TBasePicture& APicture);
   bool IsLoadPicture() const { return FIsLoadPicture; }
 
   TSketraLayer* Create2DLayer(TColor32 AColor);

@@ -24,6 +24,7 @@
 #include "editor/DialogOwner.h"
 #include "editor/SketraCloudInstance.h"
 #include "editor/TIniFile.h"
+#include "editor/TProjectLoadWorker.h"
 #include "editor/TSketraCloudSheetLink.h"
 #include "editor/TStartButton.h"
 #include "editor/TVclMessageDlgForm.h"
@@ -60,13 +61,6 @@ QString SignText(const char16_t* AText, int ASize) {
   return QString::fromUtf16(AText, n);
 }
 
-// A sheet colour as stored: the decimal text of a 32-bit ARGB value.
-TColor32 PaperColorOf(const QString& AText) {
-  bool ok = false;
-  const qint64 value = AText.trimmed().toLongLong(&ok);
-  return ok ? static_cast<TColor32>(static_cast<quint64>(value)) : kDefaultPaperColor;
-}
-
 }  // namespace
 
 TOstrelPaperEditor::TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent)
@@ -74,12 +68,16 @@ TOstrelPaperEditor::TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent)
       FCloud(SketraCloud()),
       FBus(ABus),
       FCloudLink(std::make_unique<TSketraCloudSheetLink>(FCloud)),
-      FProjectInfo(std::make_unique<TRspDownPaperProject>()) {
+      FProjectInfo(std::make_unique<TRspDownPaperProject>()),
+      FLoadWorker(std::make_unique<TProjectLoadWorker>()) {
   setObjectName(QStringLiteral("OstrelPaperEditor"));
   FormCreate();
 }
 
 TOstrelPaperEditor::~TOstrelPaperEditor() {
+  // The load's thread ends before anything it would hand its sheets to goes.
+  FLoadWorker->Stop();
+  FTmrAttach.stop();
   FTmrSign.stop();
   // What changed since the last draft is written before the sheets go.
   FTmrDraft.stop();
@@ -220,6 +218,10 @@ void TOstrelPaperEditor::FormCreate() {
     FPpMenuSystem->Popup(at.x(), at.y());
   };
 
+  FTmrAttach.setSingleShot(true);
+  FTmrAttach.setInterval(0);
+  connect(&FTmrAttach, &QTimer::timeout, this, [this] { AttachNextSheet(); });
+
   FTmrSign.setInterval(10000);
   QObject::connect(&FTmrSign, &QTimer::timeout, this, [this] { tmrSignTimer(); });
   FTmrSign.start();
@@ -255,60 +257,6 @@ void TOstrelPaperEditor::DoInitFormFinish() {
 
 void TOstrelPaperEditor::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) {
   FGauge->setValue(AProgress);
-}
-
-void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qint32 AProjectID) {
-  FGauge->hide();
-  if (AErrorID != 0) {
-    ShowProjectState(AErrorID);
-    return;
-  }
-  FProjectInfo->CopyFrom(FCloud.PaperProjectInfo().get());
-  setWindowTitle(QStringLiteral("%1 - %2(%3) - Sketra")
-                     .arg(FProjectInfo->ProjectName(), FProjectInfo->GroupName())
-                     .arg(FProjectInfo->GroupID()));
-  FHost->update();
-
-  // The same name the download wrote, whatever the file address ends with; named after its content
-  // before it is opened, so that the name kept here is the file that was loaded.
-  QString file = TSketraCloud::BaseFileName(FProjectInfo->ProjectID(), FProjectInfo->FileType());
-  if (QFileInfo::exists(file)) {
-    const QString suffix = sketra::canvas::ContentPictureSuffix(file);
-    if (!suffix.isEmpty()) file = sketra::canvas::RenameToPictureSuffix(file, suffix);
-    FDrawPanel->SetProjectID(AProjectID);
-    // Sheets are laid over a picture: without a readable one there is nothing to draw on.
-    if (FDrawPanel->LoadPicture(file)) {
-      FBasePictureFile = file;
-      const TSketraConfigList* list = FProjectInfo->PaperList();
-      for (int i = 0; list != nullptr && i < list->Count(); ++i) {
-        const TSketraConfigItem* record = list->GetItem(i);
-        TSketraLayer* sheet = FDrawPanel->Create2DLayer(PaperColorOf(record->Color()));
-        sheet->Config()->CopyFrom(record);
-        sheet->LoadConfig();
-        sheet->SetVisible(record->ColorStatus() == CS_True);
-      }
-      FDrawPanel->SelectNextCurPaperLayer();
-      FIsAllowWork = true;
-    }
-  } else {
-    qWarning().noquote() << "base picture" << file << "is missing after the project download";
-  }
-  LoadPaperListSort();
-  LoadPaperListVisible();
-  LoadPaperListCur();
-  FDrawPanel->SetInited(true);
-  FPaintBox->UpdateScrollBars();
-  ShowProjectState(0);
-  FDrawPanel->RepaintView();
-  FPnlShowPaperList->show();
-  FBtnSacleNum->show();
-  FBevel->show();
-  LayoutPaperList();
-  UpdateControl();
-  // Asked once the window has shown the loaded project.
-  if (FIsAllowWork)
-    QMetaObject::invokeMethod(
-        this, [this] { OfferDrafts(); }, Qt::QueuedConnection);
 }
 
 void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
@@ -393,6 +341,7 @@ void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
 
 void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   // The sheet is gone: only its address is left to forget.
+  std::replace(FLoadSheets.begin(), FLoadSheets.end(), ALayer, static_cast<TSketraLayer*>(nullptr));
   FDraftDirty.erase(ALayer);
   FDraftLocalIDs.erase(ALayer);
   FDraftFiles.erase(ALayer);
@@ -446,6 +395,12 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
   if (msg == 0) return;
   // The worker holds the sheets while it saves: nothing may remove or reload one under it.
   if (FIsSaving) {
+    FPendingHostMessages.push_back(AMessage);
+    return;
+  }
+  // While the sheets come in, removing or reloading one waits until all of them are there.
+  if (FIsLoadingProject &&
+      ((msg == FAppDeleteProjectMessage && AMessage.LParam != 0) || msg == FAppUpdateProjectPaperMessage)) {
     FPendingHostMessages.push_back(AMessage);
     return;
   }
@@ -580,6 +535,8 @@ void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
     return;
   }
   TVclTitleForm::closeEvent(e);
+  // A load under way stops here: nothing more is attached to a window that is gone.
+  if (e->isAccepted()) StopProjectLoad();
   // Closing after a failed or declined save: the drafts keep the changes for the next start.
   if (e->isAccepted() && !FIsFoceClose && !FDraftsDiscarded) {
     FTmrDraft.stop();

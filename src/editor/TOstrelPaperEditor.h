@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,8 @@ class T2DDrawPanel;
 class TIniFile;
 class TMessageBus;
 class TPaintBox32Ex;
+class TProjectLoadWorker;
+class TSketraConfigItem;
 class TPaperListBox;
 class TMarkupListPanel;
 class TRspDownPaperProject;
@@ -92,6 +95,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void DoProjectDownProgress(TSketraCloud* Sender, qint32 AProgress);
   void DoProjectDownFinish(TSketraCloud* Sender, qint32 AErrorID, qint32 AProjectID);
   void DoConfigDownloadFinish(TSketraCloud* Sender, qint32 AErrorID, qint32 APaperID);
+  // True from the end of the download until every sheet of the project is attached: the picture and
+  // the archives are read on a worker thread meanwhile, and nothing can be edited.
+  bool IsProjectLoading() const { return FIsLoadingProject; }
 
   // ---- Tools, commands and keys ----
   // A tool button: the draw style in the low byte of its Tag.
@@ -308,6 +314,18 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void LoadToolButtonIcons(TXGToolButton* AButton, const QColor& ABarColor);
   void SetThicknessDown(int AWidth);
   void DoRemoveLayer(TSketraLayer* ALayer);
+  // The project load's steps on the user-interface thread (TOstrelPaperEditorLoad.cpp).
+  struct TLoadedSheet;
+  void ProjectPictureDecoded(const QString& AFileName, const QImage& AImage);
+  void SheetRead(const std::shared_ptr<TLoadedSheet>& ASheet);
+  void AttachNextSheet();
+  void AttachLoadedSheet(TLoadedSheet& ASheet);
+  void SheetsLoaded();
+  void FinishProjectLoad();
+  // Ends a load under way: its thread is gone when this returns, and nothing it read is attached.
+  void StopProjectLoad();
+  // A sheet colour as stored: the decimal text of a 32-bit ARGB value; the default when unreadable.
+  static TColor32 PaperColorOf(const QString& AText);
   void DoScaleChanged();
   void ReloadUserSignInfo();
   void UpdatePaperLayer(qint32 APaperID);
@@ -416,6 +434,16 @@ class TOstrelPaperEditor : public TVclTitleForm {
   int FStartX = 0;
   int FStartY = 0;
   QString FBasePictureFile;
+  // The project load: its worker, the sheet records it loads and how many of them are attached.
+  std::unique_ptr<TProjectLoadWorker> FLoadWorker;
+  std::vector<std::unique_ptr<TSketraConfigItem>> FLoadRecords;
+  int FLoadedSheets = 0;
+  // The sheets this load made, in record order (null once removed), hidden until all are in.
+  std::vector<TSketraLayer*> FLoadSheets;
+  // Sheets read and waiting for their turn, and the timer that attaches the next one.
+  std::deque<std::shared_ptr<TLoadedSheet>> FLoadReady;
+  QTimer FTmrAttach;
+  bool FIsLoadingProject = false;
   quint32 FAppCloseMessage = 0;
   quint32 FAppActiveMessage = 0;
   quint32 FAppLoginMessage = 0;

@@ -256,6 +256,17 @@ void TInkLayer::TSnapshot::ReadRow(int AY, quint32* ARow) const {
   }
 }
 
+bool TInkLayer::TakeInk(TInkLayer& AFrom) {
+  if (AFrom.FWidth != FWidth || AFrom.FHeight != FHeight) return false;
+  FBlocks.swap(AFrom.FBlocks);
+  for (auto& block : AFrom.FBlocks) block.reset();
+  FScaledBlocks.clear();
+  AFrom.FScaledBlocks.clear();
+  Damage(BoundsRect());
+  AFrom.Damage(AFrom.BoundsRect());
+  return true;
+}
+
 void TInkLayer::WriteRow(int AY, const quint32* ARow) {
   if (AY < 0 || AY >= FHeight) return;
   const int blockRow = AY / kBlockSize;

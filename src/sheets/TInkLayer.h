@@ -71,6 +71,9 @@ class TInkLayer : public TPositionedLayer {
   // Sets one row from straight ARGB (Width() pixels). A block is made only when its part of the row
   // has ink. Announces nothing: call Changed() once the rows are written.
   void WriteRow(int AY, const quint32* ARow);
+  // Takes over the ink of a tile of the same size (read elsewhere, e.g. on a worker thread), leaving
+  // AFrom empty; false, changing nothing, when the sizes differ. Announces nothing, as WriteRow.
+  bool TakeInk(TInkLayer& AFrom);
 
   void Paint(TBitmap32& ABuffer) const override;
   // Ink takes no mouse input: a press on it belongs to the view (deselecting, ending a text edit),

@@ -34,8 +34,6 @@
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSheetHostIntf.h"
 #include "sheets/archive/TSheetArchiveLayout.h"
-#include "sheets/archive/TSheetArchiveReader.h"
-#include "sheets/archive/TSheetArchiveSink.h"
 #include "sheets/archive/TSheetArchiveWriter.h"
 
 quint32 LineTileSize = 128;
@@ -586,8 +584,16 @@ void TSketraLayer::Report(const QString& AText) {
 }
 
 QString TSketraLayer::ArchiveFileName() const {
-  const QString folder = FDrawPanel != nullptr ? FDrawPanel->ProjectPath() : QString();
-  return folder + QString::number(FConfig->PaperID()) + QStringLiteral(".zip");
+  return ArchiveFileName(FDrawPanel != nullptr ? FDrawPanel->ProjectPath() : QString(), FConfig->PaperID());
+}
+
+QString TSketraLayer::ArchiveFileName(const QString& AFolder, qint32 APaperID) {
+  return AFolder + QString::number(APaperID) + QStringLiteral(".zip");
+}
+
+TSheetTileGrid TSketraLayer::TileGrid() const {
+  if (FDrawPanel == nullptr) return {};
+  return TSheetTileGrid{LineTileSize, FDrawPanel->PictureWidth(), FDrawPanel->PictureHeight()};
 }
 
 bool TSketraLayer::WriteArchive(const QString& AArchiveName) {
@@ -654,51 +660,6 @@ void TSketraLayer::DressVoiceItem(T2DAudioItem* AItem) {
   AItem->OnDelete = [this](T2DDrawObjectItem*) { DeleteSelectObject(); };
 }
 
-// What the archive reader finds, made into this sheet's pen style, items and ink tiles.
-class TSketraLayer::TArchiveLoad : public TSheetArchiveSink {
- public:
-  explicit TArchiveLoad(TSketraLayer& ASheet) : FSheet(ASheet) {}
-
-  void Report(const QString& AText) override { FSheet.Report(AText); }
-  bool PenStyle(const QString& AJson) override {
-    return ReadJsonToObject(QStringLiteral("TSketraPenStyte"), AJson, *FSheet.PenStyte()).Ok();
-  }
-  void Item(T2DDrawStyte AKind, const QString& AJson, const QString& AEntry) override {
-    FSheet.LoadItemFile(AKind, AJson, AEntry);
-  }
-  bool HasTile(qint64 AIndex) override {
-    const int columns = FSheet.TileColumns();
-    return columns > 0 && AIndex / columns < FSheet.TileRows();
-  }
-  bool BeginTile(qint64 AIndex, int AWidth, int AHeight, QString* AWhy) override {
-    const int columns = FSheet.TileColumns();
-    FTile = columns > 0 ? FSheet.CreateLineLayer(static_cast<int>(AIndex % columns),
-                                                 static_cast<int>(AIndex / columns))
-                        : nullptr;
-    if (FTile == nullptr) {
-      *AWhy = QStringLiteral("no tile of the picture has that index");
-      return false;
-    }
-    if (AWidth != FTile->Width() || AHeight != FTile->Height()) {
-      *AWhy = QStringLiteral("%1 x %2 does not match the tile").arg(AWidth).arg(AHeight);
-      return false;
-    }
-    return true;
-  }
-  void TileRow(int AY, const quint32* APixels) override { FTile->WriteRow(AY, APixels); }
-  void EndTile(qint64 AIndex, bool AComplete) override {
-    if (AComplete)
-      FTile->Changed();
-    else if (FTile != nullptr)
-      FSheet.FLineLayerList[static_cast<size_t>(AIndex)].reset();
-    FTile = nullptr;
-  }
-
- private:
-  TSketraLayer& FSheet;
-  TInkLayer* FTile = nullptr;  // the tile being read
-};
-
 bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const QString& AEntry) {
   T2DDrawObjectItem* item = CreateDrawObject(AKind);
   if (item == nullptr) {
@@ -741,6 +702,11 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const 
 }
 
 void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFolder) {
+  TSheetLoad load = TSheetLoad::Read(AArchiveName, AFolder, TileGrid());
+  AttachLoad(load);
+}
+
+void TSketraLayer::AttachLoad(TSheetLoad& ALoad) {
   Clean();
   FLoadReport.clear();
   // What is loaded is nobody's change to undo; an item refused on the way is freed at once.
@@ -749,8 +715,42 @@ void TSketraLayer::LoadArchive(const QString& AArchiveName, const QString& AFold
     bool& Flag;
     ~TLoadingEnd() { Flag = false; }
   } loadingEnd{FLoading};
-  TArchiveLoad sink(*this);
   // Items that name the same media file share one copy of it.
   TMediaFileCache media;
-  TSheetArchiveReader(AFolder, LineTileSize).Read(AArchiveName, sink);
+  using TKind = TSheetLoad::TStep::TKind;
+  for (const TSheetLoad::TStep& step : ALoad.Steps()) {
+    switch (step.Kind) {
+      case TKind::Report:
+        Report(step.Text);
+        break;
+      case TKind::PenStyle:
+        if (!ReadJsonToObject(QStringLiteral("TSketraPenStyte"), step.Text, *PenStyte()).Ok())
+          Report(QStringLiteral("config.json cannot be read"));
+        break;
+      case TKind::Item:
+        LoadItemFile(step.ItemKind, step.Text, step.Entry);
+        break;
+      case TKind::Tile:
+        AttachTile(step.TileIndex, step.Ink.get());
+        break;
+    }
+  }
+}
+
+void TSketraLayer::AttachTile(qint64 AIndex, TInkLayer* AInk) {
+  const int columns = TileColumns();
+  if (AInk == nullptr) {
+    if (AIndex >= 0 && AIndex < LineLayerCount()) FLineLayerList[static_cast<size_t>(AIndex)].reset();
+    return;
+  }
+  TInkLayer* tile =
+      columns > 0 ? CreateLineLayer(static_cast<int>(AIndex % columns), static_cast<int>(AIndex / columns))
+                  : nullptr;
+  if (tile != nullptr && tile->TakeInk(*AInk)) {
+    tile->Changed();
+    return;
+  }
+  // Read for another picture than the one the sheet now lies on.
+  Report(QStringLiteral("%1.linebuf: no tile of the picture has that index or size, skipped").arg(AIndex));
+  if (tile != nullptr) FLineLayerList[static_cast<size_t>(AIndex)].reset();
 }

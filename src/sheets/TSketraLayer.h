@@ -9,6 +9,7 @@
 #include "drawing/T2DLayerBase.h"
 #include "platform/raster/TFloatRect.h"
 #include "records/SketraEnums.h"
+#include "sheets/TSheetLoad.h"
 
 class T2DAudioItem;
 class T2DLineItem;
@@ -76,8 +77,16 @@ class TSketraLayer : public T2DLayerBase {
   // Empties the sheet and rebuilds it from an archive file, extracting media into AFolder; keeps the
   // archive.
   void LoadArchive(const QString& AArchiveName, const QString& AFolder);
+  // Takes over what TSheetLoad::Read made of an archive (on any thread): empties the sheet, then
+  // builds its pen style, items and ink in the archive's order, as LoadArchive does. The load's ink
+  // tiles are moved into the sheet.
+  void AttachLoad(TSheetLoad& ALoad);
+  // The ink tile grid of the picture the sheet lies on.
+  TSheetTileGrid TileGrid() const;
   // The archive path of this sheet in the project folder.
   QString ArchiveFileName() const;
+  // The same for a sheet id in a project folder (ending with a separator).
+  static QString ArchiveFileName(const QString& AFolder, qint32 APaperID);
   // What the last load skipped or failed on, one line each.
   const QStringList& LoadReport() const { return FLoadReport; }
 
@@ -128,6 +137,7 @@ class TSketraLayer : public T2DLayerBase {
   // An item of a loaded archive; its JSON's file names are already made safe.
   bool LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const QString& AEntry);
   void Report(const QString& AText);
+  void AttachTile(qint64 AIndex, TInkLayer* AInk);
 
   TFloatPoint FObjectOffset{0, 0};
   bool FLineDirty = false;

@@ -23,6 +23,7 @@
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAudioItem.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "editor/TFrmSaveDlg.h"
 #include "editor/TIniFile.h"
@@ -1009,6 +1010,182 @@ TEST_F(PaperEditorServiceTest, DraftOfASheetChangedOnTheCloudSinceIsOfferedWithA
   ASSERT_FALSE(shown.empty());
   EXPECT_TRUE(shown[0].Text.contains(QStringLiteral("云端副本较新"))) << shown[0].Text.toStdString();
   EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+// Alice's project with six more sheets of hers, each with its own rectangle and ink, the third
+// hidden, saved and opened again in a new window.
+TEST_F(PaperEditorServiceTest, ManySheetsLoadOffTheWindowAndComeBackAsSaved) {
+  Open(kAlice, FService.AliceToken);
+  constexpr int kMore = 6;
+  for (int i = 0; i < kMore; ++i) {
+    TSketraLayer* sheet = FEditor->CreateNewSketra(0x30000000u | static_cast<quint32>(0x20 * i));
+    Draw(sheet, TFloatRect{20.0f + 30 * i, 30, 60.0f + 30 * i, 70});
+    if (i == 2) sheet->SetVisible(false);
+  }
+  ASSERT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+  // What the window shows before it closes: the order, visibility, items and ink of every sheet.
+  struct TSeen {
+    qint32 ID;
+    bool Visible;
+    std::vector<TFloatRect> Items;
+    bool Ink;
+  };
+  auto seen = [&] {
+    std::vector<TSeen> out;
+    const TPaperLayerList& list = FEditor->DrawPanel()->PaperLayerList();
+    for (int i = 0; i < list.Count(); ++i) {
+      TSeen s{list[i]->Config()->PaperID(), list[i]->Visible(), {}, false};
+      for (T2DDrawObjectItem* item : list[i]->DrawObjectList()) s.Items.push_back(item->Location());
+      for (int t = 0; t < list[i]->LineLayerCount(); ++t)
+        if (list[i]->LineLayer(t) != nullptr && list[i]->LineLayer(t)->AnyInk()) s.Ink = true;
+      out.push_back(std::move(s));
+    }
+    return out;
+  };
+  const std::vector<TSeen> before = seen();
+  ASSERT_EQ(before.size(), 2u + kMore);
+  const qint32 current = FEditor->DrawPanel()->CurPaperLayer()->Config()->PaperID();
+  // One sheet's archive on the service is damaged: the others still load, and it says why.
+  const qint32 damaged = before[4].ID;
+  {
+    const QString junk = FData.filePath(QStringLiteral("junk.zip"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 this is no archive");
+    f.close();
+    std::unique_ptr<TSketraCloud> alice = MakeCloudClient(FService, kAlice, FService.AliceToken);
+    ASSERT_TRUE(alice->UploadPaperConfig(kProject, damaged, junk, false));
+  }
+  FEditor.reset();
+
+  // The gauge counts the picture and each sheet while the window keeps its event loop running.
+  std::vector<int> gauge;
+  bool editableWhileLoading = false;
+  bool shownWhileLoading = false;
+  SignIn(kAlice, FService.AliceToken);
+  FEditor = std::make_unique<TOstrelPaperEditor>(FEditorBus.get());
+  FEditor->Cloud().SetBaseURL(FService.BaseURL);
+  QObject::connect(FEditor->Gauge(), &QProgressBar::valueChanged, [&](int AValue) {
+    if (!FEditor->IsProjectLoading() || AValue <= 0) return;
+    gauge.push_back(AValue);
+    // Until the last sheet is in, no sheet is current and nothing can be edited; the sheets that
+    // are in wait hidden, so that the view composes the stack once.
+    if (FEditor->DrawPanel()->CurPaperLayer() != nullptr || FEditor->IsAllowWork() ||
+        FEditor->Component("BtnPaper")->isEnabled())
+      editableWhileLoading = true;
+    const TPaperLayerList& list = FEditor->DrawPanel()->PaperLayerList();
+    for (int i = 0; i < list.Count(); ++i)
+      if (list[i]->Visible()) shownWhileLoading = true;
+  });
+  FEditor->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->Gauge()->isHidden(); }, 30000));
+  EXPECT_FALSE(FEditor->IsProjectLoading());
+  EXPECT_TRUE(FEditor->IsAllowWork());
+  EXPECT_FALSE(editableWhileLoading);
+  EXPECT_FALSE(shownWhileLoading);
+  std::vector<int> expected;
+  for (int i = 1; i <= 2 + kMore + 1; ++i) expected.push_back(i);
+  EXPECT_EQ(gauge, expected);
+  EXPECT_EQ(FEditor->windowTitle(), QStringLiteral("示例楼层平面 - 示例设计组(1) - Sketra"));
+
+  const std::vector<TSeen> after = seen();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i].ID, before[i].ID) << i;
+    EXPECT_EQ(after[i].Visible, before[i].Visible) << i;
+    if (after[i].ID == damaged) continue;
+    EXPECT_EQ(after[i].Items, before[i].Items) << i;
+    EXPECT_EQ(after[i].Ink, before[i].Ink) << i;
+  }
+  TSketraLayer* broken = Sheet(damaged);
+  ASSERT_NE(broken, nullptr);
+  EXPECT_EQ(broken->DrawObjectList().Count(), 0);
+  ASSERT_EQ(broken->LoadReport().size(), 1);
+  EXPECT_TRUE(broken->LoadReport()[0].startsWith(QStringLiteral("archive cannot be opened")))
+      << broken->LoadReport()[0].toStdString();
+  EXPECT_TRUE(Sheet(before[5].ID)->LoadReport().isEmpty());
+  EXPECT_EQ(FEditor->DrawPanel()->CurPaperLayer()->Config()->PaperID(), current);
+  // Read once: the archives are gone from the project folder.
+  for (const TSeen& s : before)
+    EXPECT_FALSE(QFileInfo::exists(TSketraLayer::ArchiveFileName(FEditor->DrawPanel()->ProjectPath(), s.ID)));
+}
+
+TEST_F(PaperEditorServiceTest, ClosingOrLoadingAgainInTheMiddleOfTheLoadIsSafe) {
+  Open(kAlice, FService.AliceToken);
+  for (int i = 0; i < 8; ++i) Draw(FEditor->CreateNewSketra(0x30FF0000u), TFloatRect{20, 30, 60, 70});
+  ASSERT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+  FEditor.reset();
+
+  // Closed by the user while the sheets come in: the load stops, and the window goes cleanly.
+  SignIn(kAlice, FService.AliceToken);
+  FEditor = std::make_unique<TOstrelPaperEditor>(FEditorBus.get());
+  FEditor->Cloud().SetBaseURL(FService.BaseURL);
+  FEditor->show();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return FEditor->IsProjectLoading() || FEditor->Gauge()->isHidden(); }, 30000));
+  ASSERT_TRUE(FEditor->IsProjectLoading()) << "the load ended before the test could close the window";
+  EXPECT_TRUE(FEditor->close());
+  EXPECT_FALSE(FEditor->IsProjectLoading());
+  const int attached = FEditor->DrawPanel()->PaperLayerList().Count();
+  EXPECT_LT(attached, 10);
+  QTest::qWait(100);
+  EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), attached)
+      << "nothing is attached after the close";
+  FEditor.reset();
+
+  // The download's end comes again while a load runs: the first gives way, the second finishes.
+  SignIn(kAlice, FService.AliceToken);
+  FEditor = std::make_unique<TOstrelPaperEditor>(FEditorBus.get());
+  FEditor->Cloud().SetBaseURL(FService.BaseURL);
+  FEditor->show();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return FEditor->IsProjectLoading() || FEditor->Gauge()->isHidden(); }, 30000));
+  FEditor->DoProjectDownFinish(&FEditor->Cloud(), 0, kProject);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->Gauge()->isHidden(); }, 30000));
+  EXPECT_TRUE(FEditor->IsAllowWork());
+  EXPECT_TRUE(FEditor->DrawPanel()->Inited());
+  EXPECT_GE(FEditor->DrawPanel()->PaperLayerList().Count(), 10);
+
+  // Destroyed while loading, without a close first.
+  FEditor.reset();
+  SignIn(kAlice, FService.AliceToken);
+  FEditor = std::make_unique<TOstrelPaperEditor>(FEditorBus.get());
+  FEditor->Cloud().SetBaseURL(FService.BaseURL);
+  FEditor->show();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return FEditor->IsProjectLoading() || FEditor->Gauge()->isHidden(); }, 30000));
+  FEditor.reset();
+  QTest::qWait(100);
+}
+
+// Every sheet stores its first voice note as "0.audio" in the same project folder: each sheet of an
+// opened project still plays its own.
+TEST_F(PaperEditorServiceTest, VoiceNotesOfSeveralSheetsKeepTheirOwnSoundsWhenOpened) {
+  Open(kAlice, FService.AliceToken);
+  std::vector<std::pair<TSketraLayer*, QByteArray>> notes;
+  for (int i = 0; i < 3; ++i) {
+    TSketraLayer* sheet = FEditor->CreateNewSketra(0x30FF0000u);
+    auto* voice = dynamic_cast<T2DAudioItem*>(sheet->CreateDrawObject(DS_Audio));
+    ASSERT_NE(voice, nullptr);
+    voice->SetLocation({40, 20, 126, 54});
+    voice->SetStream(QByteArray("#!AMR\n") + QByteArray(200 + i, static_cast<char>('a' + i)));
+    sheet->SetModified(true);
+    notes.emplace_back(sheet, voice->Stream());
+  }
+  ASSERT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+  std::vector<std::pair<qint32, QByteArray>> saved;
+  for (const auto& [sheet, sound] : notes) saved.emplace_back(sheet->Config()->PaperID(), sound);
+  FEditor.reset();
+
+  Open(kAlice, FService.AliceToken);
+  for (const auto& [id, sound] : saved) {
+    TSketraLayer* sheet = Sheet(id);
+    ASSERT_NE(sheet, nullptr) << id;
+    ASSERT_EQ(sheet->DrawObjectList().Count(), 1) << id;
+    auto* voice = dynamic_cast<T2DAudioItem*>(sheet->DrawObjectList()[0]);
+    ASSERT_NE(voice, nullptr) << id;
+    EXPECT_EQ(voice->Stream(), sound) << id;
+  }
 }
 
 }  // namespace

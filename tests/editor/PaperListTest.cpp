@@ -71,6 +71,7 @@ class PaperListTest : public ::testing::Test {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
     ASSERT_TRUE(image.save(file, "PNG"));
     FEditor->DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->IsProjectLoading(); }, 10000));
     ASSERT_TRUE(FEditor->IsAllowWork());
     while (Panel()->PaperLayerList().Count() > 0) Panel()->Remove2DLayer(Panel()->PaperLayerList()[0]);
   }

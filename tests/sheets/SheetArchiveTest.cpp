@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "SheetTestSupport.h"
@@ -20,6 +22,7 @@
 #include "platform/raster/TBitmap32.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
+#include "sheets/TSheetLoad.h"
 #include "sheets/TSketraLayer.h"
 #include "sheets/archive/Bmp32File.h"
 #include "sheets/archive/TZipArchive.h"
@@ -238,6 +241,89 @@ TEST_F(SheetArchiveTest, LoadingDeletesTheArchiveAndASecondLoadLeavesTheSheetEmp
   sheet->LoadConfig();
   EXPECT_EQ(sheet->DrawObjectList().Count(), 0);
   EXPECT_EQ(sheet->LineLayerCount(), 0);
+}
+
+// The archive is read on another thread into a load that belongs to no sheet; attached later, the
+// sheet is what loading it in place gives: the same items in the same order, ink, style and report.
+TEST_F(SheetArchiveTest, ReadOnAWorkerThreadAndAttachedLaterIsTheSameAsALoad) {
+  TSketraLayer* sheet = NewSheet(11);
+  sheet->PenStyte()->SetPenColor(PC_Blue);
+  float y = 5;
+  for (T2DDrawStyte kind : {DS_Rectangle, DS_Ellipse, DS_ColorText, DS_Arrow, DS_CloudRect}) {
+    sheet->CreateDrawObject(kind)->SetLocation(TFloatRect{10, y, 90, y + 30});
+    y += 20;
+  }
+  Stroke(sheet, {{10, 10}, {290, 190}});
+  const QString archive = FTemp.filePath(QStringLiteral("sheet.zip"));
+  ASSERT_TRUE(sheet->WriteArchive(archive));
+  // An entry the loader reports, between items and tiles, keeps its place in the report.
+  {
+    std::vector<TArchiveEntry> entries = ReadArchive(archive);
+    const auto firstTile = std::find_if(entries.begin(), entries.end(), [](const TArchiveEntry& AEntry) {
+      return AEntry.Name.endsWith(QStringLiteral(".linebuf"));
+    });
+    entries.insert(firstTile, TArchiveEntry{QStringLiteral("9_99.json"), Json("{}")});
+    TZipArchive zip;
+    ASSERT_TRUE(zip.OpenForWrite(archive));
+    for (const TArchiveEntry& e : entries) ASSERT_TRUE(zip.AddEntry(e.Name, e.Data));
+    ASSERT_TRUE(zip.Close());
+  }
+
+  auto inPlace = MakePanel();
+  TSketraLayer* loaded = NewSheetOn(*inPlace, 11);
+  loaded->LoadArchive(archive, ProjectFolder());
+
+  auto later = MakePanel();
+  TSketraLayer* attached = NewSheetOn(*later, 11);
+  const TSheetTileGrid grid = attached->TileGrid();
+  EXPECT_EQ(grid.Columns(), attached->TileColumns());
+  EXPECT_EQ(grid.Rows(), attached->TileRows());
+  TSheetLoad load;
+  std::thread reader([&] { load = TSheetLoad::Read(archive, ProjectFolder(), grid); });
+  reader.join();
+  EXPECT_EQ(attached->DrawObjectList().Count(), 0) << "reading changes no sheet";
+  attached->AttachLoad(load);
+
+  EXPECT_FALSE(loaded->LoadReport().isEmpty());
+  EXPECT_EQ(attached->LoadReport(), loaded->LoadReport());
+  EXPECT_EQ(attached->PenStyte()->PenColor(), PC_Blue);
+  ASSERT_EQ(attached->DrawObjectList().Count(), sheet->DrawObjectList().Count());
+  for (int i = 0; i < sheet->DrawObjectList().Count(); ++i) {
+    EXPECT_EQ(attached->DrawObjectList()[i]->DrawStyte, sheet->DrawObjectList()[i]->DrawStyte) << i;
+    EXPECT_EQ(attached->DrawObjectList()[i]->Location(), sheet->DrawObjectList()[i]->Location()) << i;
+  }
+  ASSERT_EQ(attached->LineLayerCount(), sheet->LineLayerCount());
+  int tiles = 0;
+  for (int i = 0; i < sheet->LineLayerCount(); ++i) {
+    TInkLayer* want = sheet->LineLayer(i);
+    TInkLayer* got = attached->LineLayer(i);
+    ASSERT_EQ(got == nullptr, want == nullptr || !want->AnyInk()) << i;
+    if (got == nullptr) continue;
+    ++tiles;
+    EXPECT_EQ(got->ToImage(), want->ToImage()) << i;
+    EXPECT_EQ(got->LayerCollection(), &later->Layers()) << i;
+  }
+  EXPECT_GE(tiles, 2);
+  EXPECT_EQ(attached->CommandCount(), 0) << "what is loaded is nobody's change to undo";
+}
+
+// Ink read for one picture cannot land on a sheet that lies on another: it is reported and skipped.
+TEST_F(SheetArchiveTest, InkReadForAnotherPictureIsReportedAndSkipped) {
+  // The last column of tiles of a 300 px wide picture is 44 px wide; on a 500 px one it is full.
+  TSketraLayer* sheet = NewSheet(11);
+  Stroke(sheet, {{260, 10}, {290, 60}});
+  ASSERT_NE(sheet->LineLayer(2), nullptr);
+  ASSERT_EQ(sheet->LineLayer(2)->Width(), 44);
+  const QString archive = FTemp.filePath(QStringLiteral("sheet.zip"));
+  ASSERT_TRUE(sheet->WriteArchive(archive));
+  TSheetLoad load = TSheetLoad::Read(archive, ProjectFolder(), sheet->TileGrid());
+
+  auto other = MakePanel(500, 400);
+  TSketraLayer* attached = NewSheetOn(*other, 11);
+  attached->AttachLoad(load);
+  for (int i = 0; i < attached->LineLayerCount(); ++i) EXPECT_EQ(attached->LineLayer(i), nullptr) << i;
+  EXPECT_FALSE(attached->LoadReport().filter(QStringLiteral(".linebuf")).isEmpty())
+      << attached->LoadReport().join('\n').toStdString();
 }
 
 TEST_F(SheetArchiveTest, RoundTripOfEveryItemKindAndInkOnSeveralTiles) {
