@@ -203,6 +203,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   TFloatPoint MouseCenter() const { return FMouseCenter; }
   // Milliseconds of a steady clock; pen points are spaced by it. Replaceable (tests drive it).
   std::function<quint32()> TickCount;
+  // What TickCount is unless replaced.
+  static quint32 SteadyTickCount();
 
   // Sets the tool back to the one the current sheet last used.
   void RestorDrawStyte();

@@ -1,0 +1,213 @@
+// The draw panel's mouse input: presses, moves and releases from the view, handed to the layers and
+// turned into the current tool's strokes, shapes and drags.
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/T2DDrawPanel.h"
+#include "canvas/TRubberbandLayerEx.h"
+#include "canvas/ViewCursors.h"
+#include "drawing/T2DAffineItem.h"
+#include "drawing/T2DLineItem.h"
+#include "drawing/T2DTextItem.h"
+#include "sheets/TSketraLayer.h"
+
+namespace {
+
+// Items whose own click the pen-style window must not hide behind.
+bool IsNoteOrPicture(const T2DDrawObjectItem* AItem) {
+  if (AItem == nullptr) return false;
+  switch (AItem->DrawStyte) {
+    case DS_Text:
+    case DS_ColorText:
+    case DS_TextRoundRect:
+    case DS_TextEllipse:
+    case DS_Audio:
+    case DS_Picture:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ---- mouse input -------------------------------------------------------------------------------
+
+QPoint T2DDrawPanel::PicturePoint(int X, int Y) const {
+  const QPointF p = ControlToBitmap(X, Y);
+  return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+}
+
+void T2DDrawPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomLayer* hit = nullptr;
+  if (FLayerMouseEvents) {
+    FDeliveringPress = true;
+    hit = FLayers.MouseDown(Button, Shift, X, Y);
+    FDeliveringPress = false;
+  }
+  ViewMouseDown(Button, Shift, X, Y, hit);
+}
+
+void T2DDrawPanel::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FLayerMouseEvents) FLayers.MouseMove(Shift, X, Y);
+  ViewMouseMove(Shift, X, Y);
+}
+
+void T2DDrawPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FLayerMouseEvents || FLayers.MouseListener() != nullptr) FLayers.MouseUp(Button, Shift, X, Y);
+  ViewMouseUp(Button, Shift, X, Y);
+}
+
+void T2DDrawPanel::MouseWheel(int ADelta) {
+  ScrollBy(0, -ADelta / 20);
+  SyncScrollBars();
+}
+
+void T2DDrawPanel::TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpacing) {
+  if (!FIsDrawLineMode) {
+    FIsDrawLineMode = true;
+    ASheet->DrawLineObject()->Clear();
+    ASheet->DrawLineObject()->SetCurPenStyte();
+  }
+  const quint32 now = TickCount ? TickCount() : SteadyTickCount();
+  if (now - FLastTick <= ASpacing) return;
+  ASheet->SetLineDirty(true);
+  const QPointF p = ControlToBitmap(X, Y);
+  ASheet->DrawLineObject()->AddPoint(static_cast<float>(p.x()), static_cast<float>(p.y()));
+  ASheet->SetModified(true);
+  // The point is burnt into the ink on the next paint, and the ink tells what it touched.
+  RequestRepaint();
+  FLastTick = now;
+}
+
+void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y, TCustomLayer* LayerHit) {
+  FIsMouseMove = false;
+  FIsMouseDown = true;
+  FMouseMoveX = X;
+  FMouseMoveY = Y;
+  if (Button == TMouseButton::mbLeft) {
+    CloseToolPopups();
+    if (FDrawStyte == DS_Handle) SetCursor(crClosedHand);
+  }
+  TSketraLayer* sheet = FCurPaperLayer;
+  if (sheet == nullptr) return;
+  auto* positioned = dynamic_cast<TPositionedLayer*>(LayerHit);
+  if (positioned == nullptr || !positioned->Visible()) ClearSelection();
+  if (FDrawStyte != DS_Move) FCurDrawObject = nullptr;
+  // Space turns the press into a drag of the view, and another user's sheet only scrolls.
+  if (FVKSPACEDown || !sheet->CanEdit()) return;
+  if (FDrawStyte == DS_Eraser) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    const QPoint p = PicturePoint(X, Y);
+    sheet->EraseAt(p.x(), p.y());
+  } else if (Button == TMouseButton::mbLeft) {
+    if (FDrawStyte == DS_Pen && FCurDrawObject == nullptr) {
+      TakePenPoint(sheet, X, Y, 30);
+    } else if (FCurDrawObject == nullptr) {
+      if (FDrawStyte == DS_ColorText)
+        Add2DControl(CS_ColorText, X, Y);
+      else if (FDrawStyte == DS_Audio)
+        Add2DControl(CS_Audio, X, Y);
+      else
+        sheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
+    }
+    sheet->SetModified(FCurDrawObject != nullptr || FDrawStyte == DS_Pen || sheet->Modified());
+  }
+  if (FDrawStyte == DS_Eraser || FDrawStyte == DS_Pen) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    RequestRepaint();
+  }
+}
+
+void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
+  if (!(FRBLayer->Visible() && FRBLayer->HitTest(X, Y))) HideHint();
+  TSketraLayer* sheet = FCurPaperLayer;
+  const bool leftHeld = (Shift & ssLeft) != 0;
+  const bool editable = sheet != nullptr && sheet->CanEdit();
+  if (FVKSPACEDown || FDrawStyte == DS_Handle || !editable) {
+    // Dragging the view: the only thing a sheet the user may not edit allows.
+    if ((FVKSPACEDown || FDrawStyte == DS_Handle) && FIsMouseDown) {
+      ScrollBy(FMouseMoveX - X, FMouseMoveY - Y);
+      SyncScrollBars();
+      FMouseMoveX = X;
+      FMouseMoveY = Y;
+    }
+    if (FIsMouseDown) FIsMouseMove = true;
+    return;
+  }
+  if (FDrawStyte == DS_Eraser) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    if (FIsMouseDown) {
+      const QPoint p = PicturePoint(X, Y);
+      sheet->EraseAt(p.x(), p.y());
+      RequestRepaint();
+    } else {
+      RepaintFront();
+    }
+    if (FIsMouseDown) FIsMouseMove = true;
+    return;
+  }
+  if (leftHeld && FIsMouseDown) {
+    if (FDrawStyte == DS_Pen && FCurDrawObject == nullptr)
+      TakePenPoint(sheet, X, Y, 5);
+    else if (FCurDrawObject == nullptr)
+      sheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
+    sheet->SetModified(FCurDrawObject != nullptr || FDrawStyte == DS_Pen || sheet->Modified());
+  }
+  if (FDrawStyte == DS_Pen || FDrawStyte == DS_ColorText || FDrawStyte == DS_Audio) {
+    FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
+    RepaintFront();
+  }
+  if (FIsMouseDown) FIsMouseMove = true;
+}
+
+void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
+  FIsMouseDown = false;
+  if (FDrawStyte == DS_Handle && Button == TMouseButton::mbLeft) SetCursor(crOpenHand);
+  TSketraLayer* sheet = FCurPaperLayer;
+  if (sheet == nullptr || !sheet->CanEdit() || FVKSPACEDown) return;
+  if (Button == TMouseButton::mbRight) {
+    if (sheet->Visible()) {
+      if (FDrawStyte == DS_Eraser) {
+        FToolPopupOpen = true;
+        if (OnToolPopup) OnToolPopup(TToolPopupKind::EraserSize);
+      } else if (!IsNoteOrPicture(FCurDrawObject)) {
+        FToolPopupOpen = true;
+        if (OnToolPopup) OnToolPopup(TToolPopupKind::PenStyte);
+      }
+    }
+    FLayers.ReleaseMouseCapture();
+    return;
+  }
+  if (Button != TMouseButton::mbLeft) return;
+  if (FIsDrawLineMode) {
+    // The points taken since the last paint are burnt in before the buffer is emptied.
+    if (sheet->LineDirty()) sheet->FlushLine();
+    sheet->DrawLineObject()->Clear();
+    FIsDrawLineMode = false;
+  }
+  const QPoint p = PicturePoint(X, Y);
+  sheet->EndDrawObject(p.x(), p.y());
+  ReturnToMove();
+  if (OnDrawObject) OnDrawObject(sheet);
+}
+
+void T2DDrawPanel::ViewMouseEnter() {
+  FIsMouseEnter = true;
+  if (!FIsMouseDown) DoViewMouseEnter();
+  RepaintFront();
+}
+
+void T2DDrawPanel::ViewMouseLeave() {
+  FIsMouseEnter = false;
+  SetCursor(crDefault);
+  RepaintFront();
+}
+
+void T2DDrawPanel::DoGesture(int AGestureID) {
+  if (AGestureID == 1) {
+    if (FCurPaperLayer != nullptr && FCurPaperLayer->Visible()) FCurPaperLayer->SetVisible(false);
+  } else if (AGestureID == 2) {
+    if (OnRightGesture) OnRightGesture();
+  }
+}
