@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/EditorBenchSession.h"
 #include "canvas/T2DDrawPanel.h"
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
@@ -87,12 +88,6 @@ void Fill(TSketraLayer* ASheet, int ASeed) {
   ASheet->SetModified(true);
 }
 
-qint64 ThreadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 bool Loaded(TOstrelPaperEditor& AEditor) {
   return AEditor.IsAllowWork() && AEditor.Gauge()->isHidden() && AEditor.DrawPanel()->Inited();
 }
@@ -125,42 +120,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the project was not made: %s\n", qPrintable(project));
     return 1;
   }
-  qputenv("APPDATA", data.filePath("appdata").toUtf8());
-  qputenv("SKETRA_SESSION_FILE", data.filePath("host/session").toUtf8());
-  qputenv("SKETRA_PROJECT_TYPE", "0");
-  qputenv("SKETRA_PROJECT_ID", project.toUtf8());
-  qunsetenv("SKETRA_CLOUD_URL");
-  TIpcResult opened;
-  std::unique_ptr<TMessageBus> hostBus = TMessageBus::Open(data.filePath("run"), &opened);
-  std::unique_ptr<TMessageBus> editorBus = TMessageBus::Open(data.filePath("run"), &opened);
-  if (!hostBus || !editorBus) {
-    std::fprintf(stderr, "no message bus: %s\n", qPrintable(opened.Reason));
-    return 1;
-  }
-  THostSession session;
-  session.Server = service.BaseURL;
-  session.UserID = TCloudServiceProcess::kAlice;
-  session.NickName = QStringLiteral("张工");
-  session.Token = service.AliceToken;
-  session.MsgEndpoint = hostBus->Handle();
-  if (!session.Save(THostSession::FileName(), &error)) {
-    std::fprintf(stderr, "no session: %s\n", qPrintable(error));
-    return 1;
-  }
+  TEditorBenchSession host;
+  if (!host.Start(service, data, project.toUtf8())) return 1;
 
   // Any message box is answered, so the run never hangs on one.
   QTimer answerer;
-  QObject::connect(&answerer, &QTimer::timeout, [&] {
-    if (auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget())) {
-      std::fprintf(stderr, "message: %s\n", qPrintable(box->LbInfo()->text()));
-      box->BtnOkClick();
-    }
-  });
-  answerer.start(50);
+  AnswerMessageBoxes(answerer);
 
   // The project's 20 sheets, made and saved once through the window.
   {
-    TOstrelPaperEditor editor(editorBus.get());
+    TOstrelPaperEditor editor(host.EditorBus.get());
     editor.Cloud().SetBaseURL(service.BaseURL);
     editor.setGeometry(0, 0, 1280, 900);
     editor.show();
@@ -209,7 +178,7 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (int r = 0; r < rounds; ++r) {
     gaps.clear();
-    TOstrelPaperEditor editor(editorBus.get());
+    TOstrelPaperEditor editor(host.EditorBus.get());
     editor.Cloud().SetBaseURL(service.BaseURL);
     editor.setGeometry(0, 0, 1280, 900);
     gauge = editor.Gauge();

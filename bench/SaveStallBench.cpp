@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/EditorBenchSession.h"
 #include "canvas/T2DDrawPanel.h"
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
@@ -64,18 +65,6 @@ void Fill(TSketraLayer* ASheet, int ASeed) {
   ASheet->SetModified(true);
 }
 
-// Processor time of the calling thread: tells a gap the UI thread spent working from one it spent
-// waiting for a processor on a busy machine.
-qint64 ThreadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-void SetEnv(const char* AName, const QByteArray& AValue) {
-  qputenv(AName, AValue);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,28 +81,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTemporaryDir data;
-  SetEnv("APPDATA", data.filePath("appdata").toUtf8());
-  SetEnv("SKETRA_SESSION_FILE", data.filePath("host/session").toUtf8());
-  SetEnv("SKETRA_PROJECT_TYPE", "0");
-  SetEnv("SKETRA_PROJECT_ID", QByteArray::number(TCloudServiceProcess::kProject));
-  qunsetenv("SKETRA_CLOUD_URL");
-  TIpcResult opened;
-  std::unique_ptr<TMessageBus> hostBus = TMessageBus::Open(data.filePath("run"), &opened);
-  std::unique_ptr<TMessageBus> editorBus = TMessageBus::Open(data.filePath("run"), &opened);
-  if (!hostBus || !editorBus) {
-    std::fprintf(stderr, "no message bus: %s\n", qPrintable(opened.Reason));
-    return 1;
-  }
-  THostSession session;
-  session.Server = service.BaseURL;
-  session.UserID = TCloudServiceProcess::kAlice;
-  session.NickName = QStringLiteral("张工");
-  session.Token = service.AliceToken;
-  session.MsgEndpoint = hostBus->Handle();
-  if (!session.Save(THostSession::FileName(), &error)) {
-    std::fprintf(stderr, "no session: %s\n", qPrintable(error));
-    return 1;
-  }
+  TEditorBenchSession host;
+  if (!host.Start(service, data, QByteArray::number(TCloudServiceProcess::kProject))) return 1;
   // Alice's demo sheet and 19 more of hers.
   {
     std::unique_ptr<TSketraCloud> admin =
@@ -131,7 +100,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  TOstrelPaperEditor editor(editorBus.get());
+  TOstrelPaperEditor editor(host.EditorBus.get());
   editor.Cloud().SetBaseURL(service.BaseURL);
   editor.setGeometry(0, 0, 1280, 900);
   editor.show();
@@ -148,13 +117,7 @@ int main(int argc, char** argv) {
 
   // Any message box (a failed save) is answered, so the run never hangs on one.
   QTimer answerer;
-  QObject::connect(&answerer, &QTimer::timeout, [&] {
-    if (auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget())) {
-      std::fprintf(stderr, "message: %s\n", qPrintable(box->LbInfo()->text()));
-      box->BtnOkClick();
-    }
-  });
-  answerer.start(50);
+  AnswerMessageBoxes(answerer);
 
   QElapsedTimer clock;
   clock.start();
