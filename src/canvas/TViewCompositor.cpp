@@ -217,9 +217,12 @@ void TViewCompositor::PaintBackground(TBitmap32& ABuffer, const QRect& AArea, co
 }
 
 void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegion& ARegion,
-                                    const TViewContent& AContent, size_t ABegin, size_t AEnd) {
+                                    const TViewContent& AContent, size_t ABegin, size_t AEnd,
+                                    const QPoint& AOrigin) {
   QImage& image = ACache.Image();
   const QRect view = image.rect();
+  // What the cache covers in view coordinates, where the layers and the tiles are placed.
+  const QRect covered = view.translated(AOrigin);
   // The runs' tiles first: painting them moves the layers' mapping for a while.
   std::vector<const TSegment*> segments;
   for (const TSegment& segment : FSegments) {
@@ -229,13 +232,13 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
                                                [](const TCustomLayer* l) { return l->Visible(); }))
       continue;
     segments.push_back(&segment);
-    if (segment.Run != nullptr) EnsureTiles(*segment.Run, ARegion, AContent, view);
   }
+  EnsureAllTiles(segments, ARegion.translated(AOrigin), AContent, covered);
   // Where each layer painted directly reaches, once for every rectangle of the region.
   std::vector<QRect> reach(AEnd - ABegin);
   for (const TSegment* segment : segments)
     if (segment->Run == nullptr && FLayers[segment->Begin]->Visible())
-      reach[segment->Begin - ABegin] = PaintBounds(FLayers[segment->Begin], view);
+      reach[segment->Begin - ABegin] = PaintBounds(FLayers[segment->Begin], covered).translated(-AOrigin);
   const bool banded = std::any_of(segments.begin(), segments.end(), [](const TSegment* s) { return s->Run; });
   for (const QRect& rect : ARegion) {
     QRect whole = rect.intersected(view);
@@ -243,7 +246,7 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
     // About 256 KB a band, in whole tile rows: a narrow strip is one band.
     const int bandRows = kTileSize * std::max(1, (1 << 16) / std::max(1, whole.width()) / kTileSize);
     // Layers round halves to even: a part is painted from an even corner, as the whole view is, so that
-    // its pixels are the ones a paint of the whole view gives.
+    // its pixels are the ones a paint of the whole view gives (the origin is even too).
     whole.setLeft(whole.left() & ~1);
     whole.setTop(whole.top() & ~1);
     // With tiles to lay, band by band: the whole stack is laid over a band while it is still in the
@@ -255,7 +258,7 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
       top = bottom + 1;
       TBitmap32 part = PartOf(image, area);
       if (AUnder) {
-        PaintBackground(part, area, AContent);
+        PaintBackground(part, area.translated(AOrigin), AContent);
       } else {
         // The scene starts from the part under the current sheet, and its layers are painted over it
         // in turn, exactly as if the whole stack were painted at once.
@@ -264,10 +267,10 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
         p.drawImage(QPoint(0, 0), FUnder.Image(), area);
       }
       const TViewMapping mapping = AContent.Layers.Mapping();
-      const TMappingGuard moved(AContent.Layers, area.topLeft());
+      const TMappingGuard moved(AContent.Layers, area.topLeft() + AOrigin);
       for (const TSegment* segment : segments) {
         if (segment->Run != nullptr) {
-          BlendTiles(*segment->Run, image, area);
+          BlendTiles(*segment->Run, image, area, AOrigin);
           continue;
         }
         const size_t i = segment->Begin;
@@ -292,6 +295,40 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
       }
     }
   }
+}
+
+void TViewCompositor::PaintPanStrip(TBitmap32& ABuffer, const QRect& AStrip, const QPoint& AShift,
+                                    const TViewContent& AContent) {
+  if (AStrip.isEmpty()) return;
+  if (!FAheadValid || !FAheadRect.contains(AStrip)) {
+    // Eight steps ahead, and at least a tile: through twenty sheets a strip a few pixels wide costs
+    // nearly as much to compose as one sixty pixels wide, being mostly the work of each row.
+    const int step = std::abs(AShift.x()) + std::abs(AShift.y());
+    const int depth = std::max(step, std::clamp(8 * step, kTileSize, 8 * kTileSize));
+    QRect ahead = AStrip;
+    if (AShift.x() < 0)
+      ahead.setWidth(depth);
+    else if (AShift.x() > 0)
+      ahead.setLeft(AStrip.right() + 1 - depth);
+    else if (AShift.y() < 0)
+      ahead.setHeight(depth);
+    else
+      ahead.setTop(AStrip.bottom() + 1 - depth);
+    // Composed from an even corner, as every part of the view is.
+    ahead.setLeft(ahead.left() & ~1);
+    ahead.setTop(ahead.top() & ~1);
+    if (FAhead.Width() != ahead.width() || FAhead.Height() != ahead.height())
+      FAhead.SetSize(ahead.width(), ahead.height());
+    ComposeRegion(FAhead, true, QRegion(FAhead.Image().rect()), AContent, 0, FLayers.size(), ahead.topLeft());
+    FAheadRect = ahead;
+    FAheadValid = true;
+  }
+  const QImage& from = FAhead.Image();
+  QImage& to = ABuffer.Image();
+  const int x = AStrip.left() - FAheadRect.left();
+  for (int y = AStrip.top(); y <= AStrip.bottom(); ++y)
+    std::memcpy(to.scanLine(y) + AStrip.left() * 4, from.constScanLine(y - FAheadRect.top()) + x * 4,
+                static_cast<size_t>(AStrip.width()) * 4);
 }
 
 void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, const TViewFront& AFront) {
@@ -410,15 +447,23 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     FSceneLag = QPoint();
   }
   if (panOnly) {
+    if (FAheadValid) FAheadRect.translate(shift);
+  } else {
+    FAheadValid = false;
+  }
+  if (panOnly) {
     std::vector<TFrontPart> front = FrontParts(AFront, AContent.Geometry, ABuffer.Image().size());
-    QRegion direct = panExposed;
+    QRegion direct;
     for (const TFrontPart& part : FFront) direct += part.Rect.translated(shift);
     for (const TFrontPart& part : front) direct += part.Rect;
+    const bool oneAxis = (shift.x() == 0) != (shift.y() == 0);
+    if (oneAxis)
+      PaintPanStrip(ABuffer, panExposed.boundingRect(), shift, AContent);
+    else
+      direct += panExposed;
     direct &= view;
-    if (!direct.isEmpty()) {
-      ComposeRegion(ABuffer, true, direct, AContent, 0, FLayers.size());
-      ++FCompositeCount;
-    }
+    if (!direct.isEmpty()) ComposeRegion(ABuffer, true, direct, AContent, 0, FLayers.size());
+    if (oneAxis || !direct.isEmpty()) ++FCompositeCount;
     for (const TFrontPart& part : front) DrawFrontPart(ABuffer, part, AFront, AContent.Geometry);
     FFront = std::move(front);
     FBufferKey = ABuffer.Image().cacheKey();
@@ -684,7 +729,9 @@ size_t TViewCompositor::TileBytes() const {
 
 size_t TViewCompositor::CacheBytes() const {
   size_t bytes =
-      static_cast<size_t>(FUnder.Image().sizeInBytes() + FScene.Image().sizeInBytes()) + FTileBytes;
+      static_cast<size_t>(FUnder.Image().sizeInBytes() + FScene.Image().sizeInBytes() +
+                          FAhead.Image().sizeInBytes()) +
+      FTileBytes;
   for (const auto& [scale, picture] : FScaledPictures) bytes += static_cast<size_t>(picture.sizeInBytes());
   return bytes;
 }

@@ -179,13 +179,21 @@ class TViewCompositor {
   void SpoilRun(TRun& ARun, const QRect& AViewRect);
   void DropSet(TTileSet& ASet);
   void EnsureTiles(TRun& ARun, const QRegion& ARegion, const TViewContent& AContent, const QRect& AView);
-  void BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea);
+  // Makes the missing tiles of every run among ASegments (view coordinates).
+  void EnsureAllTiles(const std::vector<const TSegment*>& ASegments, const QRegion& ARegion,
+                      const TViewContent& AContent, const QRect& AView);
+  void BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea, const QPoint& AOrigin);
   void TrimTiles(const QRect& AView);
 
   // Composes ARegion of one cache: the background (under only) and the layers [ABegin, AEnd) that
-  // reach it, each painted into that rectangle alone.
+  // reach it, each painted into that rectangle alone. The cache's top left lies at AOrigin in the view
+  // (even; not the view's own corner only for the look-ahead, which is never composed while a note is
+  // being edited).
   void ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegion& ARegion, const TViewContent& AContent,
-                     size_t ABegin, size_t AEnd);
+                     size_t ABegin, size_t AEnd, const QPoint& AOrigin = QPoint());
+  // A pan along one axis: the strip that came into view, taken from the look-ahead, which is composed
+  // afresh (reaching past the edge the view moves towards) when it does not hold the strip.
+  void PaintPanStrip(TBitmap32& ABuffer, const QRect& AStrip, const QPoint& AShift, const TViewContent& AContent);
   void PaintBackground(TBitmap32& ABuffer, const QRect& AArea, const TViewContent& AContent);
   // The picture as it is drawn at the view's scale: itself at 100 % and above, else a scaled copy kept
   // per scale (zoomed out over a large picture, drawing from the full size costs a frame).
@@ -227,6 +235,12 @@ class TViewCompositor {
   // A scroll the scene has not followed yet.
   QPoint FSceneLag;
   QRegion FSceneDirty;
+  // The stack composed beyond the view's edge while it pans, so that the next steps' strips are copied
+  // rather than composed one by one; where it lies in the view now. Valid only while the view does
+  // nothing but pan.
+  TBitmap32 FAhead;
+  QRect FAheadRect;
+  bool FAheadValid = false;
 
   // The picture the background is drawn from, as it was when last invalidated, and its reduced copies
   // by zoom (made the first time the view is zoomed out to it: a sixteenth and a quarter of the

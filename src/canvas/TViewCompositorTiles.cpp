@@ -230,22 +230,8 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
       // tiles that got ink or items cost a clearing.
       TBitmap32 canvas = PartOf(scratch, QRect(0, 0, block.width(), block.height()));
       const TMappingGuard moved(AContent.Layers, block.topLeft());
-      const auto paint = [&] {
-        for (size_t k = 0; k < ARun.Members.size(); ++k)
-          if (ARun.Shown[k] != 0 && ARun.Reach[k].intersects(block)) ARun.Members[k]->Paint(canvas);
-      };
-      // Called from outside Qt's thread pool, Qt hands every large fill to the pool in pieces and
-      // waits for them: for thousands of item outlines that handing over costs about a fifth of the
-      // work. From a thread of the pool it fills in place, so the band is painted there while this
-      // thread waits; when the pool has no thread free, here.
-      QSemaphore painted;
-      if (QThreadPool::globalInstance()->tryStart([&] {
-            paint();
-            painted.release();
-          }))
-        painted.acquire();
-      else
-        paint();
+      for (size_t k = 0; k < ARun.Members.size(); ++k)
+        if (ARun.Shown[k] != 0 && ARun.Reach[k].intersects(block)) ARun.Members[k]->Paint(canvas);
     }
     for (int row = 0; row < rows; ++row) {
       for (int col = 0; col < columns; ++col) {
@@ -277,11 +263,32 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
   }
 }
 
-void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea) {
+void TViewCompositor::EnsureAllTiles(const std::vector<const TSegment*>& ASegments, const QRegion& ARegion,
+                                     const TViewContent& AContent, const QRect& AView) {
+  const auto ensure = [&] {
+    for (const TSegment* segment : ASegments)
+      if (segment->Run != nullptr) EnsureTiles(*segment->Run, ARegion, AContent, AView);
+  };
+  // Called from outside Qt's thread pool, Qt hands every large fill to the pool in pieces and waits for
+  // them: for thousands of item outlines that handing over costs about a fifth of the work. From a
+  // thread of the pool it fills in place, so the tiles are made there while this thread waits, all
+  // sheets in one go; when the pool has no thread free, here.
+  QSemaphore done;
+  if (QThreadPool::globalInstance()->tryStart([&] {
+        ensure();
+        done.release();
+      }))
+    done.acquire();
+  else
+    ensure();
+}
+
+void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea, const QPoint& AOrigin) {
   const auto it = ARun.Sets.find(CurrentTileKey());
   if (it == ARun.Sets.end()) return;
   const TTileSet& set = it->second;
-  const QPoint o = TileOrigin();
+  // Tiles are placed in view coordinates; the target's top left lies at AOrigin.
+  const QPoint o = TileOrigin() - AOrigin;
   const QRect r = AArea.intersected(ATarget.rect());
   if (r.isEmpty()) return;
   const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);

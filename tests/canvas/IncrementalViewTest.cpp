@@ -374,6 +374,54 @@ TEST_F(IncrementalViewTest, SheetTilesFollowEveryChangeAtEveryZoom) {
   Check("back at 100 % after erasing");
 }
 
+// Panning along one axis, the view composes the stack some way past the edge it moves towards and
+// copies the next steps' strips from there. What lies there may change between steps: an item added
+// or moved just beyond the edge, a sheet hidden, the view zoomed. Each step still shows what a paint
+// from scratch shows.
+TEST_F(IncrementalViewTest, StepsOfAPanShowChangesBeyondTheEdgeTheyMoveTowards) {
+  const struct {
+    int DX, DY;
+    const char* Name;
+  } kDirections[] = {{8, 0, "right"}, {-8, 0, "left"}, {0, 8, "down"}, {0, -6, "up"}};
+  for (const auto& d : kDirections) {
+    const std::string name = std::string("panning ") + d.Name;
+    FPanel->ScrollBy(270 - static_cast<int>(FPanel->ScrollX()), 220 - static_cast<int>(FPanel->ScrollY()));
+    Check(name + ": start");
+    for (int i = 0; i < 3; ++i) Pan(d.DX, d.DY, name);
+    // Just past the edge the view moves towards, on a sheet below the current one and on one above it.
+    const int w = FPanel->ViewWidth(), h = FPanel->ViewHeight();
+    const QPoint past = d.DX > 0   ? QPoint(w + 12, h / 2)
+                        : d.DX < 0 ? QPoint(-40, h / 2)
+                        : d.DY > 0 ? QPoint(w / 2, h + 10)
+                                   : QPoint(w / 2, -30);
+    std::vector<T2DDrawObjectItem*> added;
+    for (TSketraLayer* sheet : {FSheets[0], FSheets[3]}) {
+      T2DDrawObjectItem* item = sheet->CreateDrawObject(DS_Ellipse);
+      const QPointF tl = FPanel->ControlToBitmap(past.x(), past.y());
+      item->SetLocation(TFloatRect{static_cast<TFloat>(tl.x()), static_cast<TFloat>(tl.y()),
+                                   static_cast<TFloat>(tl.x() + 26), static_cast<TFloat>(tl.y() + 18)});
+      added.push_back(item);
+    }
+    Check(name + ": items added past the edge");
+    for (int i = 0; i < 6; ++i) Pan(d.DX, d.DY, name + " onto the new items");
+    TFloatRect r = added[0]->Location();
+    r.Left += 10, r.Right += 10, r.Top += 6, r.Bottom += 6;
+    added[0]->SetLocation(r);
+    Check(name + ": an item moved");
+    for (int i = 0; i < 4; ++i) Pan(d.DX, d.DY, name + " after the move");
+    FSheets[3]->SetVisible(false);
+    Check(name + ": a sheet hidden");
+    for (int i = 0; i < 4; ++i) Pan(d.DX, d.DY, name + " with the sheet hidden");
+    FSheets[3]->SetVisible(true);
+    FPanel->ChangeScale(2);
+    Check(name + ": at 75 %");
+    for (int i = 0; i < 4; ++i) Pan(d.DX, d.DY, name + " at 75 %");
+    FPanel->ChangeScale(3);
+    Check(name + ": back at 100 %");
+    for (int i = 0; i < 3; ++i) Pan(-d.DX, -d.DY, name + ", then back");
+  }
+}
+
 // With a budget too small for them, tiles out of sight and of other zoom levels are dropped, and the
 // view still shows the same.
 TEST_F(IncrementalViewTest, TilesOverTheirBudgetAreDroppedWithoutChangingTheView) {
