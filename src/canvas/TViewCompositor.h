@@ -178,7 +178,10 @@ class TViewCompositor {
   // Drops the run's tiles that meet AViewRect at this zoom, and all of its other zoom levels.
   void SpoilRun(TRun& ARun, const QRect& AViewRect);
   void DropSet(TTileSet& ASet);
-  void EnsureTiles(TRun& ARun, const QRegion& ARegion, const TViewContent& AContent, const QRect& AView);
+  // The tiles of ARun that ARegion meets (within AView) and that are not made yet, as bands of whole
+  // tiles in view coordinates.
+  QRegion MissingTiles(TRun& ARun, const QRegion& ARegion, const QRect& AView);
+  void MakeTiles(TRun& ARun, const QRegion& AMissing, const TViewContent& AContent, const QRect& AView);
   // Makes the missing tiles of every run among ASegments (view coordinates).
   void EnsureAllTiles(const std::vector<const TSegment*>& ASegments, const QRegion& ARegion,
                       const TViewContent& AContent, const QRect& AView);

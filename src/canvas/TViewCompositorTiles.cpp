@@ -153,8 +153,7 @@ void TViewCompositor::SpoilRun(TRun& ARun, const QRect& AViewRect) {
       if (const auto t = set.Tiles.find(TileIndex(tx, ty)); t != set.Tiles.end()) drop(t);
 }
 
-void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TViewContent& AContent,
-                                  const QRect& AView) {
+QRegion TViewCompositor::MissingTiles(TRun& ARun, const QRegion& ARegion, const QRect& AView) {
   TTileSet& set = ARun.Sets[CurrentTileKey()];
   set.LastUse = FPaintSerial;
   const QPoint o = TileOrigin();
@@ -175,7 +174,14 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
       }
     }
   }
-  if (missing.isEmpty()) return;
+  return missing;
+}
+
+void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TViewContent& AContent,
+                                const QRect& AView) {
+  TTileSet& set = ARun.Sets[CurrentTileKey()];
+  const QPoint o = TileOrigin();
+  const QRegion& missing = AMissing;
   {
     size_t adding = 0;
     for (const QRect& block : missing)
@@ -265,9 +271,15 @@ void TViewCompositor::EnsureTiles(TRun& ARun, const QRegion& ARegion, const TVie
 
 void TViewCompositor::EnsureAllTiles(const std::vector<const TSegment*>& ASegments, const QRegion& ARegion,
                                      const TViewContent& AContent, const QRect& AView) {
-  const auto ensure = [&] {
-    for (const TSegment* segment : ASegments)
-      if (segment->Run != nullptr) EnsureTiles(*segment->Run, ARegion, AContent, AView);
+  std::vector<std::pair<TRun*, QRegion>> missing;
+  for (const TSegment* segment : ASegments) {
+    if (segment->Run == nullptr) continue;
+    QRegion tiles = MissingTiles(*segment->Run, ARegion, AView);
+    if (!tiles.isEmpty()) missing.emplace_back(segment->Run, std::move(tiles));
+  }
+  if (missing.empty()) return;
+  const auto make = [&] {
+    for (const auto& [run, tiles] : missing) MakeTiles(*run, tiles, AContent, AView);
   };
   // Called from outside Qt's thread pool, Qt hands every large fill to the pool in pieces and waits for
   // them: for thousands of item outlines that handing over costs about a fifth of the work. From a
@@ -275,12 +287,12 @@ void TViewCompositor::EnsureAllTiles(const std::vector<const TSegment*>& ASegmen
   // sheets in one go; when the pool has no thread free, here.
   QSemaphore done;
   if (QThreadPool::globalInstance()->tryStart([&] {
-        ensure();
+        make();
         done.release();
       }))
     done.acquire();
   else
-    ensure();
+    make();
 }
 
 void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea, const QPoint& AOrigin) {
