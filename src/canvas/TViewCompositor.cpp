@@ -446,12 +446,9 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     }
     FSceneLag = QPoint();
   }
+  if (!panOnly) FAheadValid = false;
   if (panOnly) {
     if (FAheadValid) FAheadRect.translate(shift);
-  } else {
-    FAheadValid = false;
-  }
-  if (panOnly) {
     std::vector<TFrontPart> front = FrontParts(AFront, AContent.Geometry, ABuffer.Image().size());
     QRegion direct;
     for (const TFrontPart& part : FFront) direct += part.Rect.translated(shift);

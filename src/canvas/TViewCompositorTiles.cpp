@@ -181,10 +181,9 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
                                 const QRect& AView) {
   TTileSet& set = ARun.Sets[CurrentTileKey()];
   const QPoint o = TileOrigin();
-  const QRegion& missing = AMissing;
   {
     size_t adding = 0;
-    for (const QRect& block : missing)
+    for (const QRect& block : AMissing)
       adding +=
           static_cast<size_t>(block.width() / kTileSize) * static_cast<size_t>(block.height() / kTileSize);
     set.Tiles.reserve(set.Tiles.size() + adding);
@@ -197,7 +196,7 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
   // Each band of missing tiles is painted at once, so that a layer is painted once per band rather
   // than once per tile, and then cut into tiles. Only tiles that some shown member reaches can hold
   // anything: only those are cleared, painted and looked at, in a scratch image kept between paints.
-  for (const QRect& block : missing) {
+  for (const QRect& block : AMissing) {
     const int columns = block.width() / kTileSize;
     const int rows = block.height() / kTileSize;
     std::vector<char> reached(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
