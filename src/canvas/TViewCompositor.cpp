@@ -233,7 +233,18 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
       continue;
     segments.push_back(&segment);
   }
-  EnsureAllTiles(segments, ARegion.translated(AOrigin), AContent, covered);
+  // The current sheet's tiles are made only when most of the cache is composed (the whole view, a
+  // pan's look-ahead), where the next zoom or toggle reuses them: a pen point or a drag composes a few
+  // pixels that change again at once, and would pay for whole tiles.
+  qint64 regionArea = 0;
+  for (const QRect& rect : ARegion) regionArea += static_cast<qint64>(rect.width()) * rect.height();
+  const bool currentTiles = regionArea * 2 >= static_cast<qint64>(view.width()) * view.height();
+  std::vector<const TSegment*> tiled;
+  for (const TSegment* segment : segments)
+    if (segment->Run != nullptr && (!segment->Run->Current || currentTiles)) tiled.push_back(segment);
+  EnsureAllTiles(tiled, ARegion.translated(AOrigin), AContent, covered);
+  for (const TSegment* segment : segments)
+    if (segment->Run != nullptr && segment->Run->Current && !currentTiles) UpdateReach(*segment->Run, covered);
   // Where each layer painted directly reaches, once for every rectangle of the region.
   std::vector<QRect> reach(AEnd - ABegin);
   for (const TSegment* segment : segments)
@@ -262,15 +273,16 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
       } else {
         // The scene starts from the part under the current sheet, and its layers are painted over it
         // in turn, exactly as if the whole stack were painted at once.
-        QPainter p(&part.Image());
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(0, 0), FUnder.Image(), area);
+        sketra::view::CopyPixels(part.Image(), QPoint(0, 0), FUnder.Image(), area);
       }
       const TViewMapping mapping = AContent.Layers.Mapping();
       const TMappingGuard moved(AContent.Layers, area.topLeft() + AOrigin);
       for (const TSegment* segment : segments) {
         if (segment->Run != nullptr) {
-          BlendTiles(*segment->Run, image, area, AOrigin);
+          if (segment->Run->Current && !currentTiles)
+            PaintRun(*segment->Run, part, area.translated(AOrigin));
+          else
+            BlendTiles(*segment->Run, image, area, AOrigin);
           continue;
         }
         const size_t i = segment->Begin;
@@ -429,8 +441,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   // layers that asked for a repaint.
   std::unordered_set<TRun*> touched;
   for (const TCustomLayer* layer : FPending)
-    if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !of->second->Direct)
-      touched.insert(of->second);
+    if (const auto of = FRunOf.find(layer); of != FRunOf.end()) touched.insert(of->second);
 
   // A pan and nothing else: the strip that came into view and the front are composed straight into the
   // shifted buffer, and the scene follows only when it is next needed.
@@ -532,8 +543,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   }
   FPending.clear();
   if (rebuilt) {
-    for (auto& [head, run] : FRuns)
-      if (!run.Direct) ReconcileShown(run, view);
+    for (auto& [head, run] : FRuns) ReconcileShown(run, view);
   } else {
     for (TRun* run : touched) ReconcileShown(*run, view);
   }
@@ -617,13 +627,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     }
   }
   region &= view;
-  if (!region.isEmpty()) {
-    QPainter p(&ABuffer.Image());
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : region) {
-      p.drawImage(r.topLeft(), FScene.Image(), r);
-    }
-  }
+  for (const QRect& r : region) sketra::view::CopyPixels(ABuffer.Image(), r.topLeft(), FScene.Image(), r);
   for (size_t i = 0; i < front.size(); ++i)
     if (draw[i]) DrawFrontPart(ABuffer, front[i], AFront, AContent.Geometry);
   FFront = std::move(front);

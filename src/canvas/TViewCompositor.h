@@ -52,11 +52,13 @@ struct TViewFront {
 // The buffer the view shows is the scene with the front drawing (eraser circle, tool picture, project
 // text) over it, which is never cached.
 //
-// Below both caches every sheet other than the current one keeps its ink and items as sparse tiles at
-// the view's scale (64-pixel squares that hold something; empty squares cost nothing), per zoom level
-// and built only where the view has shown them. A zoom step back to a level seen before, showing or
-// hiding a sheet and a change of the stack's order compose these tiles with the washes and never paint
-// the items again; the current sheet is painted directly, as it changes under the user's hand. Tiles
+// A sheet's ink and items are painted onto a clear sheet of their own and laid over the rest as one.
+// Below both caches every sheet keeps them as sparse tiles at the view's scale (64-pixel squares that
+// hold something; empty squares cost nothing), per zoom level and built only where the view has shown
+// them. A zoom step back to a level seen before, showing or hiding a sheet and a change of the stack's
+// order compose these tiles with the washes and never paint the items again. The current sheet changes
+// under the user's hand: a small part (a pen point, a drag) paints it there rather than making whole
+// tiles, and its tiles are made again where it changed only when a large part is next composed. Tiles
 // of levels other than the current one are dropped first when the tiles outgrow their budget.
 //
 // Only what changed is composed again. A layer that asks for a repaint (LayerChanged) spoils the view
@@ -157,8 +159,10 @@ class TViewCompositor {
     std::map<TTileKey, TTileSet> Sets;
     std::vector<QRect> Reach;
     quint64 ReachSerial = 0;
-    // The current sheet's run: painted directly, keeps no tiles.
-    bool Direct = false;
+    // The current sheet's run, which changes under the user's hand: its tiles are dropped where it
+    // changes and made again only when a large part of the view is composed; a small part paints it
+    // straight onto a clear scratch and lays that over the rest, which gives the same pixels.
+    bool Current = false;
     quint64 Seen = 0;
   };
   // A stretch of the stack as it is composed: one layer painted directly, or a run's tiles.
@@ -186,6 +190,12 @@ class TViewCompositor {
   void EnsureAllTiles(const std::vector<const TSegment*>& ASegments, const QRegion& ARegion,
                       const TViewContent& AContent, const QRect& AView);
   void BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea, const QPoint& AOrigin);
+  // Where each member of ARun may draw (view coordinates), worked out once per paint.
+  void UpdateReach(TRun& ARun, const QRect& AView);
+  // Lays ARun over APart (AInView in the view) as its tiles would: its shown members painted onto a
+  // clear scratch, laid over as one. Its reach must be up to date and the layers' mapping moved to
+  // APart.
+  void PaintRun(const TRun& ARun, TBitmap32& APart, const QRect& AInView);
   void TrimTiles(const QRect& AView);
 
   // Composes ARegion of one cache: the background (under only) and the layers [ABegin, AEnd) that
@@ -234,6 +244,8 @@ class TViewCompositor {
   TBitmap32 FScene;
   // Where missing tiles are painted before they are cut out.
   TBitmap32 FScratch;
+  // Where the current sheet is painted before it is laid over a small part.
+  TBitmap32 FRunScratch;
   bool FSceneAll = true;
   // A scroll the scene has not followed yet.
   QPoint FSceneLag;

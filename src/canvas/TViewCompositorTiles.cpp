@@ -74,14 +74,8 @@ void TViewCompositor::RebuildRuns(const TCustomLayer* ACurrentWash) {
       run.Shown.clear();
       for (const TCustomLayer* layer : run.Members) run.Shown.push_back(layer->Visible() ? 1 : 0);
     }
-    run.Direct = head != nullptr && head == ACurrentWash;
-    if (run.Direct) {
-      for (auto& [key, set] : run.Sets) DropSet(set);
-      run.Sets.clear();
-      for (size_t k = i; k < end; ++k) FSegments.push_back({k, k + 1, nullptr});
-    } else {
-      FSegments.push_back({i, end, &run});
-    }
+    run.Current = head != nullptr && head == ACurrentWash;
+    FSegments.push_back({i, end, &run});
     for (size_t k = i; k < end; ++k) FRunOf[FLayers[k]] = &run;
     i = end;
   }
@@ -188,11 +182,7 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
           static_cast<size_t>(block.width() / kTileSize) * static_cast<size_t>(block.height() / kTileSize);
     set.Tiles.reserve(set.Tiles.size() + adding);
   }
-  if (ARun.ReachSerial != FPaintSerial || ARun.Reach.size() != ARun.Members.size()) {
-    ARun.Reach.resize(ARun.Members.size());
-    for (size_t k = 0; k < ARun.Members.size(); ++k) ARun.Reach[k] = PaintBounds(ARun.Members[k], AView);
-    ARun.ReachSerial = FPaintSerial;
-  }
+  UpdateReach(ARun, AView);
   // Each band of missing tiles is painted at once, so that a layer is painted once per band rather
   // than once per tile, and then cut into tiles. Only tiles that some shown member reaches can hold
   // anything: only those are cleared, painted and looked at, in a scratch image kept between paints.
@@ -320,6 +310,34 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
       }
     }
   }
+}
+
+void TViewCompositor::UpdateReach(TRun& ARun, const QRect& AView) {
+  if (ARun.ReachSerial == FPaintSerial && ARun.Reach.size() == ARun.Members.size()) return;
+  ARun.Reach.resize(ARun.Members.size());
+  for (size_t k = 0; k < ARun.Members.size(); ++k) ARun.Reach[k] = PaintBounds(ARun.Members[k], AView);
+  ARun.ReachSerial = FPaintSerial;
+}
+
+void TViewCompositor::PaintRun(const TRun& ARun, TBitmap32& APart, const QRect& AInView) {
+  const QRect rect = APart.Image().rect();
+  if (rect.isEmpty()) return;
+  auto reaches = [&](size_t k) { return ARun.Members[k]->Visible() && ARun.Reach[k].intersects(AInView); };
+  bool any = false;
+  for (size_t k = 0; k < ARun.Members.size() && !any; ++k) any = reaches(k);
+  if (!any) return;
+  if (FRunScratch.Width() < rect.width() || FRunScratch.Height() < rect.height())
+    FRunScratch.SetSize(std::max(FRunScratch.Width(), rect.width()), std::max(FRunScratch.Height(), rect.height()));
+  QImage& scratch = FRunScratch.Image();
+  for (int y = 0; y < rect.height(); ++y) std::memset(scratch.scanLine(y), 0, static_cast<size_t>(rect.width()) * 4);
+  TBitmap32 canvas = PartOf(scratch, rect);
+  // Visible is asked again: a layer may hide another while it paints.
+  for (size_t k = 0; k < ARun.Members.size(); ++k)
+    if (reaches(k)) ARun.Members[k]->Paint(canvas);
+  QImage& target = APart.Image();
+  for (int y = 0; y < rect.height(); ++y)
+    sketra::raster::BlendRow(reinterpret_cast<quint32*>(target.scanLine(y)),
+                             reinterpret_cast<const quint32*>(scratch.constScanLine(y)), rect.width());
 }
 
 void TViewCompositor::TrimTiles(const QRect& AView) {

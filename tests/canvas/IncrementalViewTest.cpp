@@ -251,22 +251,47 @@ TEST_F(IncrementalViewTest, PaintingPieceByPieceEqualsPaintingFromScratch) {
   EXPECT_GT(FChecks, 60);
 }
 
-// Sheets other than the current one are kept as tiles per zoom level. Whatever changes on them, at
-// whatever zoom, the view equals one painted from scratch; a zoom back to a level seen before and a
-// sheet shown again paint no tile again.
+// Sheets are kept as tiles per zoom level. Whatever changes on them, at whatever zoom, the view equals
+// one painted from scratch; a zoom back to a level seen before and a sheet shown again paint no tile
+// again.
 TEST_F(IncrementalViewTest, SheetTilesFollowEveryChangeAtEveryZoom) {
   Check("first paint");
   FPanel->ChangeScale(2);
   Check("75 %");
   FPanel->ChangeScale(3);
   Check("back to 100 %");
-  const int rendered = FPanel->ViewTileRenderCount();
+  int rendered = FPanel->ViewTileRenderCount();
   EXPECT_GT(rendered, 0);
   FPanel->ChangeScale(2);
   Check("75 % again");
   FPanel->ChangeScale(3);
   Check("100 % again");
   EXPECT_EQ(FPanel->ViewTileRenderCount(), rendered) << "levels seen before come from their tiles";
+  // An item of the current sheet moves: where it was and is, the sheet is painted as it is now, and
+  // its tiles there are made again only when the whole view is next composed.
+  T2DDrawObjectItem* item = nullptr;
+  for (T2DDrawObjectItem* candidate : FPanel->CurPaperLayer()->DrawObjectList()) {
+    const TFloatRect r = candidate->GetAdjustedLocation();
+    if (r.Left > 20 && r.Top > 20 && r.Right < FPanel->ViewWidth() - 40 && r.Bottom < FPanel->ViewHeight() - 20) {
+      item = candidate;
+      break;
+    }
+  }
+  ASSERT_NE(item, nullptr);
+  for (int step = 1; step <= 3; ++step) {
+    TFloatRect r = item->Location();
+    r.Left += 7;
+    r.Right += 7;
+    item->SetLocation(r);
+    Check("the current sheet's item moved");
+  }
+  EXPECT_EQ(FPanel->ViewTileRenderCount(), rendered) << "a moving item makes no tile";
+  FPanel->ChangeScale(2);
+  Check("75 % after the move");
+  FPanel->ChangeScale(3);
+  Check("100 % after the move");
+  EXPECT_GT(FPanel->ViewTileRenderCount(), rendered) << "the current sheet's tiles where it changed";
+  rendered = FPanel->ViewTileRenderCount();
   for (TSketraLayer* sheet : {FSheets[0], FSheets[3]}) {
     sheet->SetVisible(false);
     Check("a sheet hidden");
@@ -436,7 +461,7 @@ TEST_F(IncrementalViewTest, TilesOverTheirBudgetAreDroppedWithoutChangingTheView
 }
 
 // The caches show exactly what the layers paint one over the other on the picture, where the ink and
-// items of each sheet but the current one are painted on a clear sheet of their own first and laid
+// items of each sheet, the current one too, are painted on a clear sheet of their own first and laid
 // over the rest as one.
 TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   FPanel->SetProjectString(QString());
@@ -448,8 +473,6 @@ TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   picture.Image() = FPanel->Picture().Image();
   const TFloatRect r = FPanel->PictureViewRect();
   plain.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), picture);
-  const TCustomLayer* currentWash = FPanel->CurPaperLayer()->BGLayer();
-  const TCustomLayer* head = nullptr;
   TBitmap32 sheet;
   auto layOver = [&] {
     if (sheet.Empty()) return;
@@ -461,12 +484,9 @@ TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
     TCustomLayer* layer = FPanel->Layers().Items(i);
     const bool own =
         dynamic_cast<TInkLayer*>(layer) != nullptr || dynamic_cast<T2DDrawObjectItem*>(layer) != nullptr;
-    if (!own) {
-      layOver();
-      head = layer;
-    }
+    if (!own) layOver();
     if (!layer->Visible()) continue;
-    if (own && head != currentWash) {
+    if (own) {
       if (sheet.Empty()) {
         sheet.SetSize(plain.Width(), plain.Height());
         sheet.Image().fill(0);
