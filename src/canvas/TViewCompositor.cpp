@@ -244,7 +244,8 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
     if (segment->Run != nullptr && (!segment->Run->Current || currentTiles)) tiled.push_back(segment);
   EnsureAllTiles(tiled, ARegion.translated(AOrigin), AContent, covered);
   for (const TSegment* segment : segments)
-    if (segment->Run != nullptr && segment->Run->Current && !currentTiles) UpdateReach(*segment->Run, covered);
+    if (segment->Run != nullptr && segment->Run->Current && !currentTiles)
+      UpdateReach(*segment->Run, covered);
   // Where each layer painted directly reaches, once for every rectangle of the region.
   std::vector<QRect> reach(AEnd - ABegin);
   for (const TSegment* segment : segments)

@@ -327,9 +327,11 @@ void TViewCompositor::PaintRun(const TRun& ARun, TBitmap32& APart, const QRect& 
   for (size_t k = 0; k < ARun.Members.size() && !any; ++k) any = reaches(k);
   if (!any) return;
   if (FRunScratch.Width() < rect.width() || FRunScratch.Height() < rect.height())
-    FRunScratch.SetSize(std::max(FRunScratch.Width(), rect.width()), std::max(FRunScratch.Height(), rect.height()));
+    FRunScratch.SetSize(std::max(FRunScratch.Width(), rect.width()),
+                        std::max(FRunScratch.Height(), rect.height()));
   QImage& scratch = FRunScratch.Image();
-  for (int y = 0; y < rect.height(); ++y) std::memset(scratch.scanLine(y), 0, static_cast<size_t>(rect.width()) * 4);
+  for (int y = 0; y < rect.height(); ++y)
+    std::memset(scratch.scanLine(y), 0, static_cast<size_t>(rect.width()) * 4);
   TBitmap32 canvas = PartOf(scratch, rect);
   // Visible is asked again: a layer may hide another while it paints.
   for (size_t k = 0; k < ARun.Members.size(); ++k)

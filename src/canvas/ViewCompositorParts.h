@@ -1,6 +1,7 @@
 #pragma once
 
-// What the view compositor's files share: painting into part of an image, and a moved mapping.
+// What the view compositor's files share: painting into part of an image, copying pixels between
+// images, and a moved mapping.
 #include <QImage>
 #include <QPainter>
 #include <QPoint>

@@ -272,7 +272,8 @@ TEST_F(IncrementalViewTest, SheetTilesFollowEveryChangeAtEveryZoom) {
   T2DDrawObjectItem* item = nullptr;
   for (T2DDrawObjectItem* candidate : FPanel->CurPaperLayer()->DrawObjectList()) {
     const TFloatRect r = candidate->GetAdjustedLocation();
-    if (r.Left > 20 && r.Top > 20 && r.Right < FPanel->ViewWidth() - 40 && r.Bottom < FPanel->ViewHeight() - 20) {
+    if (r.Left > 20 && r.Top > 20 && r.Right < FPanel->ViewWidth() - 40 &&
+        r.Bottom < FPanel->ViewHeight() - 20) {
       item = candidate;
       break;
     }
