@@ -199,21 +199,58 @@ const QImage& TViewCompositor::ScaledPicture(double AScale) {
   return scaled;
 }
 
+bool TViewCompositor::Opaque(const QImage& APicture) {
+  const auto known = FOpaque.find(APicture.cacheKey());
+  if (known != FOpaque.end()) return known->second;
+  quint32 alpha = 0xFF000000u;
+  for (int y = 0; y < APicture.height() && alpha == 0xFF000000u; ++y) {
+    const auto* row = reinterpret_cast<const quint32*>(APicture.constScanLine(y));
+    for (int x = 0; x < APicture.width(); ++x) alpha &= row[x];
+    alpha &= 0xFF000000u;
+  }
+  return FOpaque[APicture.cacheKey()] = alpha == 0xFF000000u;
+}
+
 void TViewCompositor::PaintBackground(TBitmap32& ABuffer, const QRect& AArea, const TViewContent& AContent) {
-  ABuffer.Image().fill(0xFFFFFFFFu);
-  if (FPicture.isNull() || FPicture.width() == 0 || FPicture.height() == 0) return;
+  QImage& image = ABuffer.Image();
+  if (FPicture.isNull() || FPicture.width() == 0 || FPicture.height() == 0) {
+    image.fill(0xFFFFFFFFu);
+    return;
+  }
   const TFloatRect r = AContent.Geometry.PictureViewRect();
   const QRectF target = ToQRectF(r).translated(-AArea.x(), -AArea.y());
   const double scale = AContent.Layers.Mapping().ScaleX;
   const QImage& picture = ScaledPicture(scale);
-  QPainter p(&ABuffer.Image());
   if (IsWhole(target.left()) && IsWhole(target.top()) && picture.width() == target.width() &&
       picture.height() == target.height()) {
-    p.drawImage(QPoint(static_cast<int>(target.left()), static_cast<int>(target.top())), picture);
-  } else {
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(target, picture);
+    const QPoint at(static_cast<int>(target.left()), static_cast<int>(target.top()));
+    if (picture.format() == QImage::Format_ARGB32_Premultiplied &&
+        image.format() == QImage::Format_ARGB32_Premultiplied) {
+      // Row by row rather than through a painter, which hands a band this large to Qt's thread pool
+      // and waits for it; the same arithmetic.
+      const QRect from = picture.rect() & image.rect().translated(-at);
+      const bool opaque = Opaque(picture);
+      if (!opaque || from.translated(at) != image.rect()) image.fill(0xFFFFFFFFu);
+      if (from.isEmpty()) return;
+      if (opaque) {
+        sketra::view::CopyPixels(image, from.topLeft() + at, picture, from);
+        return;
+      }
+      for (int y = from.top(); y <= from.bottom(); ++y)
+        sketra::raster::BlendRow(
+            reinterpret_cast<quint32*>(image.scanLine(y + at.y())) + from.left() + at.x(),
+            reinterpret_cast<const quint32*>(picture.constScanLine(y)) + from.left(), from.width());
+      return;
+    }
+    image.fill(0xFFFFFFFFu);
+    QPainter p(&image);
+    p.drawImage(at, picture);
+    return;
   }
+  image.fill(0xFFFFFFFFu);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  p.drawImage(target, picture);
 }
 
 void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegion& ARegion,
@@ -368,6 +405,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     // A shallow copy: the background stays what it was until the picture is invalidated again.
     FPicture = AContent.Picture.Image();
     FScaledPictures.clear();
+    FOpaque.clear();
     FPictureDirty = false;
     FUnderAll = FSceneAll = true;
   }

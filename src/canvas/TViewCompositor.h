@@ -130,10 +130,15 @@ class TViewCompositor {
     bool Visible = false;
   };
 
-  // A square of a sheet's ink and items over transparent; no pixels: nothing is drawn there.
+  // A square of a sheet's ink and items over transparent; no pixels: nothing is drawn there. After
+  // the pixels, one byte per row says which of its eight 8-pixel groups hold anything: strokes and
+  // outlines cover little of a tile, and a blend visits only those groups.
   struct TTile {
     std::unique_ptr<quint32[]> Pixels;
+    const quint8* Groups() const { return reinterpret_cast<const quint8*>(Pixels.get() + kTilePixels); }
   };
+  static constexpr int kTilePixels = kTileSize * kTileSize;
+  static constexpr size_t kTileBytes = (kTilePixels + kTileSize / 4) * 4;
   // The tiles of one run at one zoom level (and one fraction of the scroll offset, which moves every
   // pixel the layers draw).
   struct TTileKey {
@@ -211,6 +216,8 @@ class TViewCompositor {
   // The picture as it is drawn at the view's scale: itself at 100 % and above, else a scaled copy kept
   // per scale (zoomed out over a large picture, drawing from the full size costs a frame).
   const QImage& ScaledPicture(double AScale);
+  // Whether every pixel of APicture (the picture or one of its reduced copies) is opaque, found once.
+  bool Opaque(const QImage& APicture);
   // Remembers where each layer of [ABegin, AEnd) could draw now.
   void Record(size_t ABegin, size_t AEnd, const TViewMapping& AMapping, const QRect& AView);
   QRect RecordedBounds(const TCustomLayer* ALayer, const TViewMapping& AMapping) const;
@@ -263,6 +270,7 @@ class TViewCompositor {
   bool FPictureDirty = true;
   QImage FPicture;
   std::map<double, QImage> FScaledPictures;
+  std::unordered_map<qint64, bool> FOpaque;
 
   std::unordered_map<const TCustomLayer*, TLayerRecord> FRecords;
   std::unordered_map<const TCustomLayer*, TRun> FRuns;

@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "canvas/ViewCompositorParts.h"
@@ -129,7 +130,7 @@ void TViewCompositor::SpoilRun(TRun& ARun, const QRect& AViewRect) {
   const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
   const qint64 span = static_cast<qint64>(tx1 - tx0 + 1) * (ty1 - ty0 + 1);
   auto drop = [&](std::unordered_map<quint64, TTile>::iterator AIt) {
-    if (AIt->second.Pixels) set.Bytes -= kTileSize * kTileSize * 4, FTileBytes -= kTileSize * kTileSize * 4;
+    if (AIt->second.Pixels) set.Bytes -= kTileBytes, FTileBytes -= kTileBytes;
     return set.Tiles.erase(AIt);
   };
   if (span > static_cast<qint64>(set.Tiles.size())) {
@@ -241,15 +242,23 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
             if (any != 0) break;
           }
           if (any != 0) {
-            tile.Pixels = std::make_unique_for_overwrite<quint32[]>(kTileSize * kTileSize);
+            tile.Pixels = std::make_unique_for_overwrite<quint32[]>(kTileBytes / 4);
+            auto* groups = reinterpret_cast<quint8*>(tile.Pixels.get() + kTilePixels);
             for (int y = 0; y < kTileSize; ++y) {
               quint32* line = reinterpret_cast<quint32*>(FScratch.Image().scanLine(row * kTileSize + y)) +
                               col * kTileSize;
               std::memcpy(tile.Pixels.get() + y * kTileSize, line, kTileSize * 4);
+              quint8 mask = 0;
+              for (int g = 0; g < kTileSize / 8; ++g) {
+                quint32 bits = 0;
+                for (int x = g * 8; x < g * 8 + 8; ++x) bits |= line[x];
+                if (bits != 0) mask |= static_cast<quint8>(1u << g);
+              }
+              groups[y] = mask;
               std::memset(line, 0, kTileSize * 4);
             }
-            set.Bytes += kTileSize * kTileSize * 4;
-            FTileBytes += kTileSize * kTileSize * 4;
+            set.Bytes += kTileBytes;
+            FTileBytes += kTileBytes;
           }
         }
         set.Tiles[TileIndex(tx0 + col, ty0 + row)] = std::move(tile);
@@ -304,9 +313,27 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
       const QRect tileRect(o.x() + tx * kTileSize, o.y() + ty * kTileSize, kTileSize, kTileSize);
       const QRect part = tileRect.intersected(r);
       const int sx = part.x() - tileRect.x();
+      const int ex = sx + part.width();
+      // The groups the part's columns cover whole, and the ones it cuts at its edges.
+      const unsigned inner = (0xFFu << ((sx + 7) / 8)) & (0xFFu >> (8 - ex / 8)) & 0xFFu;
+      const unsigned met = (0xFFu << (sx / 8)) & (0xFFu >> (7 - (ex - 1) / 8)) & 0xFFu;
+      const unsigned cut = met & ~inner;
+      const quint8* groups = t->second.Groups();
       for (int y = part.top(); y <= part.bottom(); ++y) {
-        const quint32* src = t->second.Pixels.get() + (y - tileRect.y()) * kTileSize + sx;
-        sketra::raster::BlendRow(reinterpret_cast<quint32*>(bits + y * bpl) + part.x(), src, part.width());
+        const int row = y - tileRect.y();
+        const unsigned mask = groups[row] & met;
+        if (mask == 0) continue;
+        const quint32* src = t->second.Pixels.get() + row * kTileSize;
+        quint32* line = reinterpret_cast<quint32*>(bits + y * bpl) + part.x();
+        if (const unsigned whole = mask & inner; whole != 0) {
+          const int g0 = std::countr_zero(whole);
+          sketra::raster::BlendGroups(line + (g0 * 8 - sx), src + g0 * 8, whole >> g0);
+        }
+        for (unsigned edge = mask & cut; edge != 0; edge &= edge - 1) {
+          const int g = std::countr_zero(edge);
+          const int from = std::max(sx, g * 8), to = std::min(ex, g * 8 + 8);
+          sketra::raster::BlendRow(line + (from - sx), src + from, to - from);
+        }
       }
     }
   }
@@ -370,7 +397,7 @@ void TViewCompositor::TrimTiles(const QRect& AView) {
         ++t;
         continue;
       }
-      if (t->second.Pixels) set.Bytes -= kTileSize * kTileSize * 4, FTileBytes -= kTileSize * kTileSize * 4;
+      if (t->second.Pixels) set.Bytes -= kTileBytes, FTileBytes -= kTileBytes;
       t = set.Tiles.erase(t);
     }
   }

@@ -30,7 +30,7 @@ quint32 Premultiplied(std::mt19937& ARandom) {
 TEST(BlendRows, EveryPixelOfARowIsBlendedAsOneChannelAtATime) {
   std::mt19937 random(7);
   // Lengths around the four- and eight-pixel steps, and edge values among random ones.
-  for (const int count : {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 64, 67, 1921}) {
+  for (const int count : {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24, 28, 31, 32, 33, 64, 67, 1921}) {
     std::vector<quint32> src(static_cast<size_t>(count)), dst(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
       src[static_cast<size_t>(i)] = i % 5 == 0 ? 0u : i % 7 == 0 ? 0xFF102030u : Premultiplied(random);
@@ -48,6 +48,25 @@ TEST(BlendRows, EveryPixelOfARowIsBlendedAsOneChannelAtATime) {
       for (int i = 0; i < count; ++i)
         EXPECT_EQ(row[static_cast<size_t>(i)], Reference(colour, dst[static_cast<size_t>(i)]))
             << "solid " << std::hex << colour << std::dec << ", row of " << count << ", pixel " << i;
+    }
+  }
+}
+
+// A tile's row blends only the 8-pixel groups its mask names, each as BlendRow would.
+TEST(BlendRows, GroupsBlendOnlyTheMarkedEightPixelStretches) {
+  std::mt19937 random(11);
+  std::vector<quint32> src(64), dst(64);
+  for (size_t i = 0; i < 64; ++i) {
+    src[i] = i % 9 == 0 ? 0u : Premultiplied(random);
+    dst[i] = 0xFF000000u | (random() & 0xFFFFFFu);
+  }
+  for (const unsigned mask : {0x00u, 0x01u, 0x80u, 0x81u, 0x5Au, 0xFFu, 0x3Cu}) {
+    std::vector<quint32> row = dst;
+    sketra::raster::BlendGroups(row.data(), src.data(), mask);
+    for (size_t i = 0; i < 64; ++i) {
+      const bool marked = ((mask >> (i / 8)) & 1u) != 0;
+      EXPECT_EQ(row[i], marked ? Reference(src[i], dst[i]) : dst[i])
+          << "mask " << std::hex << mask << std::dec << ", pixel " << i;
     }
   }
 }

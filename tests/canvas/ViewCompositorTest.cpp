@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <array>
 #include <functional>
 #include <memory>
@@ -174,6 +176,47 @@ TEST_F(ViewCompositorTest, APictureSmallerThanTheViewSitsCentredOnWhite) {
   EXPECT_EQ(FView.Pixel(50, 25), 0xFF0000FFu);
   EXPECT_EQ(FView.Pixel(149, 74), 0xFF0000FFu);
   EXPECT_EQ(FView.Pixel(150, 75), 0xFFFFFFFFu);
+}
+
+// A picture with see-through pixels lies over white as a painter lays it, at full size and reduced,
+// and an opaque one replaces the white where it lies.
+TEST_F(ViewCompositorTest, APictureIsLaidOverWhiteAsAPainterLaysIt) {
+  FLayerObjects.clear();
+  for (const bool seeThrough : {true, false}) {
+    SCOPED_TRACE(seeThrough ? "see-through" : "opaque");
+    FPicture.SetSize(160, 80);
+    QImage& picture = FPicture.Image();
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(
+            x, y,
+            qPremultiply(qRgba((x * 7) & 0xFF, (y * 5) & 0xFF, 90, seeThrough ? (x * 3 + y) & 0xFF : 0xFF)));
+    FGeometry.SetPictureSize(160, 80);
+    for (const int zoom : {100, 50}) {
+      SCOPED_TRACE(zoom);
+      FGeometry.SetScale(zoom / 100.0);
+      FLayers.SetMapping(FGeometry.Mapping());
+      FCompositor.InvalidatePicture();
+      Paint();
+      QImage expected(FView.Width(), FView.Height(), QImage::Format_ARGB32_Premultiplied);
+      expected.fill(0xFFFFFFFFu);
+      const TFloatRect r = FGeometry.PictureViewRect();
+      const QImage shown =
+          zoom == 100 ? picture
+                      : picture
+                            .scaled(static_cast<int>(r.Right - r.Left), static_cast<int>(r.Bottom - r.Top),
+                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QPainter p(&expected);
+      p.drawImage(QPoint(static_cast<int>(r.Left), static_cast<int>(r.Top)), shown);
+      p.end();
+      int differing = 0;
+      for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+          if (FView.Pixel(x, y) != static_cast<TColor32>(expected.pixel(x, y))) ++differing;
+      EXPECT_EQ(differing, 0);
+    }
+  }
 }
 
 TEST_F(ViewCompositorTest, TheFrontIsDrawnOverACopyAndNeverCached) {

@@ -78,6 +78,48 @@ __attribute__((target("avx2"))) int BlendRowAvx2(quint32* ADst, const quint32* A
   return i;
 }
 
+__attribute__((target("avx2"))) void BlendGroupsAvx2(quint32* ADst, const quint32* ASrc, unsigned AGroups) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = _mm256_set1_epi32(0x00FF00FF);
+  while (AGroups != 0) {
+    const int g = __builtin_ctz(AGroups);
+    AGroups &= AGroups - 1;
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ASrc + g * 8));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) continue;
+    const __m256i a = _mm256_srli_epi32(s, 24);
+    const __m256i inverse = _mm256_sub_epi16(full, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+    auto* p = reinterpret_cast<__m256i*>(ADst + g * 8);
+    _mm256_storeu_si256(p, BlendEight(s, _mm256_loadu_si256(p), inverse));
+  }
+}
+
+// Sixteen pixels at a time where the processor has 512-bit integer lanes.
+__attribute__((target("avx512f,avx512bw"))) int BlendSolidRowAvx512(quint32* ADst, int ACount,
+                                                                    quint32 APremultiplied) {
+  const __m512i s = _mm512_set1_epi32(static_cast<int>(APremultiplied));
+  const __m512i inverse = _mm512_set1_epi16(static_cast<short>(255 - (APremultiplied >> 24)));
+  const __m512i low = _mm512_set1_epi32(0x00FF00FF);
+  const __m512i half = _mm512_set1_epi16(0x80);
+  int i = 0;
+  for (; i + 16 <= ACount; i += 16) {
+    const __m512i d = _mm512_loadu_si512(ADst + i);
+    __m512i rb = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, low), inverse), half);
+    rb = _mm512_srli_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), 8);
+    __m512i ag = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), inverse), half);
+    ag = _mm512_srli_epi16(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), 8);
+    _mm512_storeu_si512(ADst + i, _mm512_add_epi32(s, _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8))));
+  }
+  return i;
+}
+
+bool HasAvx512() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+  }();
+  return has;
+}
+
 bool HasAvx2() {
   // Initialised first: a blend may run from a static initialiser, before the runtime has looked.
   static const bool has = [] {
@@ -94,7 +136,8 @@ void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied) {
   const quint32 ia = 255 - (APremultiplied >> 24);
   int i = 0;
 #if defined(SKETRA_BLEND_AVX2)
-  if (HasAvx2()) i = BlendSolidRowAvx2(ADst, ACount, APremultiplied);
+  if (HasAvx512()) i = BlendSolidRowAvx512(ADst, ACount, APremultiplied);
+  if (HasAvx2()) i += BlendSolidRowAvx2(ADst + i, ACount - i, APremultiplied);
 #endif
 #if defined(__SSE2__)
   const __m128i s = _mm_set1_epi32(static_cast<int>(APremultiplied));
@@ -130,6 +173,20 @@ void BlendRow(quint32* ADst, const quint32* ASrc, int ACount) {
     if (s == 0) continue;
     const quint32 ia = 255 - (s >> 24);
     ADst[i] = ia == 0 ? s : BlendPixel(s, ADst[i], ia);
+  }
+}
+
+void BlendGroups(quint32* ADst, const quint32* ASrc, unsigned AGroups) {
+#if defined(SKETRA_BLEND_AVX2)
+  if (HasAvx2()) {
+    BlendGroupsAvx2(ADst, ASrc, AGroups);
+    return;
+  }
+#endif
+  while (AGroups != 0) {
+    const int g = __builtin_ctz(AGroups);
+    AGroups &= AGroups - 1;
+    BlendRow(ADst + g * 8, ASrc + g * 8, 8);
   }
 }
 

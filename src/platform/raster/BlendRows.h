@@ -12,4 +12,8 @@ void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied);
 // Premultiplied source pixels over ACount destination pixels; transparent ones leave it as it is.
 void BlendRow(quint32* ADst, const quint32* ASrc, int ACount);
 
+// The 8-pixel groups of a row that AGroups marks (bit g: pixels 8g to 8g + 7) blended as BlendRow
+// would; the others are left as they are.
+void BlendGroups(quint32* ADst, const quint32* ASrc, unsigned AGroups);
+
 }  // namespace sketra::raster
