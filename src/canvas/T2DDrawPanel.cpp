@@ -42,7 +42,7 @@ int TmpPictureCounter = 0;
 // A pressed item comes to the top of its own sheet: the washes and items of the sheets over it still
 // cover it.
 void RaiseInItsSheet(T2DDrawObjectItem* AItem) {
-  if (auto* sheet = dynamic_cast<TSketraLayer*>(AItem->Host())) sheet->StackAsTopItem(AItem);
+  if (auto* sheet = dynamic_cast<TSketraLayer*>(AItem->Host())) sheet->StackOnTop(AItem);
 }
 
 }  // namespace

@@ -107,9 +107,10 @@ class TSketraLayer : public T2DLayerBase {
   void RestoreObject(TCommand* ACommand);
   void RemoveObject(TCommand* ACommand);
   TCommand* NewCommand();
-  // Puts one of the sheet's items (a new, returning or pressed one) just above the sheet's other
-  // layers, below the sheets over it; its place in the item lists does not change.
-  void StackAsTopItem(T2DDrawObjectItem* AItem);
+  // Puts one of the sheet's layers (a new, returning or pressed item, an ink tile being drawn into) just
+  // above the sheet's other layers, below the sheets over it; its place in the sheet's lists does not
+  // change.
+  void StackOnTop(TCustomLayer* ALayer);
 
   // State for the panel, the renderer and tests.
   T2DLineItem* DrawLineObject() const { return FDrawLineObject.get(); }
@@ -135,7 +136,7 @@ class TSketraLayer : public T2DLayerBase {
   bool OwnsLayer(const TCustomLayer* ALayer) const;
   // The layer that tops the sheet by its stacking order (wash, ink, removed items, live items), leaving
   // AExcept out.
-  const TCustomLayer* TopByOrder(const T2DDrawObjectItem* AExcept) const;
+  const TCustomLayer* TopByOrder(const TCustomLayer* AExcept) const;
   void RecordCreate(T2DDrawObjectItem* AItem);
   void FreeHistory();
   TInkLayer* EnsureLineLayer(int AColumn, int ARow);

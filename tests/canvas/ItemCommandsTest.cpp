@@ -366,6 +366,61 @@ TEST_F(SheetStackingTest, ANewOrPressedItemLiesOnTopOfItsOwnSheetUnderTheSheetsO
   }
 }
 
+// A pen stroke on a sheet under others: the ink tiles it draws into, the one it had and the one it
+// makes, come over that sheet's items but stay under the sheets above it and under the frame.
+TEST_F(SheetStackingTest, InkDrawnOnASheetUnderOthersStaysInItsSheet) {
+  TSketraLayer* sheet = BuildStack();
+  TBitmap32 view;
+  FPanel->PaintView(view);
+  // Down column 1 from a gap between the items: tile 1 (row 0) is there, tile 4 (row 1) is not.
+  ASSERT_EQ(sheet->LineLayer(4), nullptr);
+  quint32 tick = 1000;
+  FPanel->TickCount = [&tick] { return tick; };
+  FPanel->SetDrawStyte(DS_Pen);
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 140, 40);
+  for (int y = 50; y <= 180; y += 10) {
+    tick += 10;
+    FPanel->MouseMove(ssLeft, 140, y);
+  }
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, 140, 180);
+  FPanel->PaintView(view);
+  const TCustomLayer* had = sheet->LineLayer(1);
+  const TCustomLayer* made = sheet->LineLayer(4);
+  ASSERT_NE(made, nullptr);
+
+  // Which sheet, by its place in the list, each layer belongs to; the frame after them all.
+  std::map<const TCustomLayer*, int> owner;
+  const auto& sheets = FPanel->PaperLayerList();
+  for (int s = 0; s < sheets.Count(); ++s) {
+    const TSketraLayer* each = sheets[s];
+    owner[each->BGLayer()] = s;
+    for (int i = 0; i < each->LineLayerCount(); ++i)
+      if (each->LineLayer(i) != nullptr) owner[each->LineLayer(i)] = s;
+    for (const T2DDrawObjectItem* item : each->CacheObjectList()) owner[item] = s;
+    for (const T2DDrawObjectItem* item : each->DrawObjectList()) owner[item] = s;
+  }
+  owner[FPanel->RBLayer()] = sheets.Count();
+  std::vector<int> owners;
+  const TLayerCollection& layers = FPanel->Layers();
+  for (int i = 0; i < layers.Count(); ++i) {
+    const auto it = owner.find(layers.Items(i));
+    owners.push_back(it != owner.end() ? it->second : -1);
+  }
+  EXPECT_TRUE(std::is_sorted(owners.begin(), owners.end())) << testing::PrintToString(owners);
+  EXPECT_EQ(owners.front(), 0);
+  // The sheet's block ends with the two tiles, the one made last on top.
+  const int index = sheets.IndexOf(sheet);
+  const auto end = std::upper_bound(owners.begin(), owners.end(), index) - owners.begin();
+  ASSERT_GE(end, 2);
+  EXPECT_EQ(layers.Items(static_cast<int>(end) - 1), made);
+  EXPECT_EQ(layers.Items(static_cast<int>(end) - 2), had);
+
+  TBitmap32 scratch;
+  FPanel->PaintViewFromScratch(scratch);
+  EXPECT_TRUE(view.Image() == scratch.Image());
+  FPanel->TickCount = nullptr;
+}
+
 class PicturePlacementTest : public ItemCommandsTest {};
 
 TEST_F(PicturePlacementTest, ClipboardPicturesStepBy30AndRestartAtTheVisibleEdge) {
