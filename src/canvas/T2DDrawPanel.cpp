@@ -39,6 +39,12 @@ namespace {
 // Names the clipboard pictures of this run; shared by every panel.
 int TmpPictureCounter = 0;
 
+// A pressed item comes to the top of its own sheet: the washes and items of the sheets over it still
+// cover it.
+void RaiseInItsSheet(T2DDrawObjectItem* AItem) {
+  if (auto* sheet = dynamic_cast<TSketraLayer*>(AItem->Host())) sheet->StackOnTop(AItem);
+}
+
 }  // namespace
 
 quint32 T2DDrawPanel::SteadyTickCount() {
@@ -410,7 +416,7 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
     if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
       CloseTextEditor();
     if (!sheetShown) return;
-    item->BringToFront();
+    RaiseInItsSheet(item);
     AttachToFrame(item);
     FCurDrawObject = item;
     FRBLayer->MouseDown(Button, Shift, X, Y);
@@ -418,7 +424,7 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
     // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed.
     FRBLayer->SetChildLayer(item);
     FRBLayer->SetVisible(false);
-    item->BringToFront();
+    RaiseInItsSheet(item);
     FLayers.SetMouseListener(item);
     if (item->OnMouseDownEx) item->OnMouseDownEx(item, Button, Shift, X, Y);
   }

@@ -201,6 +201,8 @@ T2DDrawObjectItem* TSketraLayer::CreateDrawObject(T2DDrawStyte AStyte) {
   item->DrawStyte = AStyte;
   PrepareItem(item);
   FDrawObjectList.Add(item);
+  // Made at the top of the whole stack, where it would lie over the sheets above this one.
+  StackOnTop(item);
   if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit() && !FLoading) RecordCreate(item);
   if (!IsTextItem(item)) item->SetPenColor(PenColorToColorText(PenStyte()->PenColor()));
   item->SetThickness(PenThicknessWidth(PenStyte()->PenThickness()));
@@ -214,6 +216,7 @@ void TSketraLayer::AdoptDrawObject(std::unique_ptr<T2DDrawObjectItem> AItem) {
     item->SetLayerCollection(&FDrawPanel->Layers());
   PrepareItem(item);
   FDrawObjectList.Add(item);
+  StackOnTop(item);
   if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit() && !FLoading) RecordCreate(item);
 }
 
@@ -356,24 +359,58 @@ void TSketraLayer::RestoreObject(TCommand* ACommand) {
   if (index < 0) BrokenInvariant("restored item is not among the removed items");
   FCacheObjectList.Delete(index);
   FDrawObjectList.Add(item);
-  StackAsTopItem(item);
+  StackOnTop(item);
   item->SetVisible(FVisible);
   NotifyUpdate();
   if (FDrawPanel != nullptr) FDrawPanel->SheetItemChanged(*this, item);
 }
 
-void TSketraLayer::StackAsTopItem(T2DDrawObjectItem* AItem) {
+bool TSketraLayer::OwnsLayer(const TCustomLayer* ALayer) const {
+  if (ALayer == nullptr) return false;
+  if (ALayer == FBGLayer.get()) return true;
+  if (const auto* item = dynamic_cast<const T2DDrawObjectItem*>(ALayer)) return item->Host() == this;
+  if (dynamic_cast<const TInkLayer*>(ALayer) == nullptr) return false;
+  return std::any_of(FLineLayerList.begin(), FLineLayerList.end(),
+                     [ALayer](const auto& ALine) { return ALine.get() == ALayer; });
+}
+
+const TCustomLayer* TSketraLayer::TopByOrder(const TCustomLayer* AExcept) const {
+  for (int i = FDrawObjectList.Count() - 1; i >= 0; --i)
+    if (FDrawObjectList[i] != AExcept) return FDrawObjectList[i];
+  for (int i = FCacheObjectList.Count() - 1; i >= 0; --i)
+    if (FCacheObjectList[i] != AExcept) return FCacheObjectList[i];
+  for (auto it = FLineLayerList.rbegin(); it != FLineLayerList.rend(); ++it)
+    if (*it && it->get() != AExcept) return it->get();
+  return FBGLayer.get();
+}
+
+void TSketraLayer::StackOnTop(TCustomLayer* ALayer) {
+  TLayerCollection* layers = ALayer->LayerCollection();
+  const TCustomLayer* known = TopByOrder(ALayer);
+  if (layers == nullptr || known == nullptr) return;
+  // Sought from the top of the stack, where only the sheets over this one lie: loading the top sheet
+  // finds it next to the new item, which keeps a load of many items linear.
+  int itemAt = -1;
   int top = -1;
-  auto consider = [&top, AItem](const TCustomLayer* ALayer) {
-    if (ALayer != nullptr && ALayer != AItem) top = std::max(top, ALayer->Index());
-  };
-  consider(FBGLayer.get());
-  for (const auto& layer : FLineLayerList) consider(layer.get());
-  for (T2DDrawObjectItem* item : FCacheObjectList) consider(item);
-  for (T2DDrawObjectItem* item : FDrawObjectList) consider(item);
+  for (int i = layers->Count() - 1; i >= 0 && top < 0; --i) {
+    const TCustomLayer* layer = layers->Items(i);
+    if (layer == ALayer)
+      itemAt = i;
+    else if (layer == known)
+      top = i;
+  }
   if (top < 0) return;
-  // Taking the item out first shifts everything above it down by one.
-  AItem->SetIndex(AItem->Index() < top ? top : top + 1);
+  // The sheet's layers lie together, but an item pressed earlier, one removed where it was or an ink
+  // tile drawn into may lie over that one.
+  for (int i = top + 1; i < layers->Count(); ++i) {
+    const TCustomLayer* layer = layers->Items(i);
+    if (layer == ALayer) continue;
+    if (!OwnsLayer(layer)) break;
+    top = i;
+  }
+  if (itemAt == top + 1) return;
+  // A layer below the top leaves a gap as it is taken out, which shifts the top down by one.
+  ALayer->SetIndex(itemAt < top ? top : top + 1);
 }
 
 void TSketraLayer::RemoveObject(TCommand* ACommand) {
@@ -499,11 +536,15 @@ TInkLayer* TSketraLayer::CreateLineLayer(int AColumn, int ARow) {
 TInkLayer* TSketraLayer::EnsureLineLayer(int AColumn, int ARow) {
   const size_t index =
       static_cast<size_t>(ARow) * static_cast<size_t>(TileColumns()) + static_cast<size_t>(AColumn);
+  // The tile a stroke is drawn into shows over the sheet's items until the sheet is stacked again, but
+  // never over the sheets above this one.
   if (index < FLineLayerList.size() && FLineLayerList[index]) {
-    FLineLayerList[index]->BringToFront();
+    StackOnTop(FLineLayerList[index].get());
     return FLineLayerList[index].get();
   }
-  return CreateLineLayer(AColumn, ARow);
+  TInkLayer* made = CreateLineLayer(AColumn, ARow);
+  if (made != nullptr) StackOnTop(made);
+  return made;
 }
 
 void TSketraLayer::FlushLine() {

@@ -15,6 +15,7 @@ class T2DAudioItem;
 class T2DLineItem;
 class TInkLayer;
 class TCommand;
+class TCustomLayer;
 class TCustomPaintLayer;
 class TSheetHostIntf;
 class TSketraConfigItem;
@@ -106,6 +107,10 @@ class TSketraLayer : public T2DLayerBase {
   void RestoreObject(TCommand* ACommand);
   void RemoveObject(TCommand* ACommand);
   TCommand* NewCommand();
+  // Puts one of the sheet's layers (a new, returning or pressed item, an ink tile being drawn into) just
+  // above the sheet's other layers, below the sheets over it; its place in the sheet's lists does not
+  // change.
+  void StackOnTop(TCustomLayer* ALayer);
 
   // State for the panel, the renderer and tests.
   T2DLineItem* DrawLineObject() const { return FDrawLineObject.get(); }
@@ -127,8 +132,11 @@ class TSketraLayer : public T2DLayerBase {
 
  private:
   void PrepareItem(T2DDrawObjectItem* AItem);
-  // Puts a returning item just above the sheet's other layers, as the last of its live items.
-  void StackAsTopItem(T2DDrawObjectItem* AItem);
+  // The wash, an ink tile or an item of this sheet.
+  bool OwnsLayer(const TCustomLayer* ALayer) const;
+  // The layer that tops the sheet by its stacking order (wash, ink, removed items, live items), leaving
+  // AExcept out.
+  const TCustomLayer* TopByOrder(const TCustomLayer* AExcept) const;
   void RecordCreate(T2DDrawObjectItem* AItem);
   void FreeHistory();
   TInkLayer* EnsureLineLayer(int AColumn, int ARow);

@@ -3,14 +3,24 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "SheetTestSupport.h"
+#include "canvas/TRubberbandLayerEx.h"
 #include "canvas/TSheetItemMenu.h"
+#include "drawing/DrawObjectModule.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DRectangleItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TTextEditorIntf.h"
 #include "platform/layers/TCustomPaintLayer.h"
+#include "records/TSketraConfigItem.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {
@@ -201,6 +211,214 @@ TEST_F(ItemCommandsTest, UndoneDeletionComesBackOnTopOfItsSheetButBelowLaterShee
   sheet->Redo();
   sheet->Undo();
   EXPECT_EQ(a->Index(), b->Index() + 1);
+}
+
+// Four sheets, each with two ink tiles, three items in a row of its own and a removed item; the
+// current sheet (the last one made) moved down to second from the bottom, as a reorder of the list
+// can leave it.
+class SheetStackingTest : public ItemCommandsTest {
+ protected:
+  TSketraLayer* BuildStack() {
+    FPanel = MakePanel();
+    FPanel->SetInited();
+    for (int s = 0; s < 4; ++s) {
+      TSketraLayer* sheet = NewSheet(11 + s);
+      sheet->CreateLineLayer(1, 0);
+      sheet->CreateLineLayer(0, 0);
+      const auto y = static_cast<TFloat>(10 + 35 * s);
+      for (int k = 0; k < 4; ++k) {
+        const auto x = static_cast<TFloat>(10 + 70 * k);
+        Rect(sheet, {x, y, x + 50, y + 25});
+      }
+      sheet->Undo();
+    }
+    FPanel->MovePaperLayer(3, 1);
+    return FPanel->CurPaperLayer();
+  }
+
+  // Checks the whole stack, bottom first: the sheets in list order, each its wash, its ink tiles by
+  // index, its removed items, then its live items in list order but for ARaised, which lie on top in
+  // the order they were raised; the frame over them all.
+  void ExpectStacked(const std::vector<const T2DDrawObjectItem*>& ARaised = {}) const {
+    std::vector<std::pair<const TCustomLayer*, std::string>> expected;
+    for (const TSketraLayer* sheet : FPanel->PaperLayerList()) {
+      const std::string id = std::to_string(sheet->Config()->PaperID());
+      expected.emplace_back(sheet->BGLayer(), id + " wash");
+      for (int i = 0; i < sheet->LineLayerCount(); ++i)
+        if (sheet->LineLayer(i) != nullptr)
+          expected.emplace_back(sheet->LineLayer(i), id + " ink " + std::to_string(i));
+      for (int i = 0; i < sheet->CacheObjectList().Count(); ++i)
+        expected.emplace_back(sheet->CacheObjectList()[i], id + " removed " + std::to_string(i));
+      std::vector<std::pair<const TCustomLayer*, std::string>> raised(ARaised.size());
+      for (int i = 0; i < sheet->DrawObjectList().Count(); ++i) {
+        const T2DDrawObjectItem* item = sheet->DrawObjectList()[i];
+        std::pair<const TCustomLayer*, std::string> entry{item, id + " item " + std::to_string(i)};
+        const auto at = std::find(ARaised.begin(), ARaised.end(), item);
+        if (at != ARaised.end())
+          raised[static_cast<size_t>(at - ARaised.begin())] = std::move(entry);
+        else
+          expected.push_back(std::move(entry));
+      }
+      for (auto& entry : raised)
+        if (entry.first != nullptr) expected.push_back(std::move(entry));
+    }
+    expected.emplace_back(FPanel->RBLayer(), "frame");
+    const std::map<const TCustomLayer*, std::string> names(expected.begin(), expected.end());
+    std::vector<std::string> want, have;
+    for (const auto& [layer, name] : expected) want.push_back(name);
+    const TLayerCollection& layers = FPanel->Layers();
+    for (int i = 0; i < layers.Count(); ++i) {
+      const auto it = names.find(layers.Items(i));
+      have.push_back(it != names.end() ? it->second : "a layer of no sheet");
+    }
+    EXPECT_EQ(have, want);
+  }
+
+  // Presses the sheet's oldest live item with the move tool and lets go.
+  T2DDrawObjectItem* PressOldest(TSketraLayer* ASheet) {
+    T2DDrawObjectItem* item = ASheet->DrawObjectList().First();
+    const TFloatRect r = item->Location();
+    const int x = static_cast<int>(r.Left) + 10, y = static_cast<int>(r.Top) + 10;
+    EXPECT_EQ(FPanel->Layers().FindLayerAtPos(x, y), item);
+    FPanel->SetDrawStyte(DS_Move);
+    FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, x, y);
+    FPanel->MouseUp(TMouseButton::mbLeft, 0, x, y);
+    // Raised in the stack only: the list, which is what is saved, keeps its order.
+    EXPECT_EQ(ASheet->DrawObjectList().First(), item);
+    return item;
+  }
+};
+
+TEST_F(SheetStackingTest, ANewOrPressedItemLiesOnTopOfItsOwnSheetUnderTheSheetsOverIt) {
+  using TRaised = std::vector<const T2DDrawObjectItem*>;
+  struct TCase {
+    const char* What;
+    // Acts on the current sheet and gives the items that must lie on top of it, the topmost last.
+    std::function<TRaised(TSketraLayer*)> Act;
+  };
+  auto draw = [this](TSketraLayer* ASheet) {
+    FPanel->SetDrawStyte(DS_Rectangle);
+    FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 150, 160);
+    FPanel->MouseMove(ssLeft, 190, 185);
+    FPanel->MouseUp(TMouseButton::mbLeft, 0, 190, 185);
+    EXPECT_EQ(FPanel->CurDrawObject(), ASheet->DrawObjectList().Last());
+    return ASheet->DrawObjectList().Last();
+  };
+  const std::vector<TCase> cases{
+      {"a rectangle drawn with the mouse", [&](TSketraLayer* ASheet) -> TRaised { return {draw(ASheet)}; }},
+      {"an item copied and pasted",
+       [this](TSketraLayer* ASheet) -> TRaised {
+         FPanel->SetCurDrawObject(ASheet->DrawObjectList().First());
+         ASheet->CopyToClipBoard();
+         ASheet->CopyFromClipBoard();
+         return {ASheet->DrawObjectList().Last()};
+       }},
+      {"text pasted as a note",
+       [](TSketraLayer* ASheet) -> TRaised {
+         QGuiApplication::clipboard()->setText(QStringLiteral("north wall"));
+         ASheet->CopyFromClipBoard();
+         return {ASheet->DrawObjectList().Last()};
+       }},
+      {"an item made elsewhere and adopted",
+       [](TSketraLayer* ASheet) -> TRaised {
+         ASheet->AdoptDrawObject(CreateDrawObjectItem(DS_Ellipse, nullptr));
+         return {ASheet->DrawObjectList().Last()};
+       }},
+      {"the sheet loaded again from its archive",
+       [this](TSketraLayer* ASheet) -> TRaised {
+         const QString archive = FTemp.filePath(QStringLiteral("again.zip"));
+         EXPECT_TRUE(ASheet->WriteArchive(archive));
+         ASheet->LoadArchive(archive, FTemp.path() + QLatin1Char('/'));
+         EXPECT_EQ(ASheet->DrawObjectList().Count(), 3);
+         return {};
+       }},
+      {"an older item pressed with the move tool",
+       [this](TSketraLayer* ASheet) -> TRaised {
+         T2DDrawObjectItem* item = PressOldest(ASheet);
+         EXPECT_EQ(FPanel->CurDrawObject(), item);
+         return {item};
+       }},
+      {"an older item pressed on a sheet the user may not edit",
+       [this](TSketraLayer* ASheet) -> TRaised {
+         ASheet->Config()->SetCreatorOstrelID(FCloud.Me + 1);
+         return {PressOldest(ASheet)};
+       }},
+      // The new item goes over the pressed one, not merely over the last item of the list.
+      {"a rectangle drawn after an older item was pressed",
+       [&](TSketraLayer* ASheet) -> TRaised {
+         const T2DDrawObjectItem* pressed = PressOldest(ASheet);
+         return {pressed, draw(ASheet)};
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TSketraLayer* sheet = BuildStack();
+    ASSERT_EQ(FPanel->PaperLayerList().IndexOf(sheet), 1);
+    ExpectStacked();
+    TBitmap32 view;
+    FPanel->PaintView(view);
+    ExpectStacked(c.Act(sheet));
+    // What moved in the stack reached the view's caches.
+    FPanel->PaintView(view);
+    TBitmap32 scratch;
+    FPanel->PaintViewFromScratch(scratch);
+    EXPECT_TRUE(view.Image() == scratch.Image());
+  }
+}
+
+// A pen stroke on a sheet under others: the ink tiles it draws into, the one it had and the one it
+// makes, come over that sheet's items but stay under the sheets above it and under the frame.
+TEST_F(SheetStackingTest, InkDrawnOnASheetUnderOthersStaysInItsSheet) {
+  TSketraLayer* sheet = BuildStack();
+  TBitmap32 view;
+  FPanel->PaintView(view);
+  // Down column 1 from a gap between the items: tile 1 (row 0) is there, tile 4 (row 1) is not.
+  ASSERT_EQ(sheet->LineLayer(4), nullptr);
+  quint32 tick = 1000;
+  FPanel->TickCount = [&tick] { return tick; };
+  FPanel->SetDrawStyte(DS_Pen);
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, 140, 40);
+  for (int y = 50; y <= 180; y += 10) {
+    tick += 10;
+    FPanel->MouseMove(ssLeft, 140, y);
+  }
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, 140, 180);
+  FPanel->PaintView(view);
+  const TCustomLayer* had = sheet->LineLayer(1);
+  const TCustomLayer* made = sheet->LineLayer(4);
+  ASSERT_NE(made, nullptr);
+
+  // Which sheet, by its place in the list, each layer belongs to; the frame after them all.
+  std::map<const TCustomLayer*, int> owner;
+  const auto& sheets = FPanel->PaperLayerList();
+  for (int s = 0; s < sheets.Count(); ++s) {
+    const TSketraLayer* each = sheets[s];
+    owner[each->BGLayer()] = s;
+    for (int i = 0; i < each->LineLayerCount(); ++i)
+      if (each->LineLayer(i) != nullptr) owner[each->LineLayer(i)] = s;
+    for (const T2DDrawObjectItem* item : each->CacheObjectList()) owner[item] = s;
+    for (const T2DDrawObjectItem* item : each->DrawObjectList()) owner[item] = s;
+  }
+  owner[FPanel->RBLayer()] = sheets.Count();
+  std::vector<int> owners;
+  const TLayerCollection& layers = FPanel->Layers();
+  for (int i = 0; i < layers.Count(); ++i) {
+    const auto it = owner.find(layers.Items(i));
+    owners.push_back(it != owner.end() ? it->second : -1);
+  }
+  EXPECT_TRUE(std::is_sorted(owners.begin(), owners.end())) << testing::PrintToString(owners);
+  EXPECT_EQ(owners.front(), 0);
+  // The sheet's block ends with the two tiles, the one made last on top.
+  const int index = sheets.IndexOf(sheet);
+  const auto end = std::upper_bound(owners.begin(), owners.end(), index) - owners.begin();
+  ASSERT_GE(end, 2);
+  EXPECT_EQ(layers.Items(static_cast<int>(end) - 1), made);
+  EXPECT_EQ(layers.Items(static_cast<int>(end) - 2), had);
+
+  TBitmap32 scratch;
+  FPanel->PaintViewFromScratch(scratch);
+  EXPECT_TRUE(view.Image() == scratch.Image());
+  FPanel->TickCount = nullptr;
 }
 
 class PicturePlacementTest : public ItemCommandsTest {};

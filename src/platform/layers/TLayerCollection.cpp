@@ -10,6 +10,8 @@ TLayerCollection::~TLayerCollection() {
 }
 
 int TLayerCollection::IndexOf(const TCustomLayer* ALayer) const {
+  // A layer just made lies on top and is often moved right away.
+  if (!FItems.empty() && FItems.back() == ALayer) return Count() - 1;
   const auto it = std::find(FItems.begin(), FItems.end(), ALayer);
   return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
 }
