@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canvas/ViewCompositorParts.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "drawing/T2DTextItem.h"
@@ -23,6 +27,18 @@ namespace {
 
 int FloorDiv(int AValue, int ADivisor) {
   return AValue >= 0 ? AValue / ADivisor : -((-AValue + ADivisor - 1) / ADivisor);
+}
+
+// Clears one tile's row of the scratch with plain stores: the compiler turns a memset this short into
+// a string instruction whose start-up costs more than the clearing.
+inline void ClearTileRow(quint32* ARow) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < TViewCompositor::kTileSize; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ARow + i), zero);
+#else
+  std::memset(ARow, 0, TViewCompositor::kTileSize * 4);
+#endif
 }
 
 quint64 TileIndex(int ATx, int ATy) {
@@ -255,7 +271,7 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
                 if (bits != 0) mask |= static_cast<quint8>(1u << g);
               }
               groups[y] = mask;
-              std::memset(line, 0, kTileSize * 4);
+              ClearTileRow(line);
             }
             set.Bytes += kTileBytes;
             FTileBytes += kTileBytes;
