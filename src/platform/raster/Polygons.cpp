@@ -3,10 +3,12 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
+#include "platform/raster/CoverageRaster.h"
 #include "platform/raster/Gamma.h"
 #include "platform/raster/TAffineTransformation.h"
 #include "platform/raster/TBitmap32.h"
@@ -67,6 +69,44 @@ QPainterPath Stroke(const QPainterPath& path, double width, TJoinStyle join, TEn
   return out;
 }
 
+// Blends the colour over runs of pixels by their coverage, mapped through the gamma table.
+class TCoverageBlend {
+ public:
+  TCoverageBlend(TBitmap32& ABitmap, TColor32 AColor)
+      : FGamma(GammaTable()),
+        FBits(ABitmap.Image().bits()),
+        FStride(ABitmap.Image().bytesPerLine()),
+        FA(AlphaComponent(AColor)),
+        FR(RedComponent(AColor)),
+        FG(GreenComponent(AColor)),
+        FB(BlueComponent(AColor)) {}
+
+  void Run(int y, int x, int count, int coverage) const {
+    const int a = (FGamma[static_cast<size_t>(coverage)] * FA + 127) / 255;
+    if (a == 0) return;
+    QRgb* d = reinterpret_cast<QRgb*>(FBits + static_cast<qsizetype>(y) * FStride) + x;
+    const int r = (FR * a + 127) / 255;
+    const int g = (FG * a + 127) / 255;
+    const int b = (FB * a + 127) / 255;
+    if (a == 255) {
+      std::fill_n(d, count, qRgba(r, g, b, 255));
+      return;
+    }
+    const int ia = 255 - a;
+    for (int i = 0; i < count; ++i) {
+      const QRgb o = d[i];
+      d[i] = qRgba(r + (qRed(o) * ia + 127) / 255, g + (qGreen(o) * ia + 127) / 255,
+                   b + (qBlue(o) * ia + 127) / 255, a + (qAlpha(o) * ia + 127) / 255);
+    }
+  }
+
+ private:
+  const std::array<std::uint8_t, 256>& FGamma;
+  uchar* FBits;
+  qsizetype FStride;
+  int FA, FR, FG, FB;
+};
+
 }  // namespace
 
 QPainterPath BuildPolyline(const QPolygonF& APoints, bool AClosed, double AWidth, TJoinStyle AJoin,
@@ -102,8 +142,8 @@ QPolygonF Circle(double cx, double cy, double r, int ASteps) {
   return out;
 }
 
-void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, TPolyFillMode AMode,
-               const TAffineTransformation* ATransform) {
+void PolygonFSWithQt(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, TPolyFillMode AMode,
+                     const TAffineTransformation* ATransform) {
   if (ABitmap.Empty() || AArea.isEmpty() || AlphaComponent(AColor) == 0) return;
   QPainterPath area = ATransform != nullptr ? ATransform->Matrix().map(AArea) : AArea;
   area.setFillRule(AMode == TPolyFillMode::Alternate ? Qt::OddEvenFill : Qt::WindingFill);
@@ -119,27 +159,30 @@ void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, T
     mp.translate(-bounds.left(), -bounds.top());
     mp.fillPath(area, QColor(255, 255, 255, 255));
   }
-  const auto& gamma = GammaTable();
-  const int sa = AlphaComponent(AColor);
-  const int sr = RedComponent(AColor);
-  const int sg = GreenComponent(AColor);
-  const int sb = BlueComponent(AColor);
-  QImage& dst = ABitmap.Image();
+  const TCoverageBlend blend(ABitmap, AColor);
   for (int y = 0; y < bounds.height(); ++y) {
     const uchar* m = mask.constScanLine(y);
-    QRgb* d = reinterpret_cast<QRgb*>(dst.scanLine(bounds.top() + y)) + bounds.left();
     for (int x = 0; x < bounds.width(); ++x) {
-      const int c = m[x];
-      if (c == 0) continue;
-      const int a = (gamma[static_cast<size_t>(c)] * sa + 127) / 255;
-      if (a == 0) continue;
-      const int ia = 255 - a;
-      const QRgb o = d[x];
-      d[x] = qRgba((sr * a + 127) / 255 + (qRed(o) * ia + 127) / 255,
-                   (sg * a + 127) / 255 + (qGreen(o) * ia + 127) / 255,
-                   (sb * a + 127) / 255 + (qBlue(o) * ia + 127) / 255, a + (qAlpha(o) * ia + 127) / 255);
+      if (m[x] != 0) blend.Run(bounds.top() + y, bounds.left() + x, 1, m[x]);
     }
   }
+}
+
+void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, TPolyFillMode AMode,
+               const TAffineTransformation* ATransform) {
+  if (ABitmap.Empty() || AArea.isEmpty() || AlphaComponent(AColor) == 0) return;
+  const QPainterPath area = ATransform != nullptr ? ATransform->Matrix().map(AArea) : AArea;
+  if (AMode == TPolyFillMode::Winding) {
+    // Qt's filler walks a list per row for every cell, slow on long level edges; ours sorts the cells
+    // once. It takes straight edges only.
+    thread_local TCoverageRaster raster;
+    if (raster.Rasterize(area, ABitmap.Width(), ABitmap.Height())) {
+      const TCoverageBlend blend(ABitmap, AColor);
+      raster.Sweep([&blend](int y, int x, int count, int coverage) { blend.Run(y, x, count, coverage); });
+      return;
+    }
+  }
+  PolygonFSWithQt(ABitmap, area, AColor, AMode);
 }
 
 void PolygonFS(TBitmap32& ABitmap, const QPolygonF& APoints, TColor32 AColor, TPolyFillMode AMode,
