@@ -80,7 +80,8 @@ class TStepper {
 
 }  // namespace
 
-bool TCoverageRaster::Rasterize(const QPainterPath& AArea, int AWidth, int AHeight) {
+bool TCoverageRaster::Rasterize(const QPainterPath& AArea, int AWidth, int AHeight, bool AEvenOdd) {
+  FEvenOdd = AEvenOdd;
   FCells.clear();
   FSorted.clear();
   FRowStart.clear();

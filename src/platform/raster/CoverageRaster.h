@@ -7,8 +7,8 @@
 
 namespace sketra::raster {
 
-// Anti-aliased coverage of a polygonal area under the non-zero rule. Each edge leaves a cell in every
-// pixel it passes through (the winding it adds there and the exact area it cuts off); a row's pixels
+// Anti-aliased coverage of a polygonal area under the non-zero or the even-odd rule. Each edge leaves a cell
+// in every pixel it passes through (the winding it adds there and the exact area it cuts off); a row's pixels
 // between two cells all get the running winding. So the work grows with the outline's length, not with
 // the area it encloses, and the inside of a ring costs nothing. Points are rounded to 1/64 pixel, cells
 // kept in 1/256 pixel and crossings rounded down, as in Qt's own filler, so the two give the same
@@ -16,8 +16,9 @@ namespace sketra::raster {
 class TCoverageRaster {
  public:
   // Collects the cells of AArea (every subpath taken as closed) clipped to AWidth x AHeight pixels from
-  // (0, 0). False, with nothing collected, when the area has curves.
-  bool Rasterize(const QPainterPath& AArea, int AWidth, int AHeight);
+  // (0, 0), to be swept under the even-odd rule when AEvenOdd. False, with nothing collected, when the
+  // area has curves.
+  bool Rasterize(const QPainterPath& AArea, int AWidth, int AHeight, bool AEvenOdd = false);
 
   // Calls ARun(y, x, count, coverage) for each run of pixels of one coverage (1..255), row by row from
   // the top, left to right.
@@ -52,15 +53,22 @@ class TCoverageRaster {
   }
   void SortCells();
 
-  static int Coverage(std::int64_t AArea) {
+  int Coverage(std::int64_t AArea) const {
     // Full coverage is 256 * 512; Qt truncates the same way and caps at 255.
     std::int64_t c = AArea >> 9;
     if (c < 0) c = -c;
+    if (FEvenOdd) {
+      // Every second winding is outside, and partly covered pixels fold the same way.
+      c &= 511;
+      if (c > 256) return static_cast<int>(512 - c);
+      return c == 256 ? 255 : static_cast<int>(c);
+    }
     return c > 255 ? 255 : static_cast<int>(c);
   }
 
   int FWidth = 0;
   int FHeight = 0;
+  bool FEvenOdd = false;
   int FMinRow = 0;
   int FMaxRow = -1;
   TCell FCurrent{-1, -1, 0, 0};

@@ -172,15 +172,13 @@ void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, T
                const TAffineTransformation* ATransform) {
   if (ABitmap.Empty() || AArea.isEmpty() || AlphaComponent(AColor) == 0) return;
   const QPainterPath area = ATransform != nullptr ? ATransform->Matrix().map(AArea) : AArea;
-  if (AMode == TPolyFillMode::Winding) {
-    // Qt's filler walks a list per row for every cell, slow on long level edges; ours sorts the cells
-    // once. It takes straight edges only.
-    thread_local TCoverageRaster raster;
-    if (raster.Rasterize(area, ABitmap.Width(), ABitmap.Height())) {
-      const TCoverageBlend blend(ABitmap, AColor);
-      raster.Sweep([&blend](int y, int x, int count, int coverage) { blend.Run(y, x, count, coverage); });
-      return;
-    }
+  // Qt's filler walks a list per row for every cell, slow on long level edges; ours sorts the cells
+  // once. It takes straight edges only.
+  thread_local TCoverageRaster raster;
+  if (raster.Rasterize(area, ABitmap.Width(), ABitmap.Height(), AMode == TPolyFillMode::Alternate)) {
+    const TCoverageBlend blend(ABitmap, AColor);
+    raster.Sweep([&blend](int y, int x, int count, int coverage) { blend.Run(y, x, count, coverage); });
+    return;
   }
   PolygonFSWithQt(ABitmap, area, AColor, AMode);
 }

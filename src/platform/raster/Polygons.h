@@ -35,8 +35,7 @@ void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, T
                const TAffineTransformation* ATransform = nullptr);
 void PolygonFS(TBitmap32& ABitmap, const QPolygonF& APoints, TColor32 AColor, TPolyFillMode AMode,
                const TAffineTransformation* ATransform = nullptr);
-// The area through Qt's own anti-aliased filler, always: PolygonFS keeps it for curves and the even-odd
-// rule.
+// The area through Qt's own anti-aliased filler, always: PolygonFS keeps it for curves.
 void PolygonFSWithQt(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, TPolyFillMode AMode,
                      const TAffineTransformation* ATransform = nullptr);
 

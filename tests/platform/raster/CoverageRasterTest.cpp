@@ -72,13 +72,14 @@ struct TCase {
 // compares every pixel: within a unit of coverage, and the same pixels left empty and fully covered.
 // AWorst gets the largest difference seen; unless AMayMiss, something must be drawn.
 testing::AssertionResult LikeQtsFill(const QPainterPath& AArea, const TAffineTransformation* ATransform,
-                                     int& AWorst, bool AMayMiss = false) {
+                                     int& AWorst, bool AMayMiss = false,
+                                     TPolyFillMode AMode = TPolyFillMode::Winding) {
   const double oldGamma = Gamma();
   SetGamma(1.0);
   TBitmap32 ours(kWidth, kHeight);
   TBitmap32 qts(kWidth, kHeight);
-  PolygonFS(ours, AArea, clWhite32, TPolyFillMode::Winding, ATransform);
-  PolygonFSWithQt(qts, AArea, clWhite32, TPolyFillMode::Winding, ATransform);
+  PolygonFS(ours, AArea, clWhite32, AMode, ATransform);
+  PolygonFSWithQt(qts, AArea, clWhite32, AMode, ATransform);
   SetGamma(oldGamma);
   int covered = 0;
   for (int y = 0; y < kHeight; ++y) {
@@ -182,10 +183,14 @@ TEST(CoverageRaster, MatchesQtsFillOnOutlinesAndShapes) {
        {}},
   };
   int worst = 0;
-  for (const TCase& c : cases) {
-    TAffineTransformation t;
-    if (c.Transform) c.Transform(t);
-    EXPECT_TRUE(LikeQtsFill(c.Path(), c.Transform ? &t : nullptr, worst)) << c.Name;
+  // Under both rules: the even-odd one punches out the star's middle and the ring wound twice.
+  for (const TPolyFillMode mode : {TPolyFillMode::Winding, TPolyFillMode::Alternate}) {
+    for (const TCase& c : cases) {
+      TAffineTransformation t;
+      if (c.Transform) c.Transform(t);
+      EXPECT_TRUE(LikeQtsFill(c.Path(), c.Transform ? &t : nullptr, worst, false, mode))
+          << c.Name << (mode == TPolyFillMode::Alternate ? ", even-odd" : ", non-zero");
+    }
   }
   RecordProperty("worst_difference", worst);
 }
@@ -205,6 +210,8 @@ TEST(CoverageRaster, MatchesQtsFillOnRandomPolygons) {
     }
     if (i % 4 == 1) path = Outline(path.toFillPolygon(), 0.5 + i % 7);
     ASSERT_TRUE(LikeQtsFill(path, nullptr, worst, true)) << "polygon " << i;
+    ASSERT_TRUE(LikeQtsFill(path, nullptr, worst, true, TPolyFillMode::Alternate))
+        << "polygon " << i << ", even-odd";
   }
   RecordProperty("worst_difference", worst);
 }
