@@ -202,13 +202,11 @@ const QImage& TViewCompositor::ScaledPicture(double AScale) {
 bool TViewCompositor::Opaque(const QImage& APicture) {
   const auto known = FOpaque.find(APicture.cacheKey());
   if (known != FOpaque.end()) return known->second;
-  quint32 alpha = 0xFF000000u;
-  for (int y = 0; y < APicture.height() && alpha == 0xFF000000u; ++y) {
-    const auto* row = reinterpret_cast<const quint32*>(APicture.constScanLine(y));
-    for (int x = 0; x < APicture.width(); ++x) alpha &= row[x];
-    alpha &= 0xFF000000u;
-  }
-  return FOpaque[APicture.cacheKey()] = alpha == 0xFF000000u;
+  bool opaque = true;
+  for (int y = 0; y < APicture.height() && opaque; ++y)
+    opaque = sketra::raster::RowOpaque(reinterpret_cast<const quint32*>(APicture.constScanLine(y)),
+                                       APicture.width());
+  return FOpaque[APicture.cacheKey()] = opaque;
 }
 
 void TViewCompositor::PaintBackground(TBitmap32& ABuffer, const QRect& AArea, const TViewContent& AContent) {

@@ -71,4 +71,17 @@ TEST(BlendRows, GroupsBlendOnlyTheMarkedEightPixelStretches) {
   }
 }
 
+// One pixel short of full alpha anywhere in a row, in the wide steps or the tail, makes it see-through.
+TEST(BlendRows, ARowIsOpaqueOnlyWhenEveryPixelIs) {
+  for (const int count : {0, 1, 31, 32, 33, 64, 100}) {
+    std::vector<quint32> row(static_cast<size_t>(count), 0xFF102030u);
+    EXPECT_TRUE(sketra::raster::RowOpaque(row.data(), count)) << count;
+    for (int at = 0; at < count; ++at) {
+      row[static_cast<size_t>(at)] = 0xFE102030u;
+      EXPECT_FALSE(sketra::raster::RowOpaque(row.data(), count)) << count << ", pixel " << at;
+      row[static_cast<size_t>(at)] = 0xFF102030u;
+    }
+  }
+}
+
 }  // namespace

@@ -112,6 +112,21 @@ __attribute__((target("avx512f,avx512bw"))) int BlendSolidRowAvx512(quint32* ADs
   return i;
 }
 
+__attribute__((target("avx2"))) int RowOpaqueAvx2(const quint32* ARow, int ACount, quint32& AAlpha) {
+  __m256i all = _mm256_set1_epi32(-1);
+  int i = 0;
+  for (; i + 32 <= ACount; i += 32) {
+    const auto* p = reinterpret_cast<const __m256i*>(ARow + i);
+    all = _mm256_and_si256(
+        all, _mm256_and_si256(_mm256_and_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
+                              _mm256_and_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3))));
+  }
+  alignas(32) quint32 lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), all);
+  for (const quint32 lane : lanes) AAlpha &= lane;
+  return i;
+}
+
 bool HasAvx512() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -188,6 +203,16 @@ void BlendGroups(quint32* ADst, const quint32* ASrc, unsigned AGroups) {
     AGroups &= AGroups - 1;
     BlendRow(ADst + g * 8, ASrc + g * 8, 8);
   }
+}
+
+bool RowOpaque(const quint32* ARow, int ACount) {
+  quint32 alpha = 0xFF000000u;
+  int i = 0;
+#if defined(SKETRA_BLEND_AVX2)
+  if (HasAvx2()) i = RowOpaqueAvx2(ARow, ACount, alpha);
+#endif
+  for (; i < ACount; ++i) alpha &= ARow[i];
+  return (alpha & 0xFF000000u) == 0xFF000000u;
 }
 
 }  // namespace sketra::raster

@@ -16,4 +16,7 @@ void BlendRow(quint32* ADst, const quint32* ASrc, int ACount);
 // would; the others are left as they are.
 void BlendGroups(quint32* ADst, const quint32* ASrc, unsigned AGroups);
 
+// Whether every one of ACount pixels has full alpha.
+bool RowOpaque(const quint32* ARow, int ACount);
+
 }  // namespace sketra::raster
