@@ -10,8 +10,7 @@ void StrokeClosedOutline(TBitmap32& ABuffer, const QPolygonF& AOutline, int AWid
   using namespace sketra::raster;
   // Filled non-zero: Qt's stroker emits overlapping pieces at sharp joins (the cloud's cusps), which
   // the even-odd rule would punch out; on a clean ring both rules fill the same pixels.
-  PolygonFS(ABuffer, BuildPolyline(AOutline, true, AWidth, TJoinStyle::Miter, TEndStyle::Butt, 4), AColor,
-            TPolyFillMode::Winding, ATransform);
+  MiterPolylineFS(ABuffer, AOutline, true, AWidth, AColor, TPolyFillMode::Winding, ATransform);
 }
 
 }  // namespace sketra::drawing

@@ -102,6 +102,6 @@ void T2DAffineLineItem::DoPaint(TBitmap32& ABuffer) const {
   FDrawTransformation.Scale(ViewScaleX() * sx, ViewScaleY() * sy);
   if (Angle() != 0) FDrawTransformation.Rotate(v.Width() / 2.0, v.Height() / 2.0, Angle());
   FDrawTransformation.Translate(v.Left, v.Top);
-  PolygonFS(ABuffer, BuildPolyline(local, false, Thickness(), TJoinStyle::Miter, TEndStyle::Butt, 4),
-            sketra::drawing::ColorTextToColor32(PenColor()), TPolyFillMode::Winding, &FDrawTransformation);
+  MiterPolylineFS(ABuffer, local, false, Thickness(), sketra::drawing::ColorTextToColor32(PenColor()),
+                  TPolyFillMode::Winding, &FDrawTransformation);
 }

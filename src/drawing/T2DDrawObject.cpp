@@ -126,8 +126,7 @@ void T2DDrawObject::DrawFocusRect(TBitmap32& ABuffer) const {
   const double l = std::min(GetStartX(), GetEndX()) - 4, t = std::min(GetStartY(), GetEndY()) - 4;
   const double r = std::max(GetStartX(), GetEndX()) + 4, b = std::max(GetStartY(), GetEndY()) + 4;
   const QPolygonF frame{QPointF(l, t), QPointF(r, t), QPointF(r, b), QPointF(l, b)};
-  PolygonFS(ABuffer, BuildPolyline(frame, true, 2, TJoinStyle::Miter, TEndStyle::Butt, 4), FocusColor32,
-            TPolyFillMode::Alternate);
+  MiterPolylineFS(ABuffer, frame, true, 2, FocusColor32, TPolyFillMode::Alternate);
 }
 
 void T2DDrawObject::UpdateScale() {

@@ -94,8 +94,8 @@ void T2DStraightItem::DoSetLocation(const TFloatRect& ANewLocation) {
 
 void T2DStraightItem::DoPaint(TBitmap32& ABuffer) const {
   const QPolygonF line{StartPos(), EndPos()};
-  PolygonFS(ABuffer, BuildPolyline(line, false, Thickness(), TJoinStyle::Miter, TEndStyle::Butt, 4),
-            sketra::drawing::ColorTextToColor32(PenColor()), TPolyFillMode::Alternate);
+  MiterPolylineFS(ABuffer, line, false, Thickness(), sketra::drawing::ColorTextToColor32(PenColor()),
+                  TPolyFillMode::Alternate);
 }
 
 void T2DStraightItem::DrawGrip(TBitmap32& ABuffer) const {

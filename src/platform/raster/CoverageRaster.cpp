@@ -80,7 +80,7 @@ class TStepper {
 
 }  // namespace
 
-bool TCoverageRaster::Rasterize(const QPainterPath& AArea, int AWidth, int AHeight, bool AEvenOdd) {
+void TCoverageRaster::Begin(int AWidth, int AHeight, bool AEvenOdd) {
   FEvenOdd = AEvenOdd;
   FCells.clear();
   FSorted.clear();
@@ -90,6 +90,15 @@ bool TCoverageRaster::Rasterize(const QPainterPath& AArea, int AWidth, int AHeig
   FHeight = std::max(0, AHeight);
   FMinRow = FHeight;
   FMaxRow = -1;
+}
+
+void TCoverageRaster::Finish() {
+  FlushCell();
+  SortCells();
+}
+
+bool TCoverageRaster::Rasterize(const QPainterPath& AArea, int AWidth, int AHeight, bool AEvenOdd) {
+  Begin(AWidth, AHeight, AEvenOdd);
   const int n = AArea.elementCount();
   for (int i = 0; i < n; ++i) {
     if (AArea.elementAt(i).type != QPainterPath::MoveToElement &&
@@ -115,9 +124,30 @@ bool TCoverageRaster::Rasterize(const QPainterPath& AArea, int AWidth, int AHeig
     lastY = y;
   }
   if (n > 0) AddEdge(lastX, lastY, startX, startY);
-  FlushCell();
-  SortCells();
+  Finish();
   return true;
+}
+
+void TCoverageRaster::Rasterize(const QPointF* APoints, const int* AStarts, int ARings, int ACount,
+                                int AWidth, int AHeight, bool AEvenOdd) {
+  Begin(AWidth, AHeight, AEvenOdd);
+  if (FWidth == 0 || FHeight == 0) return;
+  for (int r = 0; r < ARings; ++r) {
+    const int from = AStarts[r];
+    const int to = r + 1 < ARings ? AStarts[r + 1] : ACount;
+    if (to <= from) continue;
+    const std::int64_t startX = CellUnits(APoints[from].x()), startY = CellUnits(APoints[from].y());
+    std::int64_t lastX = startX, lastY = startY;
+    for (int i = from + 1; i < to; ++i) {
+      const std::int64_t x = CellUnits(APoints[i].x());
+      const std::int64_t y = CellUnits(APoints[i].y());
+      AddEdge(lastX, lastY, x, y);
+      lastX = x;
+      lastY = y;
+    }
+    AddEdge(lastX, lastY, startX, startY);
+  }
+  Finish();
 }
 
 void TCoverageRaster::AddEdge(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {

@@ -19,6 +19,10 @@ class TCoverageRaster {
   // (0, 0), to be swept under the even-odd rule when AEvenOdd. False, with nothing collected, when the
   // area has curves.
   bool Rasterize(const QPainterPath& AArea, int AWidth, int AHeight, bool AEvenOdd = false);
+  // The same for ARings closed rings of points, ring r from APoints[AStarts[r]] up to the next ring's
+  // start (the last up to ACount).
+  void Rasterize(const QPointF* APoints, const int* AStarts, int ARings, int ACount, int AWidth, int AHeight,
+                 bool AEvenOdd = false);
 
   // Calls ARun(y, x, count, coverage) for each run of pixels of one coverage (1..255), row by row from
   // the top, left to right.
@@ -33,6 +37,8 @@ class TCoverageRaster {
     std::int32_t area;   // twice the area left of the edge inside the pixel, times the cover
   };
 
+  void Begin(int AWidth, int AHeight, bool AEvenOdd);
+  void Finish();
   // Ends in cell units (1/256 pixel).
   void AddEdge(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
   // The part of an edge in row ey, from (xa, fya) to (xb, fyb), fy within the row (0..256).

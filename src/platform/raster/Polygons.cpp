@@ -10,6 +10,7 @@
 
 #include "platform/raster/CoverageRaster.h"
 #include "platform/raster/Gamma.h"
+#include "platform/raster/MiterStroke.h"
 #include "platform/raster/TAffineTransformation.h"
 #include "platform/raster/TBitmap32.h"
 
@@ -112,6 +113,12 @@ class TCoverageBlend {
 QPainterPath BuildPolyline(const QPolygonF& APoints, bool AClosed, double AWidth, TJoinStyle AJoin,
                            TEndStyle AEnd, double AMiterLimit) {
   if (APoints.isEmpty()) return {};
+  // Every item outline and straight line takes this: ours is several times quicker than Qt's stroker.
+  // Points that are not numbers are left to Qt, which drops them as it builds the path.
+  const auto finite = [](const QPointF& p) { return qIsFinite(p.x()) && qIsFinite(p.y()); };
+  if (AJoin == TJoinStyle::Miter && AEnd == TEndStyle::Butt &&
+      std::all_of(APoints.begin(), APoints.end(), finite))
+    return StrokeMiterButt(APoints, AClosed, AWidth, AMiterLimit);
   return Stroke(PathOf(APoints, AClosed), AWidth, AJoin, AEnd, AMiterLimit, nullptr);
 }
 
@@ -181,6 +188,31 @@ void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, T
     return;
   }
   PolygonFSWithQt(ABitmap, area, AColor, AMode);
+}
+
+void MiterPolylineFS(TBitmap32& ABitmap, const QPolygonF& APoints, bool AClosed, double AWidth,
+                     TColor32 AColor, TPolyFillMode AMode, const TAffineTransformation* ATransform) {
+  if (ABitmap.Empty() || APoints.isEmpty() || AlphaComponent(AColor) == 0) return;
+  const auto finite = [](const QPointF& p) { return qIsFinite(p.x()) && qIsFinite(p.y()); };
+  if (!std::all_of(APoints.begin(), APoints.end(), finite)) {
+    PolygonFS(ABitmap, BuildPolyline(APoints, AClosed, AWidth, TJoinStyle::Miter, TEndStyle::Butt, 4), AColor,
+              AMode, ATransform);
+    return;
+  }
+  // Straight from the stroker's rings to the cells: no path is built, copied or mapped as a whole.
+  thread_local TStrokeRings rings;
+  StrokeMiterButt(APoints, AClosed, AWidth, 4, rings);
+  if (rings.Starts.empty()) return;
+  if (ATransform != nullptr) {
+    const QTransform& m = ATransform->Matrix();
+    for (QPointF& p : rings.Points) p = m.map(p);
+  }
+  thread_local TCoverageRaster raster;
+  raster.Rasterize(rings.Points.data(), rings.Starts.data(), static_cast<int>(rings.Starts.size()),
+                   static_cast<int>(rings.Points.size()), ABitmap.Width(), ABitmap.Height(),
+                   AMode == TPolyFillMode::Alternate);
+  const TCoverageBlend blend(ABitmap, AColor);
+  raster.Sweep([&blend](int y, int x, int count, int coverage) { blend.Run(y, x, count, coverage); });
 }
 
 void PolygonFS(TBitmap32& ABitmap, const QPolygonF& APoints, TColor32 AColor, TPolyFillMode AMode,

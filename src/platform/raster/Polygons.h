@@ -35,6 +35,10 @@ void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, T
                const TAffineTransformation* ATransform = nullptr);
 void PolygonFS(TBitmap32& ABitmap, const QPolygonF& APoints, TColor32 AColor, TPolyFillMode AMode,
                const TAffineTransformation* ATransform = nullptr);
+// The same as PolygonFS of BuildPolyline with miter joins (limit 4) and butt ends, pixel for pixel, with
+// no path between the stroke and the fill.
+void MiterPolylineFS(TBitmap32& ABitmap, const QPolygonF& APoints, bool AClosed, double AWidth,
+                     TColor32 AColor, TPolyFillMode AMode, const TAffineTransformation* ATransform = nullptr);
 // The area through Qt's own anti-aliased filler, always: PolygonFS keeps it for curves.
 void PolygonFSWithQt(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, TPolyFillMode AMode,
                      const TAffineTransformation* ATransform = nullptr);
