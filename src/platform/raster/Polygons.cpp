@@ -58,7 +58,7 @@ QPainterPath Stroke(const QPainterPath& path, double width, TJoinStyle join, TEn
   s.setWidth(std::max(0.01, width));
   s.setJoinStyle(QtJoin(join));
   s.setCapStyle(QtCap(end));
-  // Qt counts the miter limit in half widths, as the drawing code does.
+  // Qt cuts a miter at the limit times the pen width past the side line, as our own stroker does.
   s.setMiterLimit(miter);
   if (pattern != nullptr && !pattern->isEmpty()) {
     QVector<qreal> units;
