@@ -108,6 +108,22 @@ class TCoverageBlend {
   int FA, FR, FG, FB;
 };
 
+bool AllFinite(const QPolygonF& APoints) {
+  return std::all_of(APoints.begin(), APoints.end(),
+                     [](const QPointF& p) { return qIsFinite(p.x()) && qIsFinite(p.y()); });
+}
+
+// One rasterizer per thread, whose cell buffers are kept between fills.
+TCoverageRaster& ThreadRaster() {
+  thread_local TCoverageRaster raster;
+  return raster;
+}
+
+void BlendSwept(const TCoverageRaster& ARaster, TBitmap32& ABitmap, TColor32 AColor) {
+  const TCoverageBlend blend(ABitmap, AColor);
+  ARaster.Sweep([&blend](int y, int x, int count, int coverage) { blend.Run(y, x, count, coverage); });
+}
+
 }  // namespace
 
 QPainterPath BuildPolyline(const QPolygonF& APoints, bool AClosed, double AWidth, TJoinStyle AJoin,
@@ -115,9 +131,7 @@ QPainterPath BuildPolyline(const QPolygonF& APoints, bool AClosed, double AWidth
   if (APoints.isEmpty()) return {};
   // Every item outline and straight line takes this: ours is several times quicker than Qt's stroker.
   // Points that are not numbers are left to Qt, which drops them as it builds the path.
-  const auto finite = [](const QPointF& p) { return qIsFinite(p.x()) && qIsFinite(p.y()); };
-  if (AJoin == TJoinStyle::Miter && AEnd == TEndStyle::Butt &&
-      std::all_of(APoints.begin(), APoints.end(), finite))
+  if (AJoin == TJoinStyle::Miter && AEnd == TEndStyle::Butt && AllFinite(APoints))
     return StrokeMiterButt(APoints, AClosed, AWidth, AMiterLimit);
   return Stroke(PathOf(APoints, AClosed), AWidth, AJoin, AEnd, AMiterLimit, nullptr);
 }
@@ -181,10 +195,9 @@ void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, T
   const QPainterPath area = ATransform != nullptr ? ATransform->Matrix().map(AArea) : AArea;
   // Qt's filler walks a list per row for every cell, slow on long level edges; ours sorts the cells
   // once. It takes straight edges only.
-  thread_local TCoverageRaster raster;
+  TCoverageRaster& raster = ThreadRaster();
   if (raster.Rasterize(area, ABitmap.Width(), ABitmap.Height(), AMode == TPolyFillMode::Alternate)) {
-    const TCoverageBlend blend(ABitmap, AColor);
-    raster.Sweep([&blend](int y, int x, int count, int coverage) { blend.Run(y, x, count, coverage); });
+    BlendSwept(raster, ABitmap, AColor);
     return;
   }
   PolygonFSWithQt(ABitmap, area, AColor, AMode);
@@ -193,8 +206,7 @@ void PolygonFS(TBitmap32& ABitmap, const QPainterPath& AArea, TColor32 AColor, T
 void MiterPolylineFS(TBitmap32& ABitmap, const QPolygonF& APoints, bool AClosed, double AWidth,
                      TColor32 AColor, TPolyFillMode AMode, const TAffineTransformation* ATransform) {
   if (ABitmap.Empty() || APoints.isEmpty() || AlphaComponent(AColor) == 0) return;
-  const auto finite = [](const QPointF& p) { return qIsFinite(p.x()) && qIsFinite(p.y()); };
-  if (!std::all_of(APoints.begin(), APoints.end(), finite)) {
+  if (!AllFinite(APoints)) {
     PolygonFS(ABitmap, BuildPolyline(APoints, AClosed, AWidth, TJoinStyle::Miter, TEndStyle::Butt, 4), AColor,
               AMode, ATransform);
     return;
@@ -207,12 +219,11 @@ void MiterPolylineFS(TBitmap32& ABitmap, const QPolygonF& APoints, bool AClosed,
     const QTransform& m = ATransform->Matrix();
     for (QPointF& p : rings.Points) p = m.map(p);
   }
-  thread_local TCoverageRaster raster;
+  TCoverageRaster& raster = ThreadRaster();
   raster.Rasterize(rings.Points.data(), rings.Starts.data(), static_cast<int>(rings.Starts.size()),
                    static_cast<int>(rings.Points.size()), ABitmap.Width(), ABitmap.Height(),
                    AMode == TPolyFillMode::Alternate);
-  const TCoverageBlend blend(ABitmap, AColor);
-  raster.Sweep([&blend](int y, int x, int count, int coverage) { blend.Run(y, x, count, coverage); });
+  BlendSwept(raster, ABitmap, AColor);
 }
 
 void PolygonFS(TBitmap32& ABitmap, const QPolygonF& APoints, TColor32 AColor, TPolyFillMode AMode,
