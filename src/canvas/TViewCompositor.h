@@ -130,15 +130,16 @@ class TViewCompositor {
     bool Visible = false;
   };
 
-  // A square of a sheet's ink and items over transparent; no pixels: nothing is drawn there. After
-  // the pixels, one byte per row says which of its eight 8-pixel groups hold anything: strokes and
-  // outlines cover little of a tile, and a blend visits only those groups.
+  // A square of a sheet's ink and items over transparent; no data: nothing is drawn there. Else one
+  // byte per row says which of its eight 8-pixel groups hold anything (bit g: pixels 8g to 8g + 7),
+  // and only those groups' pixels follow, row by row: strokes and outlines cover little of the tiles
+  // they cross, and a blend visits only what they cover.
   struct TTile {
-    std::unique_ptr<quint32[]> Pixels;
-    const quint8* Groups() const { return reinterpret_cast<const quint8*>(Pixels.get() + kTilePixels); }
+    std::unique_ptr<quint32[]> Data;
+    quint32 Bytes = 0;
+    const quint8* Groups() const { return reinterpret_cast<const quint8*>(Data.get()); }
+    const quint32* Packed() const { return Data.get() + kTileSize / 4; }
   };
-  static constexpr int kTilePixels = kTileSize * kTileSize;
-  static constexpr size_t kTileBytes = (kTilePixels + kTileSize / 4) * 4;
   // The tiles of one run at one zoom level (and one fraction of the scroll offset, which moves every
   // pixel the layers draw).
   struct TTileKey {
@@ -211,7 +212,8 @@ class TViewCompositor {
                      size_t ABegin, size_t AEnd, const QPoint& AOrigin = QPoint());
   // A pan along one axis: the strip that came into view, taken from the look-ahead, which is composed
   // afresh (reaching past the edge the view moves towards) when it does not hold the strip.
-  void PaintPanStrip(TBitmap32& ABuffer, const QRect& AStrip, const QPoint& AShift, const TViewContent& AContent);
+  void PaintPanStrip(TBitmap32& ABuffer, const QRect& AStrip, const QPoint& AShift,
+                     const TViewContent& AContent);
   void PaintBackground(TBitmap32& ABuffer, const QRect& AArea, const TViewContent& AContent);
   // The picture as it is drawn at the view's scale: itself at 100 % and above, else a scaled copy kept
   // per scale (zoomed out over a large picture, drawing from the full size costs a frame).

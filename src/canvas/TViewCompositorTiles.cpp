@@ -29,15 +29,15 @@ int FloorDiv(int AValue, int ADivisor) {
   return AValue >= 0 ? AValue / ADivisor : -((-AValue + ADivisor - 1) / ADivisor);
 }
 
-// Clears one tile's row of the scratch with plain stores: the compiler turns a memset this short into
-// a string instruction whose start-up costs more than the clearing.
-inline void ClearTileRow(quint32* ARow) {
+// Clears 8 pixels of the scratch with plain stores: the compiler turns a memset this short into a
+// string instruction whose start-up costs more than the clearing.
+inline void ClearGroup(quint32* AGroup) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  for (int i = 0; i < TViewCompositor::kTileSize; i += 4)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(ARow + i), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(AGroup), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(AGroup + 4), zero);
 #else
-  std::memset(ARow, 0, TViewCompositor::kTileSize * 4);
+  std::memset(AGroup, 0, 32);
 #endif
 }
 
@@ -146,7 +146,8 @@ void TViewCompositor::SpoilRun(TRun& ARun, const QRect& AViewRect) {
   const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
   const qint64 span = static_cast<qint64>(tx1 - tx0 + 1) * (ty1 - ty0 + 1);
   auto drop = [&](std::unordered_map<quint64, TTile>::iterator AIt) {
-    if (AIt->second.Pixels) set.Bytes -= kTileBytes, FTileBytes -= kTileBytes;
+    set.Bytes -= AIt->second.Bytes;
+    FTileBytes -= AIt->second.Bytes;
     return set.Tiles.erase(AIt);
   };
   if (span > static_cast<qint64>(set.Tiles.size())) {
@@ -250,31 +251,28 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
         ++FTileRenderCount;
         TTile tile;
         if (reached[static_cast<size_t>(row * columns + col)] != 0) {
-          const QImage& scratch = FScratch.Image();
-          quint32 any = 0;
-          for (int y = row * kTileSize; y < (row + 1) * kTileSize; ++y) {
-            const auto* line = reinterpret_cast<const quint32*>(scratch.constScanLine(y)) + col * kTileSize;
-            for (int x = 0; x < kTileSize; ++x) any |= line[x];
-            if (any != 0) break;
-          }
-          if (any != 0) {
-            tile.Pixels = std::make_unique_for_overwrite<quint32[]>(kTileBytes / 4);
-            auto* groups = reinterpret_cast<quint8*>(tile.Pixels.get() + kTilePixels);
+          QImage& scratch = FScratch.Image();
+          const qsizetype stride = scratch.bytesPerLine() / 4;
+          quint32* top = reinterpret_cast<quint32*>(scratch.scanLine(row * kTileSize)) + col * kTileSize;
+          quint8 masks[kTileSize];
+          const int marked = sketra::raster::MarkGroups(top, stride, kTileSize, masks);
+          if (marked != 0) {
+            const size_t words = kTileSize / 4 + static_cast<size_t>(marked) * 8;
+            tile.Data = std::make_unique_for_overwrite<quint32[]>(words);
+            tile.Bytes = static_cast<quint32>(words * 4);
+            std::memcpy(tile.Data.get(), masks, kTileSize);
+            quint32* out = tile.Data.get() + kTileSize / 4;
+            // Only the marked groups are copied, and cleared: the rest of the scratch is clear already.
             for (int y = 0; y < kTileSize; ++y) {
-              quint32* line = reinterpret_cast<quint32*>(FScratch.Image().scanLine(row * kTileSize + y)) +
-                              col * kTileSize;
-              std::memcpy(tile.Pixels.get() + y * kTileSize, line, kTileSize * 4);
-              quint8 mask = 0;
-              for (int g = 0; g < kTileSize / 8; ++g) {
-                quint32 bits = 0;
-                for (int x = g * 8; x < g * 8 + 8; ++x) bits |= line[x];
-                if (bits != 0) mask |= static_cast<quint8>(1u << g);
+              quint32* line = top + y * stride;
+              for (unsigned m = masks[y]; m != 0; m &= m - 1, out += 8) {
+                quint32* group = line + std::countr_zero(m) * 8;
+                std::memcpy(out, group, 32);
+                ClearGroup(group);
               }
-              groups[y] = mask;
-              ClearTileRow(line);
             }
-            set.Bytes += kTileBytes;
-            FTileBytes += kTileBytes;
+            set.Bytes += tile.Bytes;
+            FTileBytes += tile.Bytes;
           }
         }
         set.Tiles[TileIndex(tx0 + col, ty0 + row)] = std::move(tile);
@@ -325,7 +323,7 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
   for (int ty = ty0; ty <= ty1; ++ty) {
     for (int tx = tx0; tx <= tx1; ++tx) {
       const auto t = set.Tiles.find(TileIndex(tx, ty));
-      if (t == set.Tiles.end() || !t->second.Pixels) continue;
+      if (t == set.Tiles.end() || !t->second.Data) continue;
       const QRect tileRect(o.x() + tx * kTileSize, o.y() + ty * kTileSize, kTileSize, kTileSize);
       const QRect part = tileRect.intersected(r);
       const int sx = part.x() - tileRect.x();
@@ -335,21 +333,30 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
       const unsigned met = (0xFFu << (sx / 8)) & (0xFFu >> (7 - (ex - 1) / 8)) & 0xFFu;
       const unsigned cut = met & ~inner;
       const quint8* groups = t->second.Groups();
+      // The packed groups of the rows above the part come first.
+      const quint32* src = t->second.Packed();
+      for (int row = 0; row < part.top() - tileRect.y(); ++row) src += 8 * std::popcount(groups[row]);
       for (int y = part.top(); y <= part.bottom(); ++y) {
-        const int row = y - tileRect.y();
-        const unsigned mask = groups[row] & met;
-        if (mask == 0) continue;
-        const quint32* src = t->second.Pixels.get() + row * kTileSize;
-        quint32* line = reinterpret_cast<quint32*>(bits + y * bpl) + part.x();
-        if (const unsigned whole = mask & inner; whole != 0) {
-          const int g0 = std::countr_zero(whole);
-          sketra::raster::BlendGroups(line + (g0 * 8 - sx), src + g0 * 8, whole >> g0);
+        const unsigned all = groups[y - tileRect.y()];
+        const unsigned mask = all & met;
+        if (mask != 0) {
+          // Pixel sx of the tile's row.
+          quint32* line = reinterpret_cast<quint32*>(bits + y * bpl) + part.x();
+          // Within the whole groups every marked group is blended, so they follow one another.
+          if (const unsigned whole = mask & inner; whole != 0) {
+            const int g0 = std::countr_zero(whole);
+            sketra::raster::BlendPackedGroups(line + (g0 * 8 - sx),
+                                              src + 8 * std::popcount(all & ((1u << g0) - 1)), whole >> g0);
+          }
+          for (unsigned edge = mask & cut; edge != 0; edge &= edge - 1) {
+            const int g = std::countr_zero(edge);
+            const int from = std::max(sx, g * 8), to = std::min(ex, g * 8 + 8);
+            sketra::raster::BlendRow(line + (from - sx),
+                                     src + 8 * std::popcount(all & ((1u << g) - 1)) + (from - g * 8),
+                                     to - from);
+          }
         }
-        for (unsigned edge = mask & cut; edge != 0; edge &= edge - 1) {
-          const int g = std::countr_zero(edge);
-          const int from = std::max(sx, g * 8), to = std::min(ex, g * 8 + 8);
-          sketra::raster::BlendRow(line + (from - sx), src + from, to - from);
-        }
+        src += 8 * std::popcount(all);
       }
     }
   }
@@ -413,7 +420,8 @@ void TViewCompositor::TrimTiles(const QRect& AView) {
         ++t;
         continue;
       }
-      if (t->second.Pixels) set.Bytes -= kTileBytes, FTileBytes -= kTileBytes;
+      set.Bytes -= t->second.Bytes;
+      FTileBytes -= t->second.Bytes;
       t = set.Tiles.erase(t);
     }
   }

@@ -52,8 +52,9 @@ TEST(BlendRows, EveryPixelOfARowIsBlendedAsOneChannelAtATime) {
   }
 }
 
-// A tile's row blends only the 8-pixel groups its mask names, each as BlendRow would.
-TEST(BlendRows, GroupsBlendOnlyTheMarkedEightPixelStretches) {
+// A tile's row keeps only its marked 8-pixel groups, one after the other; blending them touches only
+// those groups of the row, each as BlendRow would.
+TEST(BlendRows, PackedGroupsBlendOnlyTheMarkedEightPixelStretches) {
   std::mt19937 random(11);
   std::vector<quint32> src(64), dst(64);
   for (size_t i = 0; i < 64; ++i) {
@@ -61,14 +62,36 @@ TEST(BlendRows, GroupsBlendOnlyTheMarkedEightPixelStretches) {
     dst[i] = 0xFF000000u | (random() & 0xFFFFFFu);
   }
   for (const unsigned mask : {0x00u, 0x01u, 0x80u, 0x81u, 0x5Au, 0xFFu, 0x3Cu}) {
+    std::vector<quint32> packed;
+    for (size_t i = 0; i < 64; ++i)
+      if (((mask >> (i / 8)) & 1u) != 0) packed.push_back(src[i]);
+    packed.resize(packed.size() + 8);  // a pointer one group past the last stays valid
     std::vector<quint32> row = dst;
-    sketra::raster::BlendGroups(row.data(), src.data(), mask);
+    sketra::raster::BlendPackedGroups(row.data(), packed.data(), mask);
     for (size_t i = 0; i < 64; ++i) {
       const bool marked = ((mask >> (i / 8)) & 1u) != 0;
       EXPECT_EQ(row[i], marked ? Reference(src[i], dst[i]) : dst[i])
           << "mask " << std::hex << mask << std::dec << ", pixel " << i;
     }
   }
+}
+
+// A group is marked when any one of its pixels is not 0, in any channel, at either end of the group.
+TEST(BlendRows, AGroupIsMarkedWhenAnyOfItsPixelsHoldsAnything) {
+  constexpr int kStride = 70;
+  std::vector<quint32> rows(static_cast<size_t>(kStride) * 6, 0u);
+  // Past the 64 pixels of each row: never looked at.
+  for (int y = 0; y < 6; ++y) rows[static_cast<size_t>(y * kStride + 64)] = 0xFFFFFFFFu;
+  rows[0 * kStride + 0] = 0x01000000u;
+  rows[0 * kStride + 63] = 0x00000001u;
+  rows[1 * kStride + 7] = 0x00010000u;
+  rows[1 * kStride + 8] = 0x00000100u;
+  for (int x = 0; x < 64; ++x) rows[static_cast<size_t>(3 * kStride + x)] = 0x80808080u;
+  rows[4 * kStride + 37] = 0xFF000000u;
+  quint8 masks[6];
+  EXPECT_EQ(sketra::raster::MarkGroups(rows.data(), kStride, 6, masks), 2 + 2 + 0 + 8 + 1 + 0);
+  const quint8 expected[6] = {0x81, 0x03, 0x00, 0xFF, 0x10, 0x00};
+  for (int y = 0; y < 6; ++y) EXPECT_EQ(masks[y], expected[y]) << "row " << y;
 }
 
 // One pixel short of full alpha anywhere in a row, in the wide steps or the tail, makes it see-through.

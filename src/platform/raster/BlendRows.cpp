@@ -78,19 +78,35 @@ __attribute__((target("avx2"))) int BlendRowAvx2(quint32* ADst, const quint32* A
   return i;
 }
 
-__attribute__((target("avx2"))) void BlendGroupsAvx2(quint32* ADst, const quint32* ASrc, unsigned AGroups) {
+__attribute__((target("avx2"))) void BlendPackedGroupsAvx2(quint32* ADst, const quint32* APacked,
+                                                           unsigned AGroups) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = _mm256_set1_epi32(0x00FF00FF);
-  while (AGroups != 0) {
+  for (; AGroups != 0; APacked += 8) {
     const int g = __builtin_ctz(AGroups);
     AGroups &= AGroups - 1;
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ASrc + g * 8));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(APacked));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) continue;
     const __m256i a = _mm256_srli_epi32(s, 24);
     const __m256i inverse = _mm256_sub_epi16(full, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
     auto* p = reinterpret_cast<__m256i*>(ADst + g * 8);
     _mm256_storeu_si256(p, BlendEight(s, _mm256_loadu_si256(p), inverse));
   }
+}
+
+__attribute__((target("avx2"))) int MarkGroupsAvx2(const quint32* ATop, qsizetype AStride, int ARows,
+                                                   quint8* AMasks) {
+  int marked = 0;
+  for (int y = 0; y < ARows; ++y, ATop += AStride) {
+    unsigned mask = 0;
+    for (int g = 0; g < 8; ++g) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ATop + g * 8));
+      mask |= static_cast<unsigned>(_mm256_testz_si256(v, v) == 0) << g;
+    }
+    AMasks[y] = static_cast<quint8>(mask);
+    marked += __builtin_popcount(mask);
+  }
+  return marked;
 }
 
 // Sixteen pixels at a time where the processor has 512-bit integer lanes.
@@ -191,18 +207,36 @@ void BlendRow(quint32* ADst, const quint32* ASrc, int ACount) {
   }
 }
 
-void BlendGroups(quint32* ADst, const quint32* ASrc, unsigned AGroups) {
+void BlendPackedGroups(quint32* ADst, const quint32* APacked, unsigned AGroups) {
 #if defined(SKETRA_BLEND_AVX2)
   if (HasAvx2()) {
-    BlendGroupsAvx2(ADst, ASrc, AGroups);
+    BlendPackedGroupsAvx2(ADst, APacked, AGroups);
     return;
   }
 #endif
-  while (AGroups != 0) {
+  for (; AGroups != 0; APacked += 8) {
     const int g = __builtin_ctz(AGroups);
     AGroups &= AGroups - 1;
-    BlendRow(ADst + g * 8, ASrc + g * 8, 8);
+    BlendRow(ADst + g * 8, APacked, 8);
   }
+}
+
+int MarkGroups(const quint32* ATop, qsizetype AStride, int ARows, quint8* AMasks) {
+#if defined(SKETRA_BLEND_AVX2)
+  if (HasAvx2()) return MarkGroupsAvx2(ATop, AStride, ARows, AMasks);
+#endif
+  int marked = 0;
+  for (int y = 0; y < ARows; ++y, ATop += AStride) {
+    unsigned mask = 0;
+    for (int g = 0; g < 8; ++g) {
+      quint32 bits = 0;
+      for (int x = g * 8; x < g * 8 + 8; ++x) bits |= ATop[x];
+      mask |= static_cast<unsigned>(bits != 0) << g;
+    }
+    AMasks[y] = static_cast<quint8>(mask);
+    marked += __builtin_popcount(mask);
+  }
+  return marked;
 }
 
 bool RowOpaque(const quint32* ARow, int ACount) {

@@ -13,8 +13,13 @@ void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied);
 void BlendRow(quint32* ADst, const quint32* ASrc, int ACount);
 
 // The 8-pixel groups of a row that AGroups marks (bit g: pixels 8g to 8g + 7) blended as BlendRow
-// would; the others are left as they are.
-void BlendGroups(quint32* ADst, const quint32* ASrc, unsigned AGroups);
+// would from APacked, where the marked groups' pixels lie one after the other, the lowest first; the
+// others are left as they are.
+void BlendPackedGroups(quint32* ADst, const quint32* APacked, unsigned AGroups);
+
+// For each of ARows rows of 64 pixels, AStride pixels apart, marks in AMasks which of its eight 8-pixel
+// groups hold a pixel that is not 0 (bit g: pixels 8g to 8g + 7). Returns how many groups it marked.
+int MarkGroups(const quint32* ATop, qsizetype AStride, int ARows, quint8* AMasks);
 
 // Whether every one of ACount pixels has full alpha.
 bool RowOpaque(const quint32* ARow, int ACount);
