@@ -110,12 +110,16 @@ class TRatio {
     FState.counters["ratio"] = FLimit > 0 ? perRun / FLimit : 0;
     FState.counters["target"] = FTarget;
     FState.counters["limit_ms"] = FLimit * 1000;
+    // The best run: on a shared machine the least disturbed by the neighbours.
+    FState.counters["best_ms"] = FRuns > 0 ? FBest * 1000 : 0;
   }
   template <typename F>
   void Time(F&& AWork) {
     const double t0 = CpuSeconds();
     AWork();
-    FTotal += CpuSeconds() - t0;
+    const double t = CpuSeconds() - t0;
+    FTotal += t;
+    FBest = std::min(FBest, t);
     ++FRuns;
   }
 
@@ -124,6 +128,7 @@ class TRatio {
   double FLimit;
   double FTarget;
   double FTotal = 0;
+  double FBest = 1e9;
   int FRuns = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/layers/TLayerCollection.h"
 #include "platform/raster/TBitmap32.h"
 #include "platform/raster/TFloatRect.h"
+#include "platform/raster/TouchedGroups.h"
 #include "records/SketraEnums.h"
 
 class TCustomLayer;
@@ -253,6 +254,7 @@ class TViewCompositor {
   TBitmap32 FScene;
   // Where missing tiles are painted before they are cut out.
   TBitmap32 FScratch;
+  TTouchedGroups FTouched;  // where the scratch was painted since it was last cut
   // Where the current sheet is painted before it is laid over a small part.
   TBitmap32 FRunScratch;
   bool FSceneAll = true;

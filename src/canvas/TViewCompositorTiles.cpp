@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -39,6 +40,17 @@ inline void ClearGroup(quint32* AGroup) {
 #else
   std::memset(AGroup, 0, 32);
 #endif
+}
+
+// How many groups a row's mask marks: a table, as the build does not assume the popcnt instruction.
+constexpr std::array<quint8, 256> kMarked = [] {
+  std::array<quint8, 256> table{};
+  for (unsigned m = 0; m < 256; ++m) table[m] = static_cast<quint8>(std::popcount(m));
+  return table;
+}();
+
+inline int Marked(unsigned AMask) {
+  return kMarked[AMask & 0xFFu];
 }
 
 quint64 TileIndex(int ATx, int ATy) {
@@ -208,6 +220,11 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
     const int columns = block.width() / kTileSize;
     const int rows = block.height() / kTileSize;
     std::vector<char> reached(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    // Where the members may draw, in the scratch's groups: what the painting marks, and for ink
+    // and for painting that does not say where it draws, all that the member reaches.
+    FTouched.Reset(block.width(), block.height());
+    // Each ink member's blocks, where it may draw when it does not say.
+    std::vector<std::vector<QRect>> inkBlocks(ARun.Members.size());
     bool anyReached = false;
     auto mark = [&](const QRect& AReach) {
       const QRect r = AReach.intersected(block);
@@ -219,15 +236,20 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
     };
     for (size_t k = 0; k < ARun.Members.size(); ++k) {
       if (ARun.Shown[k] == 0 || !ARun.Reach[k].intersects(block)) continue;
-      if (const auto* ink = dynamic_cast<const TInkLayer*>(ARun.Members[k])) {
+      if (const auto* layer = dynamic_cast<const TInkLayer*>(ARun.Members[k])) {
         // Ink covers the picture but lies only in its blocks.
-        const TFloatRect loc = ink->GetAdjustedLocation();
-        const double sx = ink->Width() > 0 ? (loc.Right - loc.Left) / ink->Width() : 1.0;
-        const double sy = ink->Height() > 0 ? (loc.Bottom - loc.Top) / ink->Height() : 1.0;
-        for (const QRect& b : ink->BlockRects())
-          mark(QRectF(loc.Left + b.x() * sx, loc.Top + b.y() * sy, b.width() * sx, b.height() * sy)
-                   .toAlignedRect()
-                   .adjusted(-2, -2, 2, 2));
+        const TFloatRect loc = layer->GetAdjustedLocation();
+        const double sx = layer->Width() > 0 ? (loc.Right - loc.Left) / layer->Width() : 1.0;
+        const double sy = layer->Height() > 0 ? (loc.Bottom - loc.Top) / layer->Height() : 1.0;
+        for (const QRect& b : layer->BlockRects()) {
+          const QRect reach =
+              QRectF(loc.Left + b.x() * sx, loc.Top + b.y() * sy, b.width() * sx, b.height() * sy)
+                  .toAlignedRect()
+                  .adjusted(-2, -2, 2, 2);
+          if (!reach.intersects(block)) continue;
+          mark(reach);
+          inkBlocks[k].push_back(reach.intersected(block).translated(-block.topLeft()));
+        }
         continue;
       }
       mark(ARun.Reach[k]);
@@ -242,9 +264,18 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
       // The scratch is kept clear between uses (each tile is cleared as it is cut out), so that only
       // tiles that got ink or items cost a clearing.
       TBitmap32 canvas = PartOf(scratch, QRect(0, 0, block.width(), block.height()));
+      canvas.TrackTouches(&FTouched);
       const TMappingGuard moved(AContent.Layers, block.topLeft());
-      for (size_t k = 0; k < ARun.Members.size(); ++k)
-        if (ARun.Shown[k] != 0 && ARun.Reach[k].intersects(block)) ARun.Members[k]->Paint(canvas);
+      for (size_t k = 0; k < ARun.Members.size(); ++k) {
+        if (ARun.Shown[k] == 0 || !ARun.Reach[k].intersects(block)) continue;
+        ARun.Members[k]->Paint(canvas);
+        if (!FTouched.TakeUnknown()) continue;
+        if (dynamic_cast<const TInkLayer*>(ARun.Members[k]) != nullptr) {
+          for (const QRect& reach : inkBlocks[k]) FTouched.MarkRect(reach);
+        } else {
+          FTouched.MarkRect(ARun.Reach[k].intersected(block).translated(-block.topLeft()));
+        }
+      }
     }
     for (int row = 0; row < rows; ++row) {
       for (int col = 0; col < columns; ++col) {
@@ -254,8 +285,11 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
           QImage& scratch = FScratch.Image();
           const qsizetype stride = scratch.bytesPerLine() / 4;
           quint32* top = reinterpret_cast<quint32*>(scratch.scanLine(row * kTileSize)) + col * kTileSize;
+          // Only the groups painting may have drawn in are read back.
+          quint8 touched[kTileSize];
+          for (int y = 0; y < kTileSize; ++y) touched[y] = FTouched.Marks(row * kTileSize + y, col);
           quint8 masks[kTileSize];
-          const int marked = sketra::raster::MarkGroups(top, stride, kTileSize, masks);
+          const int marked = sketra::raster::MarkGroups(top, stride, kTileSize, masks, touched);
           if (marked != 0) {
             const size_t words = kTileSize / 4 + static_cast<size_t>(marked) * 8;
             tile.Data = std::make_unique_for_overwrite<quint32[]>(words);
@@ -335,7 +369,7 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
       const quint8* groups = t->second.Groups();
       // The packed groups of the rows above the part come first.
       const quint32* src = t->second.Packed();
-      for (int row = 0; row < part.top() - tileRect.y(); ++row) src += 8 * std::popcount(groups[row]);
+      for (int row = 0; row < part.top() - tileRect.y(); ++row) src += 8 * Marked(groups[row]);
       for (int y = part.top(); y <= part.bottom(); ++y) {
         const unsigned all = groups[y - tileRect.y()];
         const unsigned mask = all & met;
@@ -345,18 +379,17 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
           // Within the whole groups every marked group is blended, so they follow one another.
           if (const unsigned whole = mask & inner; whole != 0) {
             const int g0 = std::countr_zero(whole);
-            sketra::raster::BlendPackedGroups(line + (g0 * 8 - sx),
-                                              src + 8 * std::popcount(all & ((1u << g0) - 1)), whole >> g0);
+            sketra::raster::BlendPackedGroups(line + (g0 * 8 - sx), src + 8 * Marked(all & ((1u << g0) - 1)),
+                                              whole >> g0);
           }
           for (unsigned edge = mask & cut; edge != 0; edge &= edge - 1) {
             const int g = std::countr_zero(edge);
             const int from = std::max(sx, g * 8), to = std::min(ex, g * 8 + 8);
             sketra::raster::BlendRow(line + (from - sx),
-                                     src + 8 * std::popcount(all & ((1u << g) - 1)) + (from - g * 8),
-                                     to - from);
+                                     src + 8 * Marked(all & ((1u << g) - 1)) + (from - g * 8), to - from);
           }
         }
-        src += 8 * std::popcount(all);
+        src += 8 * Marked(all);
       }
     }
   }

@@ -2,9 +2,13 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
 
 #include "platform/layers/TLayerCollection.h"
+#include "platform/raster/BlendRows.h"
+#include "platform/raster/TouchedGroups.h"
 
 namespace {
 
@@ -306,8 +310,7 @@ void TInkLayer::Paint(TBitmap32& ABuffer) const {
   if (c1 < c0 || r1 < r0) return;
   // Zoomed out to a half or a quarter, the blocks' reduced copies are drawn.
   const int factor = sx == sy && (sx == 0.5 || sx == 0.25) ? static_cast<int>(1 / sx) : 1;
-  QPainter painter(&ABuffer.Image());
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  std::optional<QPainter> painter;
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
       const QImage* block = Block(c, r);
@@ -315,15 +318,42 @@ void TInkLayer::Paint(TBitmap32& ABuffer) const {
       const QRectF target(view.Left + c * kBlockSize * sx, view.Top + r * kBlockSize * sy,
                           block->width() * sx, block->height() * sy);
       if (!target.intersects(clip)) continue;
-      if (factor > 1) {
-        const QImage* scaled = ScaledBlock(c, r, factor);
-        if (target.left() == std::floor(target.left()) && target.top() == std::floor(target.top()) &&
-            target.width() == scaled->width() && target.height() == scaled->height())
-          painter.drawImage(target.topLeft().toPoint(), *scaled);
-        else
-          painter.drawImage(target, *scaled);
-      } else {
-        painter.drawImage(target, *block);
+      const QImage* image = factor > 1 ? ScaledBlock(c, r, factor) : block;
+      if (target.left() == std::floor(target.left()) && target.top() == std::floor(target.top()) &&
+          target.width() == image->width() && target.height() == image->height()) {
+        BlendBlock(ABuffer, *image, target.topLeft().toPoint());
+        continue;
+      }
+      if (!painter) {
+        painter.emplace(&ABuffer.Image());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+      }
+      painter->drawImage(target, *image);
+    }
+}
+
+void TInkLayer::BlendBlock(TBitmap32& ABuffer, const QImage& ABlock, const QPoint& AAt) {
+  // Laid pixel for pixel: only the stretches of 8 that hold ink are blended, and only those are
+  // marked as painted, so a scratch kept clear is read back only there.
+  const QRect part = QRect(AAt, ABlock.size()).intersected(ABuffer.BoundsRect());
+  if (part.isEmpty()) return;
+  QImage& target = ABuffer.ImageForMarkedWrites();
+  TTouchedGroups* touched = ABuffer.Touched();
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    const auto* src =
+        reinterpret_cast<const quint32*>(ABlock.constScanLine(y - AAt.y())) + (part.left() - AAt.x());
+    auto* dst = reinterpret_cast<quint32*>(target.scanLine(y)) + part.left();
+    for (int i = 0; i < part.width(); i += 64) {
+      const int n = std::min(64, part.width() - i);
+      quint64 marks = sketra::raster::BlendRowMarked(dst + i, src + i, n);
+      if (touched == nullptr) continue;
+      // Each stretch of marked eights as one run.
+      while (marks != 0) {
+        const int from = std::countr_zero(marks);
+        const int length = std::countr_one(marks >> from);
+        touched->MarkRun(y, part.left() + i + from * 8, std::min(length * 8, n - from * 8));
+        marks = length + from >= 64 ? 0 : marks & ~((quint64{1} << (from + length)) - 1);
       }
     }
+  }
 }

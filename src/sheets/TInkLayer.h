@@ -92,6 +92,8 @@ class TInkLayer : public TPositionedLayer {
   int Columns() const { return (FWidth + kBlockSize - 1) / kBlockSize; }
   int Rows() const { return (FHeight + kBlockSize - 1) / kBlockSize; }
   QImage* Block(int AColumn, int ARow) const;
+  // ABlock laid over ABuffer with its top left at AAt, pixel for pixel.
+  static void BlendBlock(TBitmap32& ABuffer, const QImage& ABlock, const QPoint& AAt);
   QImage& EnsureBlock(int AColumn, int ARow);
 
   int FWidth = 0;

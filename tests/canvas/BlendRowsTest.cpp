@@ -94,6 +94,30 @@ TEST(BlendRows, AGroupIsMarkedWhenAnyOfItsPixelsHoldsAnything) {
   for (int y = 0; y < 6; ++y) EXPECT_EQ(masks[y], expected[y]) << "row " << y;
 }
 
+// A row blended with its marks gives BlendRow's pixels and names exactly the eights that hold anything.
+TEST(BlendRows, AMarkedRowBlendsAsBlendRowAndNamesTheEightsThatHoldAnything) {
+  std::mt19937 random(5);
+  for (const int count : {0, 1, 7, 8, 9, 15, 16, 33, 63, 64}) {
+    for (const quint64 held : {quint64{0}, quint64{1}, quint64{0x81}, quint64{0xFF}, quint64{0x5A}}) {
+      std::vector<quint32> src(64, 0u), dst(64);
+      for (int i = 0; i < 64; ++i) {
+        dst[static_cast<size_t>(i)] = 0xFF000000u | (random() & 0xFFFFFFu);
+        // One pixel in each held eight, at a different place each time.
+        if (((held >> (i / 8)) & 1u) != 0 && i % 8 == (i / 8 * 3) % 8)
+          src[static_cast<size_t>(i)] = Premultiplied(random) | 0x01000000u;
+      }
+      std::vector<quint32> expected = dst, row = dst;
+      sketra::raster::BlendRow(expected.data(), src.data(), count);
+      const quint64 marks = sketra::raster::BlendRowMarked(row.data(), src.data(), count);
+      EXPECT_EQ(row, expected) << "row of " << count << ", held " << std::hex << held;
+      quint64 want = 0;
+      for (int i = 0; i < count; ++i)
+        if (src[static_cast<size_t>(i)] != 0) want |= quint64{1} << (i / 8);
+      EXPECT_EQ(marks, want) << "row of " << count << ", held " << std::hex << held;
+    }
+  }
+}
+
 // One pixel short of full alpha anywhere in a row, in the wide steps or the tail, makes it see-through.
 TEST(BlendRows, ARowIsOpaqueOnlyWhenEveryPixelIs) {
   for (const int count : {0, 1, 31, 32, 33, 64, 100}) {

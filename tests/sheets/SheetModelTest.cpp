@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
 
 #include "SheetTestSupport.h"
 #include "drawing/DrawObjectModule.h"
@@ -10,6 +11,7 @@
 #include "drawing/T2DTextItem.h"
 #include "platform/json/JsonWriter.h"
 #include "platform/layers/TCustomPaintLayer.h"
+#include "platform/raster/TouchedGroups.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
@@ -381,6 +383,52 @@ TEST(InkLayerTest, InkIsHeldOnlyInBlocksThatHaveInk) {
   EXPECT_FALSE(copy.ErasePixel(3995, 2995));
   EXPECT_FALSE(copy.ErasePixel(100, 100));
   EXPECT_EQ(copy.Pixel(3995, 2995), 0u);
+}
+
+// Ink laid pixel for pixel over a view gives what a painter gives, within one unit a channel (the
+// view's blend rounds exactly, Qt's a little lower now and then), and marks where it changed pixels;
+// laid at a fraction of a pixel it is drawn by the painter and says it does not know where.
+TEST(InkLayerTest, InkLaidPixelForPixelIsWhatAPainterLaysAndMarksWhereItLies) {
+  TInkLayer layer;
+  layer.SetSize(200, 150);
+  layer.PaintOver(QRect(0, 0, 200, 150), [](TBitmap32& ABuffer) {
+    ABuffer.FillRectTS(TRect{10, 10, 150, 14}, 0xC0FF0000u);
+    ABuffer.FillRectTS(TRect{60, 0, 63, 150}, 0x5000FF00u);
+    ABuffer.FillRectTS(TRect{130, 100, 200, 150}, 0xFF0000FFu);
+    for (int x = 0; x < 200; x += 3) ABuffer.BlendPixel(x, 80 + x % 17, 0x7F808080u);
+  });
+  const QImage ink = layer.ToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (const QPointF at : {QPointF(13, 7), QPointF(-20, -9), QPointF(13.5, 7)}) {
+    layer.SetLocation(TFloatRect{at.x(), at.y(), at.x() + 200, at.y() + 150});
+    TBitmap32 view(260, 200);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 260; ++x)
+        view.SetPixel(x, y, 0xFF000000u | static_cast<quint32>(x * 977 + y * 131));
+    QImage expected = view.Image().copy();
+    {
+      QPainter p(&expected);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.drawImage(QRectF(at, QSizeF(200, 150)), ink);
+    }
+    const QImage before = view.Image().copy();
+    TTouchedGroups touched;
+    touched.Reset(260, 200);
+    view.TrackTouches(&touched);
+    layer.Paint(view);
+    const bool whole = at.x() == std::floor(at.x());
+    EXPECT_EQ(touched.TakeUnknown(), !whole) << at.x();
+    int worst = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 260; ++x) {
+        const QRgb got = view.Image().pixel(x, y), want = expected.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                          std::abs(qBlue(got) - qBlue(want)), std::abs(qAlpha(got) - qAlpha(want))});
+        if (whole && got != before.pixel(x, y))
+          EXPECT_TRUE(((touched.Marks(y, x / 64) >> ((x / 8) % 8)) & 1u) != 0)
+              << x << "," << y << " unmarked";
+      }
+    EXPECT_LE(worst, whole ? 1 : 0) << at.x();
+  }
 }
 
 }  // namespace

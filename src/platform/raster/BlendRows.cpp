@@ -1,5 +1,7 @@
 #include "platform/raster/BlendRows.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -78,6 +80,25 @@ __attribute__((target("avx2"))) int BlendRowAvx2(quint32* ADst, const quint32* A
   return i;
 }
 
+__attribute__((target("avx2"))) quint64 BlendRowMarkedAvx2(quint32* ADst, const quint32* ASrc, int ACount,
+                                                           int& ADone) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = _mm256_set1_epi32(0x00FF00FF);
+  quint64 marks = 0;
+  int i = 0;
+  for (; i + 8 <= ACount; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ASrc + i));
+    if (_mm256_testz_si256(s, s)) continue;
+    marks |= quint64{1} << (i / 8);
+    const __m256i a = _mm256_srli_epi32(s, 24);
+    const __m256i inverse = _mm256_sub_epi16(full, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+    auto* p = reinterpret_cast<__m256i*>(ADst + i);
+    _mm256_storeu_si256(p, BlendEight(s, _mm256_loadu_si256(p), inverse));
+  }
+  ADone = i;
+  return marks;
+}
+
 __attribute__((target("avx2"))) void BlendPackedGroupsAvx2(quint32* ADst, const quint32* APacked,
                                                            unsigned AGroups) {
   const __m256i zero = _mm256_setzero_si256();
@@ -94,12 +115,13 @@ __attribute__((target("avx2"))) void BlendPackedGroupsAvx2(quint32* ADst, const 
   }
 }
 
-__attribute__((target("avx2"))) int MarkGroupsAvx2(const quint32* ATop, qsizetype AStride, int ARows,
-                                                   quint8* AMasks) {
+__attribute__((target("avx2,popcnt"))) int MarkGroupsAvx2(const quint32* ATop, qsizetype AStride, int ARows,
+                                                          quint8* AMasks, const quint8* ACandidates) {
   int marked = 0;
   for (int y = 0; y < ARows; ++y, ATop += AStride) {
     unsigned mask = 0;
-    for (int g = 0; g < 8; ++g) {
+    for (unsigned left = ACandidates != nullptr ? ACandidates[y] : 0xFFu; left != 0; left &= left - 1) {
+      const int g = __builtin_ctz(left);
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ATop + g * 8));
       mask |= static_cast<unsigned>(_mm256_testz_si256(v, v) == 0) << g;
     }
@@ -207,6 +229,24 @@ void BlendRow(quint32* ADst, const quint32* ASrc, int ACount) {
   }
 }
 
+quint64 BlendRowMarked(quint32* ADst, const quint32* ASrc, int ACount) {
+  ACount = std::min(ACount, 64);
+  quint64 marks = 0;
+  int i = 0;
+#if defined(SKETRA_BLEND_AVX2)
+  if (HasAvx2()) marks = BlendRowMarkedAvx2(ADst, ASrc, ACount, i);
+#endif
+  for (; i < ACount; i += 8) {
+    const int n = std::min(8, ACount - i);
+    quint32 any = 0;
+    for (int k = 0; k < n; ++k) any |= ASrc[i + k];
+    if (any == 0) continue;
+    marks |= quint64{1} << (i / 8);
+    BlendRow(ADst + i, ASrc + i, n);
+  }
+  return marks;
+}
+
 void BlendPackedGroups(quint32* ADst, const quint32* APacked, unsigned AGroups) {
 #if defined(SKETRA_BLEND_AVX2)
   if (HasAvx2()) {
@@ -221,14 +261,15 @@ void BlendPackedGroups(quint32* ADst, const quint32* APacked, unsigned AGroups) 
   }
 }
 
-int MarkGroups(const quint32* ATop, qsizetype AStride, int ARows, quint8* AMasks) {
+int MarkGroups(const quint32* ATop, qsizetype AStride, int ARows, quint8* AMasks, const quint8* ACandidates) {
 #if defined(SKETRA_BLEND_AVX2)
-  if (HasAvx2()) return MarkGroupsAvx2(ATop, AStride, ARows, AMasks);
+  if (HasAvx2()) return MarkGroupsAvx2(ATop, AStride, ARows, AMasks, ACandidates);
 #endif
   int marked = 0;
   for (int y = 0; y < ARows; ++y, ATop += AStride) {
     unsigned mask = 0;
-    for (int g = 0; g < 8; ++g) {
+    for (unsigned left = ACandidates != nullptr ? ACandidates[y] : 0xFFu; left != 0; left &= left - 1) {
+      const int g = __builtin_ctz(left);
       quint32 bits = 0;
       for (int x = g * 8; x < g * 8 + 8; ++x) bits |= ATop[x];
       mask |= static_cast<unsigned>(bits != 0) << g;

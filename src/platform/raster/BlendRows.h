@@ -11,6 +11,9 @@ namespace sketra::raster {
 void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied);
 // Premultiplied source pixels over ACount destination pixels; transparent ones leave it as it is.
 void BlendRow(quint32* ADst, const quint32* ASrc, int ACount);
+// The same for at most 64 pixels; returns which stretches of 8 source pixels from the first held
+// anything (bit i: pixels 8i to 8i + 7).
+quint64 BlendRowMarked(quint32* ADst, const quint32* ASrc, int ACount);
 
 // The 8-pixel groups of a row that AGroups marks (bit g: pixels 8g to 8g + 7) blended as BlendRow
 // would from APacked, where the marked groups' pixels lie one after the other, the lowest first; the
@@ -18,8 +21,10 @@ void BlendRow(quint32* ADst, const quint32* ASrc, int ACount);
 void BlendPackedGroups(quint32* ADst, const quint32* APacked, unsigned AGroups);
 
 // For each of ARows rows of 64 pixels, AStride pixels apart, marks in AMasks which of its eight 8-pixel
-// groups hold a pixel that is not 0 (bit g: pixels 8g to 8g + 7). Returns how many groups it marked.
-int MarkGroups(const quint32* ATop, qsizetype AStride, int ARows, quint8* AMasks);
+// groups hold a pixel that is not 0 (bit g: pixels 8g to 8g + 7). With ACandidates, only the groups
+// each row's byte there names are looked at, the others taken as clear. Returns how many it marked.
+int MarkGroups(const quint32* ATop, qsizetype AStride, int ARows, quint8* AMasks,
+               const quint8* ACandidates = nullptr);
 
 // Whether every one of ACount pixels has full alpha.
 bool RowOpaque(const quint32* ARow, int ACount);

@@ -27,7 +27,13 @@ class TCoverageRaster {
   // Calls ARun(y, x, count, coverage) for each run of pixels of one coverage (1..255), row by row from
   // the top, left to right.
   template <class TRun>
-  void Sweep(TRun&& ARun) const;
+  void Sweep(TRun&& ARun) const {
+    Sweep(ARun, [](int, int) {});
+  }
+  // The same, calling also AAhead(y, x) for each cell's pixel of the row some rows below the one swept,
+  // so that its pixels can be fetched from memory before they are blended.
+  template <class TRun, class TAhead>
+  void Sweep(TRun&& ARun, TAhead&& AAhead) const;
 
  private:
   struct TCell {
@@ -85,10 +91,18 @@ class TCoverageRaster {
   std::vector<int> FRowFill;  // the next free place of each row while sorting
 };
 
-template <class TRun>
-void TCoverageRaster::Sweep(TRun&& ARun) const {
+template <class TRun, class TAhead>
+void TCoverageRaster::Sweep(TRun&& ARun, TAhead&& AAhead) const {
+  constexpr size_t kAhead = 4;
   for (size_t r = 0; r + 1 < FRowStart.size(); ++r) {
     const int y = FMinRow + static_cast<int>(r);
+    if (r + kAhead + 1 < FRowStart.size()) {
+      const TCell* a = FSorted.data() + FRowStart[r + kAhead];
+      const TCell* const aend = FSorted.data() + FRowStart[r + kAhead + 1];
+      int last = -1000;
+      for (; a != aend; ++a)
+        if (a->x > last + 8) AAhead(y + static_cast<int>(kAhead), last = a->x);
+    }
     const TCell* c = FSorted.data() + FRowStart[r];
     const TCell* const end = FSorted.data() + FRowStart[r + 1];
     std::int64_t cover = 0;

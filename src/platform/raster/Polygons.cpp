@@ -13,6 +13,7 @@
 #include "platform/raster/MiterStroke.h"
 #include "platform/raster/TAffineTransformation.h"
 #include "platform/raster/TBitmap32.h"
+#include "platform/raster/TouchedGroups.h"
 
 namespace sketra::raster {
 namespace {
@@ -75,16 +76,22 @@ class TCoverageBlend {
  public:
   TCoverageBlend(TBitmap32& ABitmap, TColor32 AColor)
       : FGamma(GammaTable()),
-        FBits(ABitmap.Image().bits()),
-        FStride(ABitmap.Image().bytesPerLine()),
+        FBits(ABitmap.ImageForMarkedWrites().bits()),
+        FStride(ABitmap.ImageForMarkedWrites().bytesPerLine()),
+        FTouched(ABitmap.Touched()),
         FA(AlphaComponent(AColor)),
         FR(RedComponent(AColor)),
         FG(GreenComponent(AColor)),
         FB(BlueComponent(AColor)) {}
 
+  void Ahead(int y, int x) const {
+    __builtin_prefetch(FBits + static_cast<qsizetype>(y) * FStride + static_cast<qsizetype>(x) * 4, 1);
+  }
+
   void Run(int y, int x, int count, int coverage) const {
     const int a = (FGamma[static_cast<size_t>(coverage)] * FA + 127) / 255;
     if (a == 0) return;
+    if (FTouched != nullptr) FTouched->MarkRun(y, x, count);
     QRgb* d = reinterpret_cast<QRgb*>(FBits + static_cast<qsizetype>(y) * FStride) + x;
     const int r = (FR * a + 127) / 255;
     const int g = (FG * a + 127) / 255;
@@ -105,6 +112,7 @@ class TCoverageBlend {
   const std::array<std::uint8_t, 256>& FGamma;
   uchar* FBits;
   qsizetype FStride;
+  TTouchedGroups* FTouched;
   int FA, FR, FG, FB;
 };
 
@@ -121,7 +129,8 @@ TCoverageRaster& ThreadRaster() {
 
 void BlendSwept(const TCoverageRaster& ARaster, TBitmap32& ABitmap, TColor32 AColor) {
   const TCoverageBlend blend(ABitmap, AColor);
-  ARaster.Sweep([&blend](int y, int x, int count, int coverage) { blend.Run(y, x, count, coverage); });
+  ARaster.Sweep([&blend](int y, int x, int count, int coverage) { blend.Run(y, x, count, coverage); },
+                [&blend](int y, int x) { blend.Ahead(y, x); });
 }
 
 }  // namespace

@@ -8,10 +8,33 @@
 
 #include "platform/raster/BlendRows.h"
 #include "platform/raster/TAffineTransformation.h"
+#include "platform/raster/TouchedGroups.h"
+
+TBitmap32& TBitmap32::operator=(const TBitmap32& AOther) {
+  FImage = AOther.FImage;
+  if (FTouched != nullptr) FTouched->MarkUnknown();
+  return *this;
+}
+
+TBitmap32& TBitmap32::operator=(TBitmap32&& AOther) noexcept {
+  FImage = std::move(AOther.FImage);
+  if (FTouched != nullptr) FTouched->MarkUnknown();
+  return *this;
+}
+
+void TBitmap32::Touch(const QRect& AArea) {
+  if (FTouched != nullptr) FTouched->MarkRect(AArea);
+}
+
+QImage& TBitmap32::Image() {
+  if (FTouched != nullptr) FTouched->MarkUnknown();
+  return FImage;
+}
 
 void TBitmap32::SetSize(int AWidth, int AHeight) {
   AWidth = std::max(0, AWidth);
   AHeight = std::max(0, AHeight);
+  if (FTouched != nullptr) FTouched->MarkUnknown();
   if (AWidth == 0 || AHeight == 0) {
     FImage = QImage();
     return;
@@ -22,6 +45,7 @@ void TBitmap32::SetSize(int AWidth, int AHeight) {
 
 void TBitmap32::Clear(TColor32 AColor) {
   if (Empty()) return;
+  Touch(BoundsRect());
   // A plain loop: QImage::fill hands big images to Qt's thread pool, whose hand-over costs more than
   // it saves on two cores.
   const QRgb v = qPremultiply(AColor);
@@ -38,11 +62,13 @@ TColor32 TBitmap32::Pixel(int x, int y) const {
 
 void TBitmap32::SetPixel(int x, int y, TColor32 AColor) {
   if (Empty() || x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  if (FTouched != nullptr) FTouched->MarkRun(y, x, 1);
   reinterpret_cast<QRgb*>(FImage.scanLine(y))[x] = qPremultiply(AColor);
 }
 
 void TBitmap32::BlendPixel(int x, int y, TColor32 AColor) {
   if (Empty() || x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  if (FTouched != nullptr) FTouched->MarkRun(y, x, 1);
   QRgb& d = reinterpret_cast<QRgb*>(FImage.scanLine(y))[x];
   const QRgb s = qPremultiply(AColor);
   const int ia = 255 - qAlpha(s);
@@ -77,11 +103,13 @@ void TBitmap32::FrameRectS(const TRect& r, TColor32 AColor) {
   const QRgb v = qPremultiply(AColor);
   for (const qint64 y : {static_cast<qint64>(r.Top), static_cast<qint64>(r.Bottom) - 1}) {
     if (y < y0 || y > y1) continue;
+    Touch(QRect(x0, static_cast<int>(y), x1 - x0 + 1, 1));
     QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(static_cast<int>(y)));
     std::fill(line + x0, line + x1 + 1, v);
   }
   for (const qint64 x : {static_cast<qint64>(r.Left), static_cast<qint64>(r.Right) - 1}) {
     if (x < x0 || x > x1) continue;
+    Touch(QRect(static_cast<int>(x), y0, 1, y1 - y0 + 1));
     for (int y = y0; y <= y1; ++y) reinterpret_cast<QRgb*>(FImage.scanLine(y))[x] = v;
   }
 }
@@ -92,6 +120,7 @@ void TBitmap32::FillRectTS(const TRect& r, TColor32 AColor) {
   if (!ClipToBitmap(r, Width(), Height(), x0, y0, x1, y1)) return;
   // Blended here rather than through a painter: Qt hands large fills to its thread pool, and the
   // hand-over costs more than the fill of a note-sized box.
+  Touch(QRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1));
   const QRgb s = qPremultiply(AColor);
   uchar* bits = FImage.bits();
   const qsizetype bpl = FImage.bytesPerLine();
@@ -100,6 +129,7 @@ void TBitmap32::FillRectTS(const TRect& r, TColor32 AColor) {
 }
 
 void TBitmap32::ResetAlpha() {
+  Touch(BoundsRect());
   for (int y = 0; y < Height(); ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
     for (int x = 0; x < Width(); ++x) line[x] = qUnpremultiply(line[x]) | 0xFF000000u;
@@ -108,6 +138,7 @@ void TBitmap32::ResetAlpha() {
 
 void TBitmap32::Draw(int x, int y, const TBitmap32& ASrc) {
   if (Empty() || ASrc.Empty()) return;
+  Touch(QRect(x, y, ASrc.Width(), ASrc.Height()));
   QPainter p(&FImage);
   p.drawImage(x, y, ASrc.FImage);
 }
@@ -115,6 +146,7 @@ void TBitmap32::Draw(int x, int y, const TBitmap32& ASrc) {
 void TBitmap32::DrawTransformed(const TBitmap32& ASrc, const TAffineTransformation& ATransform,
                                 bool ALinear) {
   if (Empty() || ASrc.Empty()) return;
+  if (FTouched != nullptr) FTouched->MarkUnknown();
   QPainter p(&FImage);
   p.setRenderHint(QPainter::SmoothPixmapTransform, ALinear);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -124,6 +156,7 @@ void TBitmap32::DrawTransformed(const TBitmap32& ASrc, const TAffineTransformati
 
 void TBitmap32::StretchDraw(const QRectF& ADest, const TBitmap32& ASrc) {
   if (Empty() || ASrc.Empty()) return;
+  if (FTouched != nullptr) FTouched->MarkUnknown();
   QPainter p(&FImage);
   p.setRenderHint(QPainter::SmoothPixmapTransform, true);
   p.drawImage(ADest, ASrc.FImage);
@@ -162,6 +195,8 @@ void TBitmap32::TextOut(const TRect& r, const QString& AText, const QString& AFo
   layout.endLayout();
   const qreal top = vcenter ? r.Top + (r.Height() - height) / 2 : r.Top;
 
+  // Drawn clipped to the rectangle.
+  Touch(QRect(r.Left, r.Top, r.Width(), r.Height()));
   QPainter p(&FImage);
   p.setRenderHint(QPainter::TextAntialiasing, true);
   p.setPen(QColor::fromRgba(AColor));
@@ -177,6 +212,7 @@ bool TBitmap32::LoadFromFile(const QString& AFileName) {
 }
 
 void TBitmap32::Assign(const QImage& AImage) {
+  if (FTouched != nullptr) FTouched->MarkUnknown();
   if (AImage.isNull()) {
     FImage = QImage();
     return;

@@ -8,6 +8,7 @@
 #include "platform/raster/TFloatRect.h"
 
 class TAffineTransformation;
+class TTouchedGroups;
 
 enum class TTextFlag : int {
   WordBreak = 1,
@@ -21,6 +22,18 @@ class TBitmap32 {
  public:
   TBitmap32() = default;
   TBitmap32(int AWidth, int AHeight) { SetSize(AWidth, AHeight); }
+  // A copy shares the pixels until either is written, and does not report where it is painted.
+  TBitmap32(const TBitmap32& AOther) : FImage(AOther.FImage) {}
+  TBitmap32(TBitmap32&& AOther) noexcept : FImage(std::move(AOther.FImage)) {}
+  TBitmap32& operator=(const TBitmap32& AOther);
+  TBitmap32& operator=(TBitmap32&& AOther) noexcept;
+  ~TBitmap32() = default;
+
+  // Painting marks in ATouched where it may have changed pixels (null: nowhere). Painting whose
+  // reach is not known marks it unknown.
+  void TrackTouches(TTouchedGroups* ATouched) { FTouched = ATouched; }
+  TTouchedGroups* Touched() const { return FTouched; }
+  void Touch(const QRect& AArea);
 
   // Resizes and clears to 0 (transparent).
   void SetSize(int AWidth, int AHeight);
@@ -60,10 +73,14 @@ class TBitmap32 {
   QImage ToImage() const;
   bool SaveToFile(const QString& AFileName) const;
 
-  // The premultiplied image, for painters that draw into the bitmap.
-  QImage& Image() { return FImage; }
+  // The premultiplied image, for painters that draw into the bitmap: where touches are tracked, a
+  // painter given it may have changed any pixel.
+  QImage& Image();
   const QImage& Image() const { return FImage; }
+  // The same for a writer that marks with Touch, or in Touched(), every pixel it changes.
+  QImage& ImageForMarkedWrites() { return FImage; }
 
  private:
   QImage FImage;
+  TTouchedGroups* FTouched = nullptr;
 };
