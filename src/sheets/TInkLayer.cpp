@@ -25,13 +25,40 @@ bool BlockHasInk(const QImage& AImage, const QRect& AArea) {
 
 void TInkLayer::Damage(const QRect& AArea) {
   FDamage |= AArea;
-  if (FScaledBlocks.empty()) return;
+  if (FScaledBlocks.empty() && FBlockGroups.empty()) return;
   const QRect area = AArea.intersected(BoundsRect());
   if (area.isEmpty()) return;
-  // The scaled copies of the blocks written are made again when next drawn.
+  // The scaled copies and the groups of the blocks written are made again when next drawn.
   for (int r = area.top() / kBlockSize; r <= area.bottom() / kBlockSize; ++r)
-    for (int c = area.left() / kBlockSize; c <= area.right() / kBlockSize; ++c)
-      FScaledBlocks[static_cast<size_t>(r) * static_cast<size_t>(Columns()) + static_cast<size_t>(c)].reset();
+    for (int c = area.left() / kBlockSize; c <= area.right() / kBlockSize; ++c) {
+      const size_t i = static_cast<size_t>(r) * static_cast<size_t>(Columns()) + static_cast<size_t>(c);
+      if (i < FScaledBlocks.size()) FScaledBlocks[i].reset();
+      if (i < FBlockGroups.size()) FBlockGroups[i].reset();
+    }
+}
+
+const quint8* TInkLayer::BlockGroups(int AColumn, int ARow) const {
+  const QImage* block = Block(AColumn, ARow);
+  if (block == nullptr) return nullptr;
+  if (FBlockGroups.size() != FBlocks.size()) {
+    FBlockGroups.clear();
+    FBlockGroups.resize(FBlocks.size());
+  }
+  auto& slot =
+      FBlockGroups[static_cast<size_t>(ARow) * static_cast<size_t>(Columns()) + static_cast<size_t>(AColumn)];
+  if (slot) return slot->data();
+  slot = std::make_unique<std::array<quint8, kBlockSize>>();
+  slot->fill(0);
+  const auto* top = reinterpret_cast<const quint32*>(block->constBits());
+  const qsizetype stride = block->bytesPerLine() / 4;
+  if (block->width() == kBlockSize) {
+    sketra::raster::MarkGroups(top, stride, block->height(), slot->data());
+  } else {
+    for (int y = 0; y < block->height(); ++y)
+      for (int x = 0; x < block->width(); ++x)
+        if (top[y * stride + x] != 0) (*slot)[static_cast<size_t>(y)] |= static_cast<quint8>(1u << (x / 8));
+  }
+  return slot->data();
 }
 
 const QImage* TInkLayer::ScaledBlock(int AColumn, int ARow, int AFactor) const {
@@ -80,6 +107,7 @@ void TInkLayer::SetSize(int AWidth, int AHeight) {
   FWidth = std::max(0, AWidth);
   FHeight = std::max(0, AHeight);
   FScaledBlocks.clear();
+  FBlockGroups.clear();
   FBlocks.clear();
   FBlocks.resize(static_cast<size_t>(Columns()) * static_cast<size_t>(Rows()));
   Damage(BoundsRect());
@@ -266,6 +294,8 @@ bool TInkLayer::TakeInk(TInkLayer& AFrom) {
   for (auto& block : AFrom.FBlocks) block.reset();
   FScaledBlocks.clear();
   AFrom.FScaledBlocks.clear();
+  FBlockGroups.clear();
+  AFrom.FBlockGroups.clear();
   Damage(BoundsRect());
   AFrom.Damage(AFrom.BoundsRect());
   return true;
@@ -321,7 +351,7 @@ void TInkLayer::Paint(TBitmap32& ABuffer) const {
       const QImage* image = factor > 1 ? ScaledBlock(c, r, factor) : block;
       if (target.left() == std::floor(target.left()) && target.top() == std::floor(target.top()) &&
           target.width() == image->width() && target.height() == image->height()) {
-        BlendBlock(ABuffer, *image, target.topLeft().toPoint());
+        BlendBlock(ABuffer, *image, target.topLeft().toPoint(), factor > 1 ? nullptr : BlockGroups(c, r));
         continue;
       }
       if (!painter) {
@@ -332,27 +362,38 @@ void TInkLayer::Paint(TBitmap32& ABuffer) const {
     }
 }
 
-void TInkLayer::BlendBlock(TBitmap32& ABuffer, const QImage& ABlock, const QPoint& AAt) {
+void TInkLayer::BlendBlock(TBitmap32& ABuffer, const QImage& ABlock, const QPoint& AAt,
+                           const quint8* AGroups) {
   // Laid pixel for pixel: only the stretches of 8 that hold ink are blended, and only those are
   // marked as painted, so a scratch kept clear is read back only there.
   const QRect part = QRect(AAt, ABlock.size()).intersected(ABuffer.BoundsRect());
   if (part.isEmpty()) return;
   QImage& target = ABuffer.ImageForMarkedWrites();
   TTouchedGroups* touched = ABuffer.Touched();
+  const int from = part.left() - AAt.x(), to = part.right() + 1 - AAt.x();  // the block's columns
   for (int y = part.top(); y <= part.bottom(); ++y) {
-    const auto* src =
-        reinterpret_cast<const quint32*>(ABlock.constScanLine(y - AAt.y())) + (part.left() - AAt.x());
-    auto* dst = reinterpret_cast<quint32*>(target.scanLine(y)) + part.left();
-    for (int i = 0; i < part.width(); i += 64) {
-      const int n = std::min(64, part.width() - i);
+    const auto* src = reinterpret_cast<const quint32*>(ABlock.constScanLine(y - AAt.y()));
+    auto* dst = reinterpret_cast<quint32*>(target.scanLine(y)) + AAt.x();
+    if (AGroups != nullptr) {
+      for (unsigned m = AGroups[y - AAt.y()]; m != 0; m &= m - 1) {
+        const int g = std::countr_zero(m);
+        const int x0 = std::max(from, g * 8), x1 = std::min(to, g * 8 + 8);
+        if (x1 <= x0) continue;
+        sketra::raster::BlendRow(dst + x0, src + x0, x1 - x0);
+        if (touched != nullptr) touched->MarkRun(y, AAt.x() + x0, x1 - x0);
+      }
+      continue;
+    }
+    for (int i = from; i < to; i += 64) {
+      const int n = std::min(64, to - i);
       quint64 marks = sketra::raster::BlendRowMarked(dst + i, src + i, n);
       if (touched == nullptr) continue;
       // Each stretch of marked eights as one run.
       while (marks != 0) {
-        const int from = std::countr_zero(marks);
-        const int length = std::countr_one(marks >> from);
-        touched->MarkRun(y, part.left() + i + from * 8, std::min(length * 8, n - from * 8));
-        marks = length + from >= 64 ? 0 : marks & ~((quint64{1} << (from + length)) - 1);
+        const int first = std::countr_zero(marks);
+        const int length = std::countr_one(marks >> first);
+        touched->MarkRun(y, AAt.x() + i + first * 8, std::min(length * 8, n - first * 8));
+        marks = length + first >= 64 ? 0 : marks & ~((quint64{1} << (first + length)) - 1);
       }
     }
   }

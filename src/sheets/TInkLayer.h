@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -92,8 +93,12 @@ class TInkLayer : public TPositionedLayer {
   int Columns() const { return (FWidth + kBlockSize - 1) / kBlockSize; }
   int Rows() const { return (FHeight + kBlockSize - 1) / kBlockSize; }
   QImage* Block(int AColumn, int ARow) const;
-  // ABlock laid over ABuffer with its top left at AAt, pixel for pixel.
-  static void BlendBlock(TBitmap32& ABuffer, const QImage& ABlock, const QPoint& AAt);
+  // Which eights of each of the block's rows hold ink (bit g: pixels 8g to 8g + 7), found when first
+  // asked for and kept until the block changes.
+  const quint8* BlockGroups(int AColumn, int ARow) const;
+  // ABlock laid over ABuffer with its top left at AAt, pixel for pixel; with AGroups (as BlockGroups
+  // gives them) only the eights that hold ink are read.
+  static void BlendBlock(TBitmap32& ABuffer, const QImage& ABlock, const QPoint& AAt, const quint8* AGroups);
   QImage& EnsureBlock(int AColumn, int ARow);
 
   int FWidth = 0;
@@ -105,4 +110,5 @@ class TInkLayer : public TPositionedLayer {
   // factor at a time, so they add at most a quarter to the ink's memory.
   mutable int FScaledFactor = 0;
   mutable std::vector<std::unique_ptr<QImage>> FScaledBlocks;
+  mutable std::vector<std::unique_ptr<std::array<quint8, kBlockSize>>> FBlockGroups;
 };
