@@ -270,10 +270,17 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
         if (ARun.Shown[k] == 0 || !ARun.Reach[k].intersects(block)) continue;
         ARun.Members[k]->Paint(canvas);
         if (!FTouched.TakeUnknown()) continue;
+        // Painting that did not say where it drew is looked for in every tile it reaches, as a
+        // blur or a rounded edge may spill a pixel past the bounds it gives.
+        const auto tiles = [](const QRect& AReach) {
+          const int left = AReach.left() / kTileSize * kTileSize, top = AReach.top() / kTileSize * kTileSize;
+          return QRect(QPoint(left, top), QPoint((AReach.right() / kTileSize + 1) * kTileSize - 1,
+                                                 (AReach.bottom() / kTileSize + 1) * kTileSize - 1));
+        };
         if (dynamic_cast<const TInkLayer*>(ARun.Members[k]) != nullptr) {
-          for (const QRect& reach : inkBlocks[k]) FTouched.MarkRect(reach);
-        } else {
-          FTouched.MarkRect(ARun.Reach[k].intersected(block).translated(-block.topLeft()));
+          for (const QRect& reach : inkBlocks[k]) FTouched.MarkRect(tiles(reach));
+        } else if (const QRect reach = ARun.Reach[k].intersected(block); !reach.isEmpty()) {
+          FTouched.MarkRect(tiles(reach.translated(-block.topLeft())));
         }
       }
     }

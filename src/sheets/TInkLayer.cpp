@@ -373,20 +373,21 @@ void TInkLayer::BlendBlock(TBitmap32& ABuffer, const QImage& ABlock, const QPoin
   const int from = part.left() - AAt.x(), to = part.right() + 1 - AAt.x();  // the block's columns
   for (int y = part.top(); y <= part.bottom(); ++y) {
     const auto* src = reinterpret_cast<const quint32*>(ABlock.constScanLine(y - AAt.y()));
-    auto* dst = reinterpret_cast<quint32*>(target.scanLine(y)) + AAt.x();
+    // The view's row from the block's column `from` on: pixel x of the block lies at row[x - from].
+    auto* row = reinterpret_cast<quint32*>(target.scanLine(y)) + part.left();
     if (AGroups != nullptr) {
       for (unsigned m = AGroups[y - AAt.y()]; m != 0; m &= m - 1) {
         const int g = std::countr_zero(m);
         const int x0 = std::max(from, g * 8), x1 = std::min(to, g * 8 + 8);
         if (x1 <= x0) continue;
-        sketra::raster::BlendRow(dst + x0, src + x0, x1 - x0);
+        sketra::raster::BlendRow(row + (x0 - from), src + x0, x1 - x0);
         if (touched != nullptr) touched->MarkRun(y, AAt.x() + x0, x1 - x0);
       }
       continue;
     }
     for (int i = from; i < to; i += 64) {
       const int n = std::min(64, to - i);
-      quint64 marks = sketra::raster::BlendRowMarked(dst + i, src + i, n);
+      quint64 marks = sketra::raster::BlendRowMarked(row + (i - from), src + i, n);
       if (touched == nullptr) continue;
       // Each stretch of marked eights as one run.
       while (marks != 0) {
