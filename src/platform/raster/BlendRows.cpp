@@ -24,17 +24,17 @@ inline quint32 BlendPixel(quint32 ASrc, quint32 ADst, quint32 AInverseAlpha) {
 }
 
 #if defined(__SSE2__)
-// Four pixels at once, one channel per 16-bit lane: d * ia + 128 stays below 65536, as does the
-// rounding sum.
+// Four pixels at once, one channel per 16-bit lane: t = d * ia + 128 stays below 65536, and
+// (t + (t >> 8)) >> 8 is the high half of t * 257 for every such t, one multiply instead of two shifts
+// and an add.
 inline __m128i BlendFour(__m128i ASrc, __m128i ADst, __m128i AInverseAlpha) {
   const __m128i low = _mm_set1_epi32(0x00FF00FF);
   const __m128i half = _mm_set1_epi16(0x80);
-  __m128i rb = _mm_mullo_epi16(_mm_and_si128(ADst, low), AInverseAlpha);
-  rb = _mm_add_epi16(rb, half);
-  rb = _mm_srli_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), 8);
-  __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(ADst, 8), AInverseAlpha);
-  ag = _mm_add_epi16(ag, half);
-  ag = _mm_srli_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), 8);
+  const __m128i round = _mm_set1_epi16(257);
+  const __m128i rb =
+      _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(ADst, low), AInverseAlpha), half), round);
+  const __m128i ag =
+      _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(ADst, 8), AInverseAlpha), half), round);
   return _mm_add_epi32(ASrc, _mm_or_si128(rb, _mm_slli_epi16(ag, 8)));
 }
 #endif
@@ -45,12 +45,11 @@ inline __m128i BlendFour(__m128i ASrc, __m128i ADst, __m128i AInverseAlpha) {
 __attribute__((target("avx2"))) inline __m256i BlendEight(__m256i ASrc, __m256i ADst, __m256i AInverseAlpha) {
   const __m256i low = _mm256_set1_epi32(0x00FF00FF);
   const __m256i half = _mm256_set1_epi16(0x80);
-  __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(ADst, low), AInverseAlpha);
-  rb = _mm256_add_epi16(rb, half);
-  rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
-  __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(ADst, 8), AInverseAlpha);
-  ag = _mm256_add_epi16(ag, half);
-  ag = _mm256_srli_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), 8);
+  const __m256i round = _mm256_set1_epi16(257);
+  const __m256i rb = _mm256_mulhi_epu16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(ADst, low), AInverseAlpha), half), round);
+  const __m256i ag = _mm256_mulhi_epu16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(ADst, 8), AInverseAlpha), half), round);
   return _mm256_add_epi32(ASrc, _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8)));
 }
 
@@ -138,13 +137,14 @@ __attribute__((target("avx512f,avx512bw"))) int BlendSolidRowAvx512(quint32* ADs
   const __m512i inverse = _mm512_set1_epi16(static_cast<short>(255 - (APremultiplied >> 24)));
   const __m512i low = _mm512_set1_epi32(0x00FF00FF);
   const __m512i half = _mm512_set1_epi16(0x80);
+  const __m512i round = _mm512_set1_epi16(257);
   int i = 0;
   for (; i + 16 <= ACount; i += 16) {
     const __m512i d = _mm512_loadu_si512(ADst + i);
-    __m512i rb = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, low), inverse), half);
-    rb = _mm512_srli_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), 8);
-    __m512i ag = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), inverse), half);
-    ag = _mm512_srli_epi16(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), 8);
+    const __m512i rb = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, low), inverse), half), round);
+    const __m512i ag = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), inverse), half), round);
     _mm512_storeu_si512(ADst + i, _mm512_add_epi32(s, _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8))));
   }
   return i;
