@@ -100,11 +100,17 @@ class TCoverageBlend {
       std::fill_n(d, count, qRgba(r, g, b, 255));
       return;
     }
-    const int ia = 255 - a;
+    // Two channels a multiply: (x * ia + 127) / 255 is (t + (t >> 8)) >> 8 with t = x * ia + 128, and
+    // no channel's sum reaches the next.
+    const quint32 ia = static_cast<quint32>(255 - a);
+    const quint32 s = qRgba(r, g, b, a);
     for (int i = 0; i < count; ++i) {
-      const QRgb o = d[i];
-      d[i] = qRgba(r + (qRed(o) * ia + 127) / 255, g + (qGreen(o) * ia + 127) / 255,
-                   b + (qBlue(o) * ia + 127) / 255, a + (qAlpha(o) * ia + 127) / 255);
+      const quint32 o = d[i];
+      quint32 rb = (o & 0x00FF00FFu) * ia + 0x00800080u;
+      rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      quint32 ag = ((o >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+      ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+      d[i] = s + (rb | ag);
     }
   }
 
