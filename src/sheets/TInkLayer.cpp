@@ -371,20 +371,43 @@ void TInkLayer::BlendBlock(TBitmap32& ABuffer, const QImage& ABlock, const QPoin
   QImage& target = ABuffer.ImageForMarkedWrites();
   TTouchedGroups* touched = ABuffer.Touched();
   const int from = part.left() - AAt.x(), to = part.right() + 1 - AAt.x();  // the block's columns
+  if (AGroups != nullptr) {
+    // The groups within the part go through in one call, from the first of them on; the at most two
+    // the part's sides cut, pixel by pixel.
+    const int g0 = (from + 7) / 8, g1 = to / 8;  // whole groups g0 .. g1 - 1
+    const unsigned inner = g1 > g0 ? ((1u << (g1 - g0)) - 1) << g0 : 0u;
+    quint8 whole[kBlockSize];
+    const int rows = part.height(), top = part.top() - AAt.y();
+    for (int r = 0; r < rows; ++r) whole[r] = static_cast<quint8>((AGroups[top + r] & inner) >> g0);
+    const qsizetype dstStride = target.bytesPerLine() / 4, srcStride = ABlock.bytesPerLine() / 4;
+    if (inner != 0)
+      sketra::raster::BlendGroupRows(
+          reinterpret_cast<quint32*>(target.scanLine(part.top())) + part.left() + (8 * g0 - from), dstStride,
+          reinterpret_cast<const quint32*>(ABlock.constScanLine(top)) + 8 * g0, srcStride, rows, whole);
+    for (int r = 0; r < rows; ++r) {
+      const unsigned groups = AGroups[top + r];
+      const int y = part.top() + r;
+      for (unsigned m = groups & ~inner & 0xFFu; m != 0; m &= m - 1) {
+        const int g = std::countr_zero(m);
+        const int x0 = std::max(from, g * 8), x1 = std::min(to, g * 8 + 8);
+        if (x1 <= x0) continue;
+        sketra::raster::BlendRow(reinterpret_cast<quint32*>(target.scanLine(y)) + part.left() + (x0 - from),
+                                 reinterpret_cast<const quint32*>(ABlock.constScanLine(top + r)) + x0,
+                                 x1 - x0);
+      }
+      if (touched == nullptr) continue;
+      for (unsigned m = groups; m != 0; m &= m - 1) {
+        const int g = std::countr_zero(m);
+        const int x0 = std::max(from, g * 8), x1 = std::min(to, g * 8 + 8);
+        if (x1 > x0) touched->MarkRun(y, AAt.x() + x0, x1 - x0);
+      }
+    }
+    return;
+  }
   for (int y = part.top(); y <= part.bottom(); ++y) {
     const auto* src = reinterpret_cast<const quint32*>(ABlock.constScanLine(y - AAt.y()));
     // The view's row from the block's column `from` on: pixel x of the block lies at row[x - from].
     auto* row = reinterpret_cast<quint32*>(target.scanLine(y)) + part.left();
-    if (AGroups != nullptr) {
-      for (unsigned m = AGroups[y - AAt.y()]; m != 0; m &= m - 1) {
-        const int g = std::countr_zero(m);
-        const int x0 = std::max(from, g * 8), x1 = std::min(to, g * 8 + 8);
-        if (x1 <= x0) continue;
-        sketra::raster::BlendRow(row + (x0 - from), src + x0, x1 - x0);
-        if (touched != nullptr) touched->MarkRun(y, AAt.x() + x0, x1 - x0);
-      }
-      continue;
-    }
     for (int i = from; i < to; i += 64) {
       const int n = std::min(64, to - i);
       quint64 marks = sketra::raster::BlendRowMarked(row + (i - from), src + i, n);

@@ -118,6 +118,26 @@ TEST(BlendRows, AMarkedRowBlendsAsBlendRowAndNamesTheEightsThatHoldAnything) {
   }
 }
 
+// Rows of groups far apart blend only the groups each row's mask names, as BlendRow would, however many
+// rows ahead the blend looks.
+TEST(BlendRows, GroupRowsBlendEachRowsMarkedGroupsOnly) {
+  std::mt19937 random(3);
+  constexpr int kRows = 9, kSrcStride = 64, kDstStride = 100;
+  std::vector<quint32> src(kRows * kSrcStride), dst(kRows * kDstStride);
+  for (quint32& p : src) p = random() % 4 == 0 ? 0u : Premultiplied(random);
+  for (quint32& p : dst) p = 0xFF000000u | (random() & 0xFFFFFFu);
+  const quint8 groups[kRows] = {0x00, 0x01, 0x80, 0xFF, 0x5A, 0x00, 0x3C, 0x81, 0x10};
+  std::vector<quint32> row = dst;
+  sketra::raster::BlendGroupRows(row.data(), kDstStride, src.data(), kSrcStride, kRows, groups);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kDstStride; ++x) {
+      const size_t d = static_cast<size_t>(y * kDstStride + x);
+      const bool marked = x < 64 && ((groups[y] >> (x / 8)) & 1u) != 0;
+      EXPECT_EQ(row[d], marked ? Reference(src[static_cast<size_t>(y * kSrcStride + x)], dst[d]) : dst[d])
+          << "row " << y << ", pixel " << x;
+    }
+}
+
 // One pixel short of full alpha anywhere in a row, in the wide steps or the tail, makes it see-through.
 TEST(BlendRows, ARowIsOpaqueOnlyWhenEveryPixelIs) {
   for (const int count : {0, 1, 31, 32, 33, 64, 100}) {

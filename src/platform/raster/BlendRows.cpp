@@ -98,6 +98,32 @@ __attribute__((target("avx2"))) quint64 BlendRowMarkedAvx2(quint32* ADst, const 
   return marks;
 }
 
+__attribute__((target("avx2"))) void BlendGroupRowsAvx2(quint32* ADst, qsizetype ADstStride,
+                                                        const quint32* ASrc, qsizetype ASrcStride, int ARows,
+                                                        const quint8* AGroups) {
+  const __m256i full = _mm256_set1_epi32(0x00FF00FF);
+  constexpr int kAhead = 4;
+  for (int y = 0; y < ARows; ++y, ADst += ADstStride, ASrc += ASrcStride) {
+    // The rows a few below are fetched while this one is blended: sparse groups far apart in memory
+    // give the processor's own prefetching nothing to follow.
+    if (y + kAhead < ARows)
+      for (unsigned m = AGroups[y + kAhead]; m != 0; m &= m - 1) {
+        const int g = __builtin_ctz(m);
+        __builtin_prefetch(ASrc + kAhead * ASrcStride + g * 8);
+        __builtin_prefetch(ADst + kAhead * ADstStride + g * 8, 1);
+      }
+    for (unsigned m = AGroups[y]; m != 0; m &= m - 1) {
+      const int g = __builtin_ctz(m);
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ASrc + g * 8));
+      if (_mm256_testz_si256(s, s)) continue;
+      const __m256i a = _mm256_srli_epi32(s, 24);
+      const __m256i inverse = _mm256_sub_epi16(full, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+      auto* p = reinterpret_cast<__m256i*>(ADst + g * 8);
+      _mm256_storeu_si256(p, BlendEight(s, _mm256_loadu_si256(p), inverse));
+    }
+  }
+}
+
 __attribute__((target("avx2"))) void BlendPackedGroupsAvx2(quint32* ADst, const quint32* APacked,
                                                            unsigned AGroups) {
   const __m256i zero = _mm256_setzero_si256();
@@ -259,6 +285,21 @@ void BlendPackedGroups(quint32* ADst, const quint32* APacked, unsigned AGroups) 
     AGroups &= AGroups - 1;
     BlendRow(ADst + g * 8, APacked, 8);
   }
+}
+
+void BlendGroupRows(quint32* ADst, qsizetype ADstStride, const quint32* ASrc, qsizetype ASrcStride, int ARows,
+                    const quint8* AGroups) {
+#if defined(SKETRA_BLEND_AVX2)
+  if (HasAvx2()) {
+    BlendGroupRowsAvx2(ADst, ADstStride, ASrc, ASrcStride, ARows, AGroups);
+    return;
+  }
+#endif
+  for (int y = 0; y < ARows; ++y, ADst += ADstStride, ASrc += ASrcStride)
+    for (unsigned m = AGroups[y]; m != 0; m &= m - 1) {
+      const int g = __builtin_ctz(m);
+      BlendRow(ADst + g * 8, ASrc + g * 8, 8);
+    }
 }
 
 int MarkGroups(const quint32* ATop, qsizetype AStride, int ARows, quint8* AMasks, const quint8* ACandidates) {

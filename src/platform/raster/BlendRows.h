@@ -20,6 +20,11 @@ quint64 BlendRowMarked(quint32* ADst, const quint32* ASrc, int ACount);
 // others are left as they are.
 void BlendPackedGroups(quint32* ADst, const quint32* APacked, unsigned AGroups);
 
+// ARows rows of 8-pixel groups, ADstStride and ASrcStride pixels apart: in row y the groups AGroups[y]
+// marks (bit g: pixels 8g to 8g + 7 from the row's start) are blended from ASrc as BlendRow would.
+void BlendGroupRows(quint32* ADst, qsizetype ADstStride, const quint32* ASrc, qsizetype ASrcStride, int ARows,
+                    const quint8* AGroups);
+
 // For each of ARows rows of 64 pixels, AStride pixels apart, marks in AMasks which of its eight 8-pixel
 // groups hold a pixel that is not 0 (bit g: pixels 8g to 8g + 7). With ACandidates, only the groups
 // each row's byte there names are looked at, the others taken as clear. Returns how many it marked.
