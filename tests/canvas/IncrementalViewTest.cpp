@@ -12,6 +12,7 @@
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "drawing/T2DLineItem.h"
+#include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TTextEditorIntf.h"
 #include "platform/layers/TCustomPaintLayer.h"
@@ -563,6 +564,50 @@ TEST_F(IncrementalViewTest, APenPointOrAnItemStepRepaintsOnlyWhereItWas) {
 
 // Whatever a layer paints lies inside the bounds the compositor culls it by, for every kind of item,
 // turned or not, at every zoom, and for the selection frame around it.
+// Pictures are drawn by a painter, which does not say where it drew: the sheets' tiles still take
+// every pixel of them, turned or not, at every zoom and as they move.
+TEST_F(IncrementalViewTest, PicturesOnSheetsBelowShowInTheirTilesAsTheyArePainted) {
+  QImage photo(60, 40, QImage::Format_ARGB32);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) photo.setPixel(x, y, qRgba(x * 4, y * 6, 200, x < 10 ? 128 : 255));
+  const QString png = FTemp.filePath(QStringLiteral("photo.png"));
+  ASSERT_TRUE(photo.save(png, "PNG"));
+  std::vector<T2DPictureItem*> pictures;
+  for (int i = 0; i < 3; ++i) {
+    auto* picture =
+        static_cast<T2DPictureItem*>(FSheets[static_cast<size_t>(i % 2)]->CreateDrawObject(DS_Picture));
+    ASSERT_NE(picture, nullptr);
+    picture->SetFileName(png);
+    // Where the view shows it.
+    const QPointF at = FPanel->ControlToBitmap(20 + 110 * i, 30 + 50 * i);
+    const auto x = static_cast<TFloat>(at.x()), y = static_cast<TFloat>(at.y());
+    picture->SetLocation(TFloatRect{x, y, x + 90, y + 60});
+    if (i != 0) picture->SetAngle(17 + 20 * i);
+    pictures.push_back(picture);
+  }
+  Check("first paint");
+  // The pictures are there to be seen.
+  TBitmap32 without;
+  for (T2DPictureItem* picture : pictures) picture->SetVisible(false);
+  FPanel->PaintViewFromScratch(without);
+  for (T2DPictureItem* picture : pictures) picture->SetVisible(true);
+  EXPECT_GT(Compare(FView, without).Max, 0);
+  Pan(8, 0, "pan right");
+  Pan(0, 40, "pan down");
+  for (const double scale : {0.5, 2.0, 1.0}) {
+    FPanel->SetScale(scale);
+    Check("zoom " + std::to_string(scale));
+  }
+  const QPointF to = FPanel->ControlToBitmap(150, 120);
+  pictures[1]->SetLocation(TFloatRect{static_cast<TFloat>(to.x()), static_cast<TFloat>(to.y()),
+                                      static_cast<TFloat>(to.x() + 90), static_cast<TFloat>(to.y() + 60)});
+  Check("a turned picture moved");
+  pictures[0]->SetAngle(40);
+  Check("a picture turned");
+  pictures[2]->SetVisible(false);
+  Check("a picture hidden");
+}
+
 TEST_F(IncrementalViewTest, EveryItemPaintsInsideItsBounds) {
   const T2DDrawStyte kinds[] = {DS_Straight,   DS_Arrow,         DS_Rectangle,  DS_RoundRect,
                                 DS_CloudRect,  DS_Ellipse,       DS_Text,       DS_ColorText,
