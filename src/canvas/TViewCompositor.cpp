@@ -142,9 +142,9 @@ void TViewCompositor::LayerRemoved(const TCustomLayer* ALayer) {
   FNotesValid = false;
   // Its run is built again; a new layer may take the freed address.
   if (const auto of = FRunOf.find(ALayer); of != FRunOf.end()) {
-    for (auto& [key, set] : of->second->Sets) DropSet(set);
-    of->second->Members.clear();
-    of->second->Shown.clear();
+    for (auto& [key, set] : of->second.Run->Sets) DropSet(set);
+    of->second.Run->Members.clear();
+    of->second.Run->Shown.clear();
   }
   if (const auto head = FRuns.find(ALayer); head != FRuns.end()) {
     for (auto& [key, set] : head->second.Sets) DropSet(set);
@@ -181,7 +181,16 @@ QRectF ToPicture(const QRect& AView, const TViewMapping& AMapping) {
 void TViewCompositor::Record(size_t ABegin, size_t AEnd, const TViewMapping& AMapping, const QRect& AView) {
   for (size_t i = ABegin; i < AEnd; ++i) {
     const TCustomLayer* layer = FLayers[i];
-    FRecords[layer] = TLayerRecord{ToPicture(PaintBounds(layer, AView), AMapping), layer->Visible()};
+    // A run member's bounds were found in this paint already, under this mapping (a member's bounds
+    // do not depend on the view's rectangle).
+    const auto of = FRunOf.find(layer);
+    const TRun* run = of != FRunOf.end() ? of->second.Run : nullptr;
+    const size_t k = of != FRunOf.end() ? of->second.Index : 0;
+    const bool known = run != nullptr && run->ReachSerial == FPaintSerial &&
+                       run->Reach.size() == run->Members.size() && k < run->Members.size() &&
+                       run->Members[k] == layer;
+    FRecords[layer] = TLayerRecord{ToPicture(known ? run->Reach[k] : PaintBounds(layer, AView), AMapping),
+                                   layer->Visible()};
   }
 }
 
@@ -478,7 +487,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   // layers that asked for a repaint.
   std::unordered_set<TRun*> touched;
   for (const TCustomLayer* layer : FPending)
-    if (const auto of = FRunOf.find(layer); of != FRunOf.end()) touched.insert(of->second);
+    if (const auto of = FRunOf.find(layer); of != FRunOf.end()) touched.insert(of->second.Run);
 
   // A pan and nothing else: the strip that came into view and the front are composed straight into the
   // shifted buffer, and the scene follows only when it is next needed.
@@ -560,7 +569,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
                    .toAlignedRect()
                    .adjusted(-2, -2, 2, 2);
       if (const auto of = FRunOf.find(layer); of != FRunOf.end())
-        SpoilRun(*of->second, spoilt.boundingRect());
+        SpoilRun(*of->second.Run, spoilt.boundingRect());
     } else {
       const QRect now = PaintBounds(layer, view);
       spoilt = QRegion(RecordedBounds(layer, mapping)) + QRegion(now);
@@ -574,7 +583,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
       FRecords[layer] = TLayerRecord{nowInPicture, layer->Visible()};
       // A run's tiles follow what its layers draw; a layer only shown or hidden is settled with its run.
       if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !visibilityOnly)
-        SpoilRun(*of->second, spoilt.boundingRect());
+        SpoilRun(*of->second.Run, spoilt.boundingRect());
     }
     (under ? FUnderDirty : FSceneDirty) += spoilt;
   }
@@ -766,10 +775,9 @@ size_t TViewCompositor::TileBytes() const {
 }
 
 size_t TViewCompositor::CacheBytes() const {
-  size_t bytes =
-      static_cast<size_t>(FUnder.Image().sizeInBytes() + FScene.Image().sizeInBytes() +
-                          FAhead.Image().sizeInBytes()) +
-      FTileBytes;
+  size_t bytes = static_cast<size_t>(FUnder.Image().sizeInBytes() + FScene.Image().sizeInBytes() +
+                                     FAhead.Image().sizeInBytes()) +
+                 FTileBytes;
   for (const auto& [scale, picture] : FScaledPictures) bytes += static_cast<size_t>(picture.sizeInBytes());
   return bytes;
 }

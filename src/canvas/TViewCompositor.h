@@ -278,7 +278,12 @@ class TViewCompositor {
 
   std::unordered_map<const TCustomLayer*, TLayerRecord> FRecords;
   std::unordered_map<const TCustomLayer*, TRun> FRuns;
-  std::unordered_map<const TCustomLayer*, TRun*> FRunOf;
+  // The run each cacheable layer is in, and its place among the run's members.
+  struct TRunPlace {
+    TRun* Run = nullptr;
+    size_t Index = 0;
+  };
+  std::unordered_map<const TCustomLayer*, TRunPlace> FRunOf;
   std::vector<TSegment> FSegments;
   bool FRebuildRuns = true;
   bool FReordering = false;

@@ -105,7 +105,7 @@ void TViewCompositor::RebuildRuns(const TCustomLayer* ACurrentWash) {
     }
     run.Current = head != nullptr && head == ACurrentWash;
     FSegments.push_back({i, end, &run});
-    for (size_t k = i; k < end; ++k) FRunOf[FLayers[k]] = &run;
+    for (size_t k = i; k < end; ++k) FRunOf[FLayers[k]] = TRunPlace{&run, k - i};
     i = end;
   }
   for (auto it = FRuns.begin(); it != FRuns.end();) {
