@@ -199,6 +199,9 @@ size_t TInkLayer::MemoryBytes() const {
   bytes += FScaledBlocks.capacity() * sizeof(FScaledBlocks[0]);
   for (const auto& block : FScaledBlocks)
     if (block) bytes += sizeof(QImage) + static_cast<size_t>(block->sizeInBytes());
+  bytes += FBlockGroups.capacity() * sizeof(FBlockGroups[0]);
+  for (const auto& groups : FBlockGroups)
+    if (groups) bytes += sizeof(*groups);
   return bytes;
 }
 

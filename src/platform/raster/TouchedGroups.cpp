@@ -1,7 +1,5 @@
 #include "platform/raster/TouchedGroups.h"
 
-#include <cstring>
-
 void TTouchedGroups::Reset(int AWidth, int AHeight) {
   FWidth = std::max(0, AWidth);
   FHeight = std::max(0, AHeight);
