@@ -29,8 +29,8 @@ class TBitmap32 {
   TBitmap32& operator=(TBitmap32&& AOther) noexcept;
   ~TBitmap32() = default;
 
-  // Painting marks in ATouched where it may have changed pixels (null: nowhere). Painting whose
-  // reach is not known marks it unknown.
+  // From now on, painting marks in ATouched where it may have changed pixels (null: nothing is
+  // tracked); painting that cannot say where it draws marks that it does not know.
   void TrackTouches(TTouchedGroups* ATouched) { FTouched = ATouched; }
   TTouchedGroups* Touched() const { return FTouched; }
   void Touch(const QRect& AArea);
