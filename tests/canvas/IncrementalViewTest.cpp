@@ -643,8 +643,9 @@ TEST_F(IncrementalViewTest, EveryItemPaintsInsideItsBounds) {
   }
 }
 
-// Zoomed out to a half or a quarter, ink is drawn from reduced copies of its blocks; a block that
-// changes (painted over, erased, filled) shows its change at once, exactly as a fresh copy of the ink.
+// At 100 % ink is laid from what each block remembers of where its ink lies, zoomed out to a half or a
+// quarter from reduced copies of its blocks; a block that changes, however it is written or taken
+// away, shows its change at once, exactly as a fresh copy of the ink.
 TEST(InkScaledBlocks, AChangedBlockShowsAtEveryZoom) {
   struct TCase {
     const char* What;
@@ -662,9 +663,31 @@ TEST(InkScaledBlocks, AChangedBlockShowsAtEveryZoom) {
          for (int x = 10; x < 60; ++x) AInk.ErasePixel(x, 20);
        }},
       {"emptied", [](TInkLayer& AInk) { AInk.Fill(0); }},
+      {"filled", [](TInkLayer& AInk) { AInk.Fill(0x40000080u); }},
+      {"a row written",
+       [](TInkLayer& AInk) {
+         std::vector<quint32> row(200, 0x80FF00FFu);
+         AInk.WriteRow(20, row.data());
+       }},
+      {"assigned",
+       [](TInkLayer& AInk) {
+         QImage other(200, 150, QImage::Format_ARGB32);
+         other.fill(0);
+         for (int x = 0; x < 200; ++x) other.setPixel(x, 30, 0xFF204060u);
+         AInk.Assign(other);
+       }},
+      {"taken from another",
+       [](TInkLayer& AInk) {
+         TInkLayer other;
+         other.SetSize(200, 150);
+         other.PaintOver(QRect(0, 0, 200, 150), [](TBitmap32& ABuffer) {
+           ABuffer.FillRectTS({90, 5, 110, 75}, 0xFF0000FFu);
+         });
+         EXPECT_TRUE(AInk.TakeInk(other));
+       }},
   };
   for (const TCase& c : cases) {
-    for (const double scale : {0.5, 0.25}) {
+    for (const double scale : {1.0, 0.5, 0.25}) {
       SCOPED_TRACE(std::string(c.What) + " at " + std::to_string(scale));
       TLayerCollection layers;
       TViewMapping mapping;

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
-#include <functional>
 
 #include "SheetTestSupport.h"
 #include "drawing/DrawObjectModule.h"
@@ -400,7 +399,8 @@ TEST(InkLayerTest, InkLaidPixelForPixelIsWhatAPainterLaysAndMarksWhereItLies) {
   });
   const QImage ink = layer.ToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   for (const QPointF at : {QPointF(13, 7), QPointF(-20, -9), QPointF(13.5, 7)}) {
-    layer.SetLocation(TFloatRect{at.x(), at.y(), at.x() + 200, at.y() + 150});
+    const auto x = static_cast<TFloat>(at.x()), y = static_cast<TFloat>(at.y());
+    layer.SetLocation(TFloatRect{x, y, x + 200, y + 150});
     TBitmap32 view(260, 200);
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 260; ++x)
@@ -424,76 +424,11 @@ TEST(InkLayerTest, InkLaidPixelForPixelIsWhatAPainterLaysAndMarksWhereItLies) {
         const QRgb got = view.Image().pixel(x, y), want = expected.pixel(x, y);
         worst = std::max({worst, std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
                           std::abs(qBlue(got) - qBlue(want)), std::abs(qAlpha(got) - qAlpha(want))});
-        if (whole && got != before.pixel(x, y))
-          EXPECT_TRUE(((touched.Marks(y, x / 64) >> ((x / 8) % 8)) & 1u) != 0)
-              << x << "," << y << " unmarked";
+        if (whole && got != before.pixel(x, y)) {
+          EXPECT_TRUE(touched.Marked(x, y)) << x << "," << y << " unmarked";
+        }
       }
     EXPECT_LE(worst, whole ? 1 : 0) << at.x();
-  }
-}
-
-// Ink that changes after it was laid is laid as it is now: what the blocks remember of where their
-// ink lies follows every way ink is written or taken away.
-TEST(InkLayerTest, InkLaidAgainAfterAChangeShowsTheChange) {
-  struct TCase {
-    const char* Name;
-    std::function<void(TInkLayer&)> Change;
-  };
-  const std::vector<TCase> cases = {
-      {"painted over",
-       [](TInkLayer& l) {
-         l.PaintOver(QRect(40, 30, 30, 30), [](TBitmap32& b) {
-           b.FillRectTS(TRect{0, 0, 30, 30}, 0xC000FF00u);
-         });
-       }},
-      {"a pixel erased", [](TInkLayer& l) { EXPECT_TRUE(l.ErasePixel(12, 12)); }},
-      {"a row written",
-       [](TInkLayer& l) {
-         std::vector<quint32> row(100, 0x80FF00FFu);
-         l.WriteRow(50, row.data());
-       }},
-      {"filled", [](TInkLayer& l) { l.Fill(0x40000080u); }},
-      {"assigned",
-       [](TInkLayer& l) {
-         QImage other(100, 80, QImage::Format_ARGB32);
-         other.fill(0);
-         for (int x = 0; x < 100; ++x) other.setPixel(x, 70, 0xFF204060u);
-         l.Assign(other);
-       }},
-      {"taken from another",
-       [](TInkLayer& l) {
-         TInkLayer other;
-         other.SetSize(100, 80);
-         other.PaintOver(QRect(0, 0, 100, 80), [](TBitmap32& b) {
-           b.FillRectTS(TRect{70, 5, 90, 75}, kInk);
-         });
-         EXPECT_TRUE(l.TakeInk(other));
-       }},
-  };
-  for (const TCase& c : cases) {
-    TInkLayer layer;
-    layer.SetSize(100, 80);
-    layer.PaintOver(QRect(0, 0, 100, 80), [](TBitmap32& b) {
-      b.FillRectTS(TRect{5, 10, 20, 14}, 0xFFFF0000u);
-    });
-    layer.SetLocation(TFloatRect{3, 2, 103, 82});
-    TBitmap32 first(110, 90);
-    layer.Paint(first);  // what the blocks remember is found here
-    c.Change(layer);
-    TBitmap32 view(110, 90);
-    view.Clear(0xFFFFFFFFu);
-    layer.Paint(view);
-    QImage expected(110, 90, QImage::Format_ARGB32_Premultiplied);
-    expected.fill(0xFFFFFFFFu);
-    QPainter(&expected).drawImage(QPoint(3, 2), layer.ToImage());
-    int worst = 0;
-    for (int y = 0; y < 90; ++y)
-      for (int x = 0; x < 110; ++x) {
-        const QRgb got = view.Image().pixel(x, y), want = expected.pixel(x, y);
-        worst = std::max({worst, std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                          std::abs(qBlue(got) - qBlue(want))});
-      }
-    EXPECT_LE(worst, 1) << c.Name;
   }
 }
 

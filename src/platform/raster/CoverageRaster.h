@@ -25,13 +25,8 @@ class TCoverageRaster {
                  bool AEvenOdd = false);
 
   // Calls ARun(y, x, count, coverage) for each run of pixels of one coverage (1..255), row by row from
-  // the top, left to right.
-  template <class TRun>
-  void Sweep(TRun&& ARun) const {
-    Sweep(ARun, [](int, int) {});
-  }
-  // The same, calling also AAhead(y, x) for each cell's pixel of the row some rows below the one swept,
-  // so that its pixels can be fetched from memory before they are blended.
+  // the top, left to right, and AAhead(y, x) for each cell's pixel of the row some rows below the one
+  // swept, so that its pixels can be fetched from memory before they are blended.
   template <class TRun, class TAhead>
   void Sweep(TRun&& ARun, TAhead&& AAhead) const;
 

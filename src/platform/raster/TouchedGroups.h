@@ -33,6 +33,8 @@ class TTouchedGroups {
     return unknown;
   }
 
+  // Whether the group of pixel (x, y) is marked.
+  bool Marked(int x, int y) const { return ((Marks(y, x / 64) >> ((x / 8) % 8)) & 1u) != 0; }
   // The marks of 64-pixel column AColumn in row y.
   quint8 Marks(int y, int AColumn) const {
     return FBytes[static_cast<size_t>(y) * static_cast<size_t>(FColumns) + static_cast<size_t>(AColumn)];

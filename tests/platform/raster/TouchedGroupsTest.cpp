@@ -14,10 +14,6 @@
 
 namespace {
 
-bool Marked(const TTouchedGroups& ATouched, int x, int y) {
-  return ((ATouched.Marks(y, x / 64) >> ((x / 8) % 8)) & 1u) != 0;
-}
-
 // Runs and rectangles mark every 8-pixel group they overlap, and nothing off the bitmap.
 TEST(TouchedGroups, RunsAndRectanglesMarkTheGroupsTheyOverlapOnTheBitmap) {
   struct TCase {
@@ -62,9 +58,9 @@ TEST(TouchedGroups, RunsAndRectanglesMarkTheGroupsTheyOverlapOnTheBitmap) {
     touched.Reset(150, 90);
     c.Mark(touched);
     for (const QPoint& p : c.In)
-      EXPECT_TRUE(Marked(touched, p.x(), p.y())) << c.Name << " at " << p.x() << "," << p.y();
+      EXPECT_TRUE(touched.Marked(p.x(), p.y())) << c.Name << " at " << p.x() << "," << p.y();
     for (const QPoint& p : c.Out)
-      EXPECT_FALSE(Marked(touched, p.x(), p.y())) << c.Name << " at " << p.x() << "," << p.y();
+      EXPECT_FALSE(touched.Marked(p.x(), p.y())) << c.Name << " at " << p.x() << "," << p.y();
     EXPECT_FALSE(touched.TakeUnknown()) << c.Name;
   }
 }
@@ -161,7 +157,7 @@ TEST(TouchedGroups, EveryPaintingMarksThePixelsItChangedOrSaysItDoesNotKnow) {
       for (int x = 0; x < 150; ++x) {
         if (before.pixel(x, y) == after.pixel(x, y)) continue;
         ++changed;
-        EXPECT_TRUE(Marked(touched, x, y)) << c.Name << ": pixel " << x << "," << y << " changed unmarked";
+        EXPECT_TRUE(touched.Marked(x, y)) << c.Name << ": pixel " << x << "," << y << " changed unmarked";
       }
     EXPECT_GT(changed, 0) << c.Name;
   }
