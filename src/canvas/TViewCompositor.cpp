@@ -296,6 +296,7 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
     if (segment->Run == nullptr && FLayers[segment->Begin]->Visible())
       reach[segment->Begin - ABegin] = PaintBounds(FLayers[segment->Begin], covered).translated(-AOrigin);
   const bool banded = std::any_of(segments.begin(), segments.end(), [](const TSegment* s) { return s->Run; });
+  std::vector<quint32> colours;
   for (const QRect& rect : ARegion) {
     QRect whole = rect.intersected(view);
     if (whole.isEmpty()) continue;
@@ -322,7 +323,15 @@ void TViewCompositor::ComposeRegion(TBitmap32& ACache, bool AUnder, const QRegio
       }
       const TViewMapping mapping = AContent.Layers.Mapping();
       const TMappingGuard moved(AContent.Layers, area.topLeft() + AOrigin);
-      for (const TSegment* segment : segments) {
+      for (size_t s = 0; s < segments.size();) {
+        QRect washed;
+        if (const size_t end = WashChain(segments, s, QRect(QPoint(0, 0), area.size()), colours, washed);
+            end > s) {
+          LayWashChain(segments, s, end, colours, washed.translated(area.topLeft()), image, area, AOrigin);
+          s = end;
+          continue;
+        }
+        const TSegment* segment = segments[s++];
         if (segment->Run != nullptr) {
           if (segment->Run->Current && !currentTiles)
             PaintRun(*segment->Run, part, area.translated(AOrigin));
@@ -585,6 +594,10 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
       if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !visibilityOnly)
         SpoilRun(*of->second.Run, spoilt.boundingRect());
     }
+    // Washes are folded tile by tile where other sheets' tiles hold nothing (LayWashChain): a change
+    // of such a sheet changes the rounding of its whole tiles.
+    if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !of->second.Run->Current)
+      spoilt = WholeTiles(spoilt);
     (under ? FUnderDirty : FSceneDirty) += spoilt;
   }
   FPending.clear();

@@ -188,6 +188,8 @@ class TViewCompositor {
   void ReconcileShown(TRun& ARun, const QRect& AView);
   // Drops the run's tiles that meet AViewRect at this zoom, and all of its other zoom levels.
   void SpoilRun(TRun& ARun, const QRect& AViewRect);
+  // The tiles ARegion meets at this zoom, as one region (view coordinates).
+  QRegion WholeTiles(const QRegion& ARegion) const;
   void DropSet(TTileSet& ASet);
   // The tiles of ARun that ARegion meets (within AView) and that are not made yet, as bands of whole
   // tiles in view coordinates.
@@ -197,6 +199,20 @@ class TViewCompositor {
   void EnsureAllTiles(const std::vector<const TSegment*>& ASegments, const QRegion& ARegion,
                       const TViewContent& AContent, const QRect& AView);
   void BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea, const QPoint& AOrigin);
+  // From ASegments[AFrom] on, the longest stretch of washes and of other sheets' tiles that can be laid
+  // tile by tile with the washes between two sheets' tiles folded into one colour: it ends at any other
+  // layer, at the current sheet and where the under part ends, so that every part of the view folds
+  // the same washes whichever part is composed. AColours gets the premultiplied colour of each of its
+  // segments (0: tiles, or a wash that adds nothing here), AArea where the washes lie (APart's
+  // coordinates: they all cover the same area). Returns its end, or AFrom when it holds fewer than two
+  // washes, which gain nothing.
+  size_t WashChain(const std::vector<const TSegment*>& ASegments, size_t AFrom, const QRect& APart,
+                   std::vector<quint32>& AColours, QRect& AArea) const;
+  // Lays the stretch ASegments[AFrom, ATo) that WashChain found over AArea of ATarget (whose top left
+  // lies at AOrigin in the view), the washes at AWashArea (ATarget's coordinates).
+  void LayWashChain(const std::vector<const TSegment*>& ASegments, size_t AFrom, size_t ATo,
+                    const std::vector<quint32>& AColours, const QRect& AWashArea, QImage& ATarget,
+                    const QRect& AArea, const QPoint& AOrigin);
   // Where each member of ARun may draw (view coordinates), worked out once per paint.
   void UpdateReach(TRun& ARun, const QRect& AView);
   // Lays ARun over APart (AInView in the view) as its tiles would: its shown members painted onto a

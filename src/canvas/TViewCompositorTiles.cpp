@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -175,6 +176,18 @@ void TViewCompositor::SpoilRun(TRun& ARun, const QRect& AViewRect) {
   for (int ty = ty0; ty <= ty1; ++ty)
     for (int tx = tx0; tx <= tx1; ++tx)
       if (const auto t = set.Tiles.find(TileIndex(tx, ty)); t != set.Tiles.end()) drop(t);
+}
+
+QRegion TViewCompositor::WholeTiles(const QRegion& ARegion) const {
+  const QPoint o = TileOrigin();
+  QRegion tiles;
+  for (const QRect& r : ARegion) {
+    const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
+    const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+    tiles += QRect(o.x() + tx0 * kTileSize, o.y() + ty0 * kTileSize, (tx1 - tx0 + 1) * kTileSize,
+                   (ty1 - ty0 + 1) * kTileSize);
+  }
+  return tiles;
 }
 
 QRegion TViewCompositor::MissingTiles(TRun& ARun, const QRegion& ARegion, const QRect& AView) {
@@ -348,6 +361,74 @@ void TViewCompositor::EnsureAllTiles(const std::vector<const TSegment*>& ASegmen
     make();
 }
 
+namespace {
+
+// The part APart of a tile placed at ATileRect, blended into ABits (ABytesPerLine apart).
+void BlendTile(const quint8* AGroups, const quint32* APacked, const QRect& ATileRect, const QRect& APart,
+               uchar* ABits, qsizetype ABytesPerLine) {
+  constexpr int kTile = TViewCompositor::kTileSize;
+  static_assert(kTile == 64, "a row's groups are one byte");
+  const int sx = APart.x() - ATileRect.x();
+  const int ex = sx + APart.width();
+  // The groups the part's columns cover whole, and the ones it cuts at its edges.
+  const unsigned inner = (0xFFu << ((sx + 7) / 8)) & (0xFFu >> (8 - ex / 8)) & 0xFFu;
+  const unsigned met = (0xFFu << (sx / 8)) & (0xFFu >> (7 - (ex - 1) / 8)) & 0xFFu;
+  const unsigned cut = met & ~inner;
+  // The packed groups of the rows above the part come first.
+  const quint32* src = APacked;
+  for (int row = 0; row < APart.top() - ATileRect.y(); ++row) src += 8 * Marked(AGroups[row]);
+  for (int y = APart.top(); y <= APart.bottom(); ++y) {
+    const unsigned all = AGroups[y - ATileRect.y()];
+    const unsigned mask = all & met;
+    if (mask != 0) {
+      // Pixel sx of the tile's row.
+      quint32* line = reinterpret_cast<quint32*>(ABits + y * ABytesPerLine) + APart.x();
+      // Within the whole groups every marked group is blended, so they follow one another.
+      if (const unsigned whole = mask & inner; whole != 0) {
+        const int g0 = std::countr_zero(whole);
+        sketra::raster::BlendPackedGroups(line + (g0 * 8 - sx), src + 8 * Marked(all & ((1u << g0) - 1)),
+                                          whole >> g0);
+      }
+      for (unsigned edge = mask & cut; edge != 0; edge &= edge - 1) {
+        const int g = std::countr_zero(edge);
+        const int from = std::max(sx, g * 8), to = std::min(ex, g * 8 + 8);
+        sketra::raster::BlendRow(line + (from - sx), src + 8 * Marked(all & ((1u << g) - 1)) + (from - g * 8),
+                                 to - from);
+      }
+    }
+    src += 8 * Marked(all);
+  }
+}
+
+// Washes laid one over another as one premultiplied colour: a colour over another and the two over
+// what lies under them give what the colours laid in turn give, but for rounding, which here happens
+// once.
+struct TFold {
+  double R = 0, G = 0, B = 0, A = 0;
+  bool Any = false;
+
+  void Over(quint32 APremultiplied) {
+    const double keep = (255 - qAlpha(APremultiplied)) / 255.0;
+    R = qRed(APremultiplied) + R * keep;
+    G = qGreen(APremultiplied) + G * keep;
+    B = qBlue(APremultiplied) + B * keep;
+    A = qAlpha(APremultiplied) + A * keep;
+    Any = true;
+  }
+  // Blends what was folded over AArea and starts again.
+  void Lay(uchar* ABits, qsizetype ABytesPerLine, const QRect& AArea) {
+    if (Any && !AArea.isEmpty()) {
+      const auto c = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); };
+      sketra::raster::BlendSolidRect(
+          reinterpret_cast<quint32*>(ABits + AArea.y() * ABytesPerLine) + AArea.x(), ABytesPerLine / 4,
+          AArea.width(), AArea.height(), qRgba(c(R), c(G), c(B), c(A)));
+    }
+    *this = TFold();
+  }
+};
+
+}  // namespace
+
 void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea, const QPoint& AOrigin) {
   const auto it = ARun.Sets.find(CurrentTileKey());
   if (it == ARun.Sets.end()) return;
@@ -366,38 +447,82 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
       const auto t = set.Tiles.find(TileIndex(tx, ty));
       if (t == set.Tiles.end() || !t->second.Data) continue;
       const QRect tileRect(o.x() + tx * kTileSize, o.y() + ty * kTileSize, kTileSize, kTileSize);
+      BlendTile(t->second.Groups(), t->second.Packed(), tileRect, tileRect.intersected(r), bits, bpl);
+    }
+  }
+}
+
+size_t TViewCompositor::WashChain(const std::vector<const TSegment*>& ASegments, size_t AFrom,
+                                  const QRect& APart, std::vector<quint32>& AColours, QRect& AArea) const {
+  AColours.clear();
+  AArea = QRect();
+  QRect unclipped;
+  int washes = 0;
+  size_t end = AFrom;
+  for (size_t s = AFrom; s < ASegments.size(); ++s) {
+    const TSegment* segment = ASegments[s];
+    if (s > AFrom && segment->Begin == FSplit) break;
+    if (segment->Run != nullptr) {
+      if (segment->Run->Current) break;
+      AColours.push_back(0);
+      end = s + 1;
+      continue;
+    }
+    const TCustomLayer* layer = FLayers[segment->Begin];
+    QRect area;
+    TColor32 colour = 0;
+    if (!layer->SolidFill(area, colour)) break;
+    const QRect clipped = area.intersected(APart);
+    if (layer->Visible() && AlphaComponent(colour) != 0 && !clipped.isEmpty()) {
+      if (washes > 0 && area != unclipped) break;
+      unclipped = area;
+      AArea = clipped;
+      ++washes;
+      AColours.push_back(qPremultiply(colour));
+    } else {
+      AColours.push_back(0);
+    }
+    end = s + 1;
+  }
+  return washes >= 2 ? end : AFrom;
+}
+
+void TViewCompositor::LayWashChain(const std::vector<const TSegment*>& ASegments, size_t AFrom, size_t ATo,
+                                   const std::vector<quint32>& AColours, const QRect& AWashArea,
+                                   QImage& ATarget, const QRect& AArea, const QPoint& AOrigin) {
+  const QRect r = AArea.intersected(ATarget.rect());
+  if (r.isEmpty()) return;
+  const TTileKey key = CurrentTileKey();
+  std::vector<const TTileSet*> sets(ATo - AFrom, nullptr);
+  for (size_t s = AFrom; s < ATo; ++s) {
+    if (ASegments[s]->Run == nullptr) continue;
+    const auto it = ASegments[s]->Run->Sets.find(key);
+    if (it != ASegments[s]->Run->Sets.end()) sets[s - AFrom] = &it->second;
+  }
+  const QPoint o = TileOrigin() - AOrigin;
+  const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
+  const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+  uchar* bits = ATarget.bits();
+  const qsizetype bpl = ATarget.bytesPerLine();
+  // Tile by tile: the washes between two sheets that hold something there (or the chain's ends) are
+  // blended as one.
+  for (int ty = ty0; ty <= ty1; ++ty) {
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      const QRect tileRect(o.x() + tx * kTileSize, o.y() + ty * kTileSize, kTileSize, kTileSize);
       const QRect part = tileRect.intersected(r);
-      const int sx = part.x() - tileRect.x();
-      const int ex = sx + part.width();
-      // The groups the part's columns cover whole, and the ones it cuts at its edges.
-      const unsigned inner = (0xFFu << ((sx + 7) / 8)) & (0xFFu >> (8 - ex / 8)) & 0xFFu;
-      const unsigned met = (0xFFu << (sx / 8)) & (0xFFu >> (7 - (ex - 1) / 8)) & 0xFFu;
-      const unsigned cut = met & ~inner;
-      const quint8* groups = t->second.Groups();
-      // The packed groups of the rows above the part come first.
-      const quint32* src = t->second.Packed();
-      for (int row = 0; row < part.top() - tileRect.y(); ++row) src += 8 * Marked(groups[row]);
-      for (int y = part.top(); y <= part.bottom(); ++y) {
-        const unsigned all = groups[y - tileRect.y()];
-        const unsigned mask = all & met;
-        if (mask != 0) {
-          // Pixel sx of the tile's row.
-          quint32* line = reinterpret_cast<quint32*>(bits + y * bpl) + part.x();
-          // Within the whole groups every marked group is blended, so they follow one another.
-          if (const unsigned whole = mask & inner; whole != 0) {
-            const int g0 = std::countr_zero(whole);
-            sketra::raster::BlendPackedGroups(line + (g0 * 8 - sx), src + 8 * Marked(all & ((1u << g0) - 1)),
-                                              whole >> g0);
-          }
-          for (unsigned edge = mask & cut; edge != 0; edge &= edge - 1) {
-            const int g = std::countr_zero(edge);
-            const int from = std::max(sx, g * 8), to = std::min(ex, g * 8 + 8);
-            sketra::raster::BlendRow(line + (from - sx),
-                                     src + 8 * Marked(all & ((1u << g) - 1)) + (from - g * 8), to - from);
-          }
+      const QRect washed = part.intersected(AWashArea);
+      TFold fold;
+      for (size_t s = AFrom; s < ATo; ++s) {
+        if (const TTileSet* set = sets[s - AFrom]) {
+          const auto t = set->Tiles.find(TileIndex(tx, ty));
+          if (t == set->Tiles.end() || !t->second.Data) continue;
+          fold.Lay(bits, bpl, washed);
+          BlendTile(t->second.Groups(), t->second.Packed(), tileRect, part, bits, bpl);
+        } else if (AColours[s - AFrom] != 0) {
+          fold.Over(AColours[s - AFrom]);
         }
-        src += 8 * Marked(all);
       }
+      fold.Lay(bits, bpl, washed);
     }
   }
 }

@@ -124,20 +124,28 @@ void TSketraLayer::BindDrawPanel(TSheetHostIntf* ADrawPanel) {
   FBGLayer->SetVisible(FVisible);
   // The wash covers only the picture; the empty location keeps the mouse away from it.
   FBGLayer->OnHitTest = [](int, int) { return false; };
+  FBGLayer->OnSolidFill = [this](const TCustomPaintLayer* Sender, QRect& AArea, TColor32& AColor) {
+    AArea = WashArea(Sender);
+    AColor = GetLayerColor();
+    return true;
+  };
   FBGLayer->OnPaint = [this](const TCustomPaintLayer* Sender, TBitmap32& ABuffer) {
-    if (FDrawPanel == nullptr) return;
-    // Through the layers' own mapping: a view that composes one part of itself moves it to that part.
-    const TLayerCollection* layers = Sender->LayerCollection();
-    const TFloatRect r =
-        layers != nullptr
-            ? layers->BitmapToView(TFloatRect{0, 0, static_cast<TFloat>(FDrawPanel->PictureWidth()),
-                                              static_cast<TFloat>(FDrawPanel->PictureHeight())})
-            : FDrawPanel->PictureViewRect();
-    const QRect area = QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)).toAlignedRect();
-    const QRect fill = area.intersected(ABuffer.BoundsRect());
+    const QRect fill = WashArea(Sender).intersected(ABuffer.BoundsRect());
     if (fill.isEmpty()) return;
     ABuffer.FillRectTS(TRect{fill.left(), fill.top(), fill.right() + 1, fill.bottom() + 1}, GetLayerColor());
   };
+}
+
+QRect TSketraLayer::WashArea(const TCustomPaintLayer* AWash) const {
+  if (FDrawPanel == nullptr) return {};
+  // Through the layers' own mapping: a view that composes one part of itself moves it to that part.
+  const TLayerCollection* layers = AWash->LayerCollection();
+  const TFloatRect r =
+      layers != nullptr
+          ? layers->BitmapToView(TFloatRect{0, 0, static_cast<TFloat>(FDrawPanel->PictureWidth()),
+                                            static_cast<TFloat>(FDrawPanel->PictureHeight())})
+          : FDrawPanel->PictureViewRect();
+  return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)).toAlignedRect();
 }
 
 bool TSketraLayer::CanEdit() const {

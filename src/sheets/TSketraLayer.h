@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -132,6 +133,8 @@ class TSketraLayer : public T2DLayerBase {
 
  private:
   void PrepareItem(T2DDrawObjectItem* AItem);
+  // Where the wash lies in the view: over the picture, under AWash's mapping.
+  QRect WashArea(const TCustomPaintLayer* AWash) const;
   // The wash, an ink tile or an item of this sheet.
   bool OwnsLayer(const TCustomLayer* ALayer) const;
   // The layer that tops the sheet by its stacking order (wash, ink, removed items, live items), leaving

@@ -126,6 +126,42 @@ class IncrementalViewTest : public SheetFixture {
     ++FChecks;
   }
 
+  // The view as its layers paint one over the other on the picture, where the ink and items of each
+  // sheet are painted on a clear sheet of their own first and laid over the rest as one.
+  TBitmap32 PaintedInTurn() {
+    TBitmap32 plain(FPanel->ViewWidth(), FPanel->ViewHeight());
+    plain.Clear(0xFFFFFFFFu);
+    TBitmap32 picture;
+    picture.Image() = FPanel->Picture().Image();
+    const TFloatRect r = FPanel->PictureViewRect();
+    plain.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), picture);
+    TBitmap32 sheet;
+    auto layOver = [&] {
+      if (sheet.Empty()) return;
+      QPainter p(&plain.Image());
+      p.drawImage(0, 0, sheet.Image());
+      sheet = TBitmap32();
+    };
+    for (int i = 0; i < FPanel->Layers().Count(); ++i) {
+      TCustomLayer* layer = FPanel->Layers().Items(i);
+      const bool own =
+          dynamic_cast<TInkLayer*>(layer) != nullptr || dynamic_cast<T2DDrawObjectItem*>(layer) != nullptr;
+      if (!own) layOver();
+      if (!layer->Visible()) continue;
+      if (own) {
+        if (sheet.Empty()) {
+          sheet.SetSize(plain.Width(), plain.Height());
+          sheet.Image().fill(0);
+        }
+        layer->Paint(sheet);
+      } else {
+        layer->Paint(plain);
+      }
+    }
+    layOver();
+    return plain;
+  }
+
   void Stroke(T2DDrawStyte ATool, std::initializer_list<QPoint> APath, const std::string& AWhat) {
     FPanel->SetDrawStyte(ATool);
     auto it = APath.begin();
@@ -462,45 +498,44 @@ TEST_F(IncrementalViewTest, TilesOverTheirBudgetAreDroppedWithoutChangingTheView
   for (int i = 0; i < 8; ++i) Pan(40, 30, "pan over the budget");
 }
 
-// The caches show exactly what the layers paint one over the other on the picture, where the ink and
-// items of each sheet, the current one too, are painted on a clear sheet of their own first and laid
-// over the rest as one.
+// The caches show what the layers paint one over the other on the picture, where the ink and items of
+// each sheet, the current one too, are painted on a clear sheet of their own first and laid over the
+// rest as one. Washes between two sheets' tiles are folded into one colour and rounded once rather than
+// once each: that may differ from laying them in turn by 2 in a channel.
 TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   FPanel->SetProjectString(QString());
   FPanel->ScrollBy(30, 20);
   FPanel->PaintView(FView);
-  TBitmap32 plain(FPanel->ViewWidth(), FPanel->ViewHeight());
-  plain.Clear(0xFFFFFFFFu);
-  TBitmap32 picture;
-  picture.Image() = FPanel->Picture().Image();
-  const TFloatRect r = FPanel->PictureViewRect();
-  plain.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), picture);
-  TBitmap32 sheet;
-  auto layOver = [&] {
-    if (sheet.Empty()) return;
-    QPainter p(&plain.Image());
-    p.drawImage(0, 0, sheet.Image());
-    sheet = TBitmap32();
-  };
-  for (int i = 0; i < FPanel->Layers().Count(); ++i) {
-    TCustomLayer* layer = FPanel->Layers().Items(i);
-    const bool own =
-        dynamic_cast<TInkLayer*>(layer) != nullptr || dynamic_cast<T2DDrawObjectItem*>(layer) != nullptr;
-    if (!own) layOver();
-    if (!layer->Visible()) continue;
-    if (own) {
-      if (sheet.Empty()) {
-        sheet.SetSize(plain.Width(), plain.Height());
-        sheet.Image().fill(0);
-      }
-      layer->Paint(sheet);
-    } else {
-      layer->Paint(plain);
-    }
+  const TDifference d = Compare(FView, PaintedInTurn());
+  EXPECT_LE(d.Max, 2) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+}
+
+// Sixteen more sheets, with nothing on them but washes from nearly clear to nearly opaque, over the
+// pattern's every channel value: the folded washes stay within 2 of laying them in turn, below the
+// current sheet and above it, and folding never depends on which part of the view is composed.
+TEST_F(IncrementalViewTest, ManyWashesShowWithinTwoOfLayingThemInTurn) {
+  const quint32 alphas[] = {0x01, 0x08, 0x20, 0x40, 0x7F, 0x80, 0xC0, 0xFE};
+  std::vector<TSketraLayer*> added;
+  for (int i = 0; i < 16; ++i) {
+    const quint32 colour = (alphas[i % 8] << 24) | (0x00FF8040u >> (i % 5)) ^ (0x00102030u * i);
+    TSketraLayer* sheet = FPanel->Create2DLayer(colour);
+    ASSERT_NE(sheet, nullptr);
+    added.push_back(sheet);
   }
-  layOver();
-  const TDifference d = Compare(FView, plain);
-  EXPECT_EQ(d.Max, 0) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+  FPanel->SetProjectString(QString());
+  for (TSketraLayer* current : {FSheets[0], added[7], added.back()}) {
+    FPanel->SetCurPaperLayer(current);
+    Check("current sheet changed");
+    const TDifference d = Compare(FView, PaintedInTurn());
+    EXPECT_LE(d.Max, 2) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+  }
+  added[3]->SetVisible(false);
+  Check("a bare sheet hidden");
+  Pan(-6, 4, "panned over the washes");
+  FSheets[1]->SetVisible(false);
+  Check("a sheet with items hidden");
+  const TDifference d = Compare(FView, PaintedInTurn());
+  EXPECT_LE(d.Max, 2) << "at (" << d.At.x() << ", " << d.At.y() << ")";
 }
 
 // A note being edited draws a frame around its editor box, which lies in the view's own coordinates;

@@ -49,6 +49,10 @@ bool TCustomLayer::HitTest(int, int) const {
 
 void TCustomLayer::Paint(TBitmap32&) const {}
 
+bool TCustomLayer::SolidFill(QRect&, TColor32&) const {
+  return false;
+}
+
 void TCustomLayer::Changed() {
   if (FLayerCollection && FLayerCollection->OnLayerChange) FLayerCollection->OnLayerChange(this);
   if (FLayerCollection && FLayerCollection->OnChange) FLayerCollection->OnChange();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRect>
+
 #include "platform/layers/LayerInput.h"
+#include "platform/raster/TColor32.h"
 
 class TBitmap32;
 class TLayerCollection;
@@ -29,6 +32,10 @@ class TCustomLayer {
   virtual bool HitTest(int X, int Y) const;
   // Draws into the view image (view coordinates).
   virtual void Paint(TBitmap32& ABuffer) const;
+  // True when Paint does nothing but blend AColor (not premultiplied) over the part of AArea (view
+  // coordinates under the collection's mapping; may be empty) that lies on the image: a view may then
+  // lay several such layers at once.
+  virtual bool SolidFill(QRect& AArea, TColor32& AColor) const;
   // Asks the collection's owner to repaint.
   void Changed();
 

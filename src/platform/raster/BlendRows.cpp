@@ -176,6 +176,15 @@ __attribute__((target("avx512f,avx512bw"))) int BlendSolidRowAvx512(quint32* ADs
   return i;
 }
 
+// The same over rows AStride apart; returns how many pixels of each row it blended.
+__attribute__((target("avx512f,avx512bw"))) int BlendSolidRectAvx512(quint32* ADst, qsizetype AStride,
+                                                                     int ACount, int ARows,
+                                                                     quint32 APremultiplied) {
+  int done = 0;
+  for (int y = 0; y < ARows; ++y) done = BlendSolidRowAvx512(ADst + y * AStride, ACount, APremultiplied);
+  return ARows > 0 ? done : ACount;
+}
+
 __attribute__((target("avx2"))) int RowOpaqueAvx2(const quint32* ARow, int ACount, quint32& AAlpha) {
   __m256i all = _mm256_set1_epi32(-1);
   int i = 0;
@@ -227,6 +236,19 @@ void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied) {
   }
 #endif
   for (; i < ACount; ++i) ADst[i] = BlendPixel(APremultiplied, ADst[i], ia);
+}
+
+void BlendSolidRect(quint32* ADst, qsizetype AStride, int ACount, int ARows, quint32 APremultiplied) {
+#if defined(SKETRA_BLEND_AVX2)
+  // Rows as short as a tile's: the choice of instructions is made once for all of them.
+  if (HasAvx512()) {
+    const int done = BlendSolidRectAvx512(ADst, AStride, ACount, ARows, APremultiplied);
+    if (done < ACount)
+      for (int y = 0; y < ARows; ++y) BlendSolidRow(ADst + y * AStride + done, ACount - done, APremultiplied);
+    return;
+  }
+#endif
+  for (int y = 0; y < ARows; ++y, ADst += AStride) BlendSolidRow(ADst, ACount, APremultiplied);
 }
 
 void BlendRow(quint32* ADst, const quint32* ASrc, int ACount) {

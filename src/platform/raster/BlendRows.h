@@ -9,6 +9,8 @@ namespace sketra::raster {
 
 // A constant premultiplied colour over ACount pixels.
 void BlendSolidRow(quint32* ADst, int ACount, quint32 APremultiplied);
+// The same over ARows rows of ACount pixels, AStride pixels apart.
+void BlendSolidRect(quint32* ADst, qsizetype AStride, int ACount, int ARows, quint32 APremultiplied);
 // Premultiplied source pixels over ACount destination pixels; transparent ones leave it as it is.
 void BlendRow(quint32* ADst, const quint32* ASrc, int ACount);
 // The same for at most 64 pixels; returns which stretches of 8 source pixels from the first held
