@@ -153,9 +153,18 @@ class TViewCompositor {
     }
   };
   struct TTileSet {
+    // The tiles made that hold something.
     std::unordered_map<quint64, TTile> Tiles;
+    // Which tiles are made, whether they hold something or not: a bit for each of 8 x 8 tiles. Most
+    // tiles of a sheet are empty, and cost no tile of their own.
+    std::unordered_map<quint64, quint64> Made;
     size_t Bytes = 0;
     quint64 LastUse = 0;
+
+    bool IsMade(int ATx, int ATy) const;
+    void SetMade(int ATx, int ATy);
+    // Forgets the tiles from (ATx0, ATy0) to (ATx1, ATy1), made or not.
+    void Unmake(int ATx0, int ATy0, int ATx1, int ATy1);
   };
   // The cacheable layers (ink, items) that follow one other layer (a sheet's wash; null: the bottom of
   // the stack) up to the next layer that is not cacheable.

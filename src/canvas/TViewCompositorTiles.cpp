@@ -132,10 +132,58 @@ void TViewCompositor::ReconcileShown(TRun& ARun, const QRect& AView) {
   }
 }
 
+namespace {
+
+quint64 ChunkIndex(int ATx, int ATy) {
+  return TileIndex(ATx >> 3, ATy >> 3);
+}
+
+quint64 ChunkBit(int ATx, int ATy) {
+  return quint64{1} << ((ATx & 7) + 8 * (ATy & 7));
+}
+
+}  // namespace
+
+bool TViewCompositor::TTileSet::IsMade(int ATx, int ATy) const {
+  const auto it = Made.find(ChunkIndex(ATx, ATy));
+  return it != Made.end() && (it->second & ChunkBit(ATx, ATy)) != 0;
+}
+
+void TViewCompositor::TTileSet::SetMade(int ATx, int ATy) {
+  Made[ChunkIndex(ATx, ATy)] |= ChunkBit(ATx, ATy);
+}
+
+void TViewCompositor::TTileSet::Unmake(int ATx0, int ATy0, int ATx1, int ATy1) {
+  if (ATx1 < ATx0 || ATy1 < ATy0) return;
+  // The bits of one chunk's tiles that lie in the range.
+  auto inRange = [&](int ACx, int ACy) {
+    quint64 bits = 0;
+    for (int y = std::max(ATy0, ACy * 8); y <= std::min(ATy1, ACy * 8 + 7); ++y)
+      for (int x = std::max(ATx0, ACx * 8); x <= std::min(ATx1, ACx * 8 + 7); ++x) bits |= ChunkBit(x, y);
+    return bits;
+  };
+  const int cx0 = ATx0 >> 3, cx1 = ATx1 >> 3, cy0 = ATy0 >> 3, cy1 = ATy1 >> 3;
+  auto clear = [&](std::unordered_map<quint64, quint64>::iterator AIt, int ACx, int ACy) {
+    AIt->second &= ~inRange(ACx, ACy);
+    return AIt->second == 0 ? Made.erase(AIt) : std::next(AIt);
+  };
+  if (static_cast<qint64>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<qint64>(Made.size())) {
+    for (auto it = Made.begin(); it != Made.end();) {
+      const int cx = static_cast<qint32>(it->first >> 32), cy = static_cast<qint32>(it->first & 0xFFFFFFFFu);
+      it = cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1 ? clear(it, cx, cy) : std::next(it);
+    }
+    return;
+  }
+  for (int cy = cy0; cy <= cy1; ++cy)
+    for (int cx = cx0; cx <= cx1; ++cx)
+      if (const auto it = Made.find(TileIndex(cx, cy)); it != Made.end()) clear(it, cx, cy);
+}
+
 void TViewCompositor::DropSet(TTileSet& ASet) {
   FTileBytes -= ASet.Bytes;
   ASet.Bytes = 0;
   ASet.Tiles.clear();
+  ASet.Made.clear();
 }
 
 void TViewCompositor::SpoilRun(TRun& ARun, const QRect& AViewRect) {
@@ -158,6 +206,7 @@ void TViewCompositor::SpoilRun(TRun& ARun, const QRect& AViewRect) {
   const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
   const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
   const qint64 span = static_cast<qint64>(tx1 - tx0 + 1) * (ty1 - ty0 + 1);
+  set.Unmake(tx0, ty0, tx1, ty1);
   auto drop = [&](std::unordered_map<quint64, TTile>::iterator AIt) {
     set.Bytes -= AIt->second.Bytes;
     FTileBytes -= AIt->second.Bytes;
@@ -203,7 +252,7 @@ QRegion TViewCompositor::MissingTiles(TRun& ARun, const QRegion& ARegion, const 
     for (int ty = ty0; ty <= ty1; ++ty) {
       int from = tx0;
       for (int tx = tx0; tx <= tx1 + 1; ++tx) {
-        if (tx <= tx1 && set.Tiles.count(TileIndex(tx, ty)) == 0) continue;
+        if (tx <= tx1 && !set.IsMade(tx, ty)) continue;
         if (tx > from)
           missing +=
               QRect(o.x() + from * kTileSize, o.y() + ty * kTileSize, (tx - from) * kTileSize, kTileSize);
@@ -329,7 +378,8 @@ void TViewCompositor::MakeTiles(TRun& ARun, const QRegion& AMissing, const TView
             FTileBytes += tile.Bytes;
           }
         }
-        set.Tiles[TileIndex(tx0 + col, ty0 + row)] = std::move(tile);
+        set.SetMade(tx0 + col, ty0 + row);
+        if (tile.Data) set.Tiles[TileIndex(tx0 + col, ty0 + row)] = std::move(tile);
       }
     }
   }
@@ -585,6 +635,9 @@ void TViewCompositor::TrimTiles(const QRect& AView) {
         ++t;
         continue;
       }
+      // Out of sight an empty tile stays made: it costs nothing, and stays right until the sheet
+      // changes there.
+      set.Unmake(tx, ty, tx, ty);
       set.Bytes -= t->second.Bytes;
       FTileBytes -= t->second.Bytes;
       t = set.Tiles.erase(t);
