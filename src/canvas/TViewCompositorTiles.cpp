@@ -2,8 +2,6 @@
 // made where the view has shown them and dropped where the sheet changed.
 #include "canvas/TViewCompositor.h"
 
-#include <QSemaphore>
-#include <QThreadPool>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -394,21 +392,9 @@ void TViewCompositor::EnsureAllTiles(const std::vector<const TSegment*>& ASegmen
     if (!tiles.isEmpty()) missing.emplace_back(segment->Run, std::move(tiles));
   }
   if (missing.empty()) return;
-  const auto make = [&] {
-    for (const auto& [run, tiles] : missing) MakeTiles(*run, tiles, AContent, AView);
-  };
-  // Called from outside Qt's thread pool, Qt hands every large fill to the pool in pieces and waits for
-  // them: for thousands of item outlines that handing over costs about a fifth of the work. From a
-  // thread of the pool it fills in place, so the tiles are made there while this thread waits, all
-  // sheets in one go; when the pool has no thread free, here.
-  QSemaphore done;
-  if (QThreadPool::globalInstance()->tryStart([&] {
-        make();
-        done.release();
-      }))
-    done.acquire();
-  else
-    make();
+  // Here, on the thread that composes: made on another, the tiles and the scratch would have to travel
+  // between the processors' caches, which costs more than the painting gains from being handed on.
+  for (const auto& [run, tiles] : missing) MakeTiles(*run, tiles, AContent, AView);
 }
 
 namespace {
