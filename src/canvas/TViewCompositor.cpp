@@ -654,7 +654,8 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
   // The buffer: what the caches changed and where the front was and goes.
   QRegion region = scene;
   if (!bufferValid) {
-    if (ABuffer.Width() != width || ABuffer.Height() != height) ABuffer.SetSize(width, height);
+    // Every pixel is copied from the scene below.
+    if (ABuffer.Width() != width || ABuffer.Height() != height) ABuffer.SetSizeForOverwrite(width, height);
     region = view;
   }
   std::vector<TFrontPart> front = FrontParts(AFront, AContent.Geometry, ABuffer.Image().size());

@@ -166,8 +166,8 @@ class TViewCompositor {
     // Forgets the tiles from (ATx0, ATy0) to (ATx1, ATy1), made or not.
     void Unmake(int ATx0, int ATy0, int ATx1, int ATy1);
   };
-  // The cacheable layers (ink, items) that follow one other layer (a sheet's wash; null: the bottom of
-  // the stack) up to the next layer that is not cacheable.
+  // The cacheable layers (ink, items: those that paint their own state) that follow one other layer (a
+  // sheet's wash; null: the bottom of the stack) up to the next layer that is not cacheable.
   struct TRun {
     std::vector<TCustomLayer*> Members;
     // Whether each member was shown when the tiles were painted.
@@ -188,7 +188,6 @@ class TViewCompositor {
     TRun* Run = nullptr;
   };
 
-  static bool Cacheable(const TCustomLayer* ALayer);
   TTileKey CurrentTileKey() const;
   QPoint TileOrigin() const;
   void RebuildRuns(const TCustomLayer* ACurrentWash);

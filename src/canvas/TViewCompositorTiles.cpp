@@ -58,14 +58,6 @@ quint64 TileIndex(int ATx, int ATy) {
 
 }  // namespace
 
-bool TViewCompositor::Cacheable(const TCustomLayer* ALayer) {
-  if (dynamic_cast<const TInkLayer*>(ALayer) != nullptr) return true;
-  if (dynamic_cast<const T2DDrawObjectItem*>(ALayer) == nullptr) return false;
-  // A note being edited frames its editor box where the box is, not where the note is.
-  const auto* text = dynamic_cast<const T2DTextItem*>(ALayer);
-  return text == nullptr || !text->IsEditMode();
-}
-
 TViewCompositor::TTileKey TViewCompositor::CurrentTileKey() const {
   return TTileKey{FMapping.ScaleX, FMapping.ScaleY, FMapping.OffsetX - std::floor(FMapping.OffsetX),
                   FMapping.OffsetY - std::floor(FMapping.OffsetY)};
@@ -82,14 +74,14 @@ void TViewCompositor::RebuildRuns(const TCustomLayer* ACurrentWash) {
   FRunOf.clear();
   const TCustomLayer* head = nullptr;
   for (size_t i = 0; i < FLayers.size();) {
-    if (!Cacheable(FLayers[i])) {
+    if (!FLayers[i]->PaintsOwnState()) {
       FSegments.push_back({i, i + 1, nullptr});
       head = FLayers[i];
       ++i;
       continue;
     }
     size_t end = i;
-    while (end < FLayers.size() && Cacheable(FLayers[end])) ++end;
+    while (end < FLayers.size() && FLayers[end]->PaintsOwnState()) ++end;
     TRun& run = FRuns[head];
     run.Seen = FSerial;
     const auto first = FLayers.begin() + static_cast<std::ptrdiff_t>(i);

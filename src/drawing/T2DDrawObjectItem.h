@@ -53,6 +53,7 @@ class T2DDrawObjectItem : public TPositionedLayer, public TBaseObject {
 
   bool HitTest(int X, int Y) const override;
   void Paint(TBitmap32& ABuffer) const override;
+  bool PaintsOwnState() const override { return true; }
 
   virtual bool GetShowGrip() const { return true; }
   virtual bool GetShowSizeBox() const { return true; }

@@ -29,6 +29,8 @@ class T2DTextItem : public T2DShrinkItem {
   void SetIsMinMode(bool AValue) override;
   bool GetShowSizeBox() const override { return !IsMinMode(); }
   bool GetCanMove() const override { return !FIsEditMode; }
+  // A note being edited frames its editor box where the box is, not where the note is.
+  bool PaintsOwnState() const override { return !FIsEditMode; }
   void DoMouseMove(TCustomLayer* Sender, TShiftState Shift, int X, int Y) override;
   void DoMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DoDblClick(TCustomLayer* Sender);

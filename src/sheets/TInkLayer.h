@@ -77,6 +77,7 @@ class TInkLayer : public TPositionedLayer {
   bool TakeInk(TInkLayer& AFrom);
 
   void Paint(TBitmap32& ABuffer) const override;
+  bool PaintsOwnState() const override { return true; }
   // Ink takes no mouse input: a press on it belongs to the view (deselecting, ending a text edit),
   // as over an empty sheet.
   bool HitTest(int, int) const override { return false; }

@@ -36,6 +36,9 @@ class TCustomLayer {
   // coordinates under the collection's mapping; may be empty) that lies on the image: a view may then
   // lay several such layers at once.
   virtual bool SolidFill(QRect& AArea, TColor32& AColor) const;
+  // True when Paint draws from nothing but the layer's own state under the collection's mapping: a
+  // view may then keep what it drew until the layer reports a change.
+  virtual bool PaintsOwnState() const { return false; }
   // Asks the collection's owner to repaint.
   void Changed();
 

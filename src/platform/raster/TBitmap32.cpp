@@ -43,6 +43,14 @@ void TBitmap32::SetSize(int AWidth, int AHeight) {
   FImage.fill(Qt::transparent);
 }
 
+void TBitmap32::SetSizeForOverwrite(int AWidth, int AHeight) {
+  AWidth = std::max(0, AWidth);
+  AHeight = std::max(0, AHeight);
+  if (FTouched != nullptr) FTouched->MarkUnknown();
+  FImage =
+      AWidth == 0 || AHeight == 0 ? QImage() : QImage(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+}
+
 void TBitmap32::Clear(TColor32 AColor) {
   if (Empty()) return;
   Touch(BoundsRect());

@@ -37,6 +37,8 @@ class TBitmap32 {
 
   // Resizes and clears to 0 (transparent).
   void SetSize(int AWidth, int AHeight);
+  // Resizes and leaves the pixels as they come: for a writer about to set every one of them.
+  void SetSizeForOverwrite(int AWidth, int AHeight);
   int Width() const { return FImage.width(); }
   int Height() const { return FImage.height(); }
   bool Empty() const { return FImage.isNull() || FImage.width() == 0 || FImage.height() == 0; }
