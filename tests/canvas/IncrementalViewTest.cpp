@@ -127,13 +127,20 @@ class IncrementalViewTest : public SheetFixture {
   }
 
   // The view as its layers paint one over the other on the picture, where the ink and items of each
-  // sheet are painted on a clear sheet of their own first and laid over the rest as one.
+  // sheet are painted on a clear sheet of their own first and laid over the rest as one. Zoomed out,
+  // the picture is reduced smoothly, as the view reduces it.
   TBitmap32 PaintedInTurn() {
     TBitmap32 plain(FPanel->ViewWidth(), FPanel->ViewHeight());
     plain.Clear(0xFFFFFFFFu);
     TBitmap32 picture;
     picture.Image() = FPanel->Picture().Image();
     const TFloatRect r = FPanel->PictureViewRect();
+    if (const double scale = FPanel->Layers().Mapping().ScaleX; scale < 1)
+      picture.Image() = picture.Image()
+                            .scaled(static_cast<int>(std::lround(picture.Width() * scale)),
+                                    static_cast<int>(std::lround(picture.Height() * scale)),
+                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     plain.Draw(static_cast<int>(r.Left), static_cast<int>(r.Top), picture);
     TBitmap32 sheet;
     auto layOver = [&] {
@@ -534,7 +541,12 @@ TEST_F(IncrementalViewTest, ManyWashesShowWithinTwoOfLayingThemInTurn) {
   Pan(-6, 4, "panned over the washes");
   FSheets[1]->SetVisible(false);
   Check("a sheet with items hidden");
-  const TDifference d = Compare(FView, PaintedInTurn());
+  TDifference d = Compare(FView, PaintedInTurn());
+  EXPECT_LE(d.Max, 2) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+  // At 25 % the picture, and so the washes, cover only part of the view, and of the tiles at its edge.
+  FPanel->ChangeScale(0);
+  Check("zoomed out past the picture's edges");
+  d = Compare(FView, PaintedInTurn());
   EXPECT_LE(d.Max, 2) << "at (" << d.At.x() << ", " << d.At.y() << ")";
 }
 
