@@ -52,6 +52,28 @@ TEST(BlendRows, EveryPixelOfARowIsBlendedAsOneChannelAtATime) {
   }
 }
 
+// A colour over a rectangle of rows inside a wider image: each of its pixels as one channel at a time,
+// whatever the width left over after the widest steps, and nothing beside or between its rows.
+TEST(BlendRows, ARectangleIsBlendedRowByRowAndNothingBesideIt) {
+  std::mt19937 random(11);
+  constexpr int kStride = 80, kRows = 5;
+  for (const int width : {1, 7, 8, 15, 16, 17, 31, 33, 64, 65, 70}) {
+    std::vector<quint32> image(static_cast<size_t>(kStride) * kRows);
+    for (quint32& p : image) p = Premultiplied(random);
+    const std::vector<quint32> before = image;
+    const quint32 colour = 0x40102030u;
+    // Rows 1 to 3, from pixel 3.
+    sketra::raster::BlendSolidRect(image.data() + kStride + 3, kStride, width, 3, colour);
+    for (int y = 0; y < kRows; ++y)
+      for (int x = 0; x < kStride; ++x) {
+        const size_t i = static_cast<size_t>(y * kStride + x);
+        const bool inside = y >= 1 && y <= 3 && x >= 3 && x < 3 + width;
+        EXPECT_EQ(image[i], inside ? Reference(colour, before[i]) : before[i])
+            << "width " << width << ", pixel (" << x << ", " << y << ")";
+      }
+  }
+}
+
 // A tile's row keeps only its marked 8-pixel groups, one after the other; blending them touches only
 // those groups of the row, each as BlendRow would.
 TEST(BlendRows, PackedGroupsBlendOnlyTheMarkedEightPixelStretches) {
