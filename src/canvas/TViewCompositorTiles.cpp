@@ -56,6 +56,17 @@ quint64 TileIndex(int ATx, int ATy) {
   return (static_cast<quint64>(static_cast<quint32>(ATx)) << 32) | static_cast<quint32>(ATy);
 }
 
+// The first and last columns and rows of the tiles placed from AOrigin that ARect meets.
+struct TTileSpan {
+  int X0, X1, Y0, Y1;
+};
+
+TTileSpan TilesMeeting(const QRect& ARect, const QPoint& AOrigin) {
+  constexpr int k = TViewCompositor::kTileSize;
+  return {FloorDiv(ARect.left() - AOrigin.x(), k), FloorDiv(ARect.right() - AOrigin.x(), k),
+          FloorDiv(ARect.top() - AOrigin.y(), k), FloorDiv(ARect.bottom() - AOrigin.y(), k)};
+}
+
 }  // namespace
 
 TViewCompositor::TTileKey TViewCompositor::CurrentTileKey() const {
@@ -193,8 +204,7 @@ void TViewCompositor::SpoilRun(TRun& ARun, const QRect& AViewRect) {
   TTileSet& set = it->second;
   const QPoint o = TileOrigin();
   const QRect r = AViewRect.adjusted(-1, -1, 1, 1);
-  const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
-  const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+  const auto [tx0, tx1, ty0, ty1] = TilesMeeting(r, o);
   const qint64 span = static_cast<qint64>(tx1 - tx0 + 1) * (ty1 - ty0 + 1);
   set.Unmake(tx0, ty0, tx1, ty1);
   auto drop = [&](std::unordered_map<quint64, TTile>::iterator AIt) {
@@ -221,8 +231,7 @@ QRegion TViewCompositor::WholeTiles(const QRegion& ARegion) const {
   const QPoint o = TileOrigin();
   QRegion tiles;
   for (const QRect& r : ARegion) {
-    const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
-    const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+    const auto [tx0, tx1, ty0, ty1] = TilesMeeting(r, o);
     tiles += QRect(o.x() + tx0 * kTileSize, o.y() + ty0 * kTileSize, (tx1 - tx0 + 1) * kTileSize,
                    (ty1 - ty0 + 1) * kTileSize);
   }
@@ -237,8 +246,7 @@ QRegion TViewCompositor::MissingTiles(TRun& ARun, const QRegion& ARegion, const 
   for (const QRect& rect : ARegion) {
     const QRect r = rect.intersected(AView);
     if (r.isEmpty()) continue;
-    const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
-    const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+    const auto [tx0, tx1, ty0, ty1] = TilesMeeting(r, o);
     for (int ty = ty0; ty <= ty1; ++ty) {
       int from = tx0;
       for (int tx = tx0; tx <= tx1 + 1; ++tx) {
@@ -465,8 +473,7 @@ void TViewCompositor::BlendTiles(TRun& ARun, QImage& ATarget, const QRect& AArea
   const QPoint o = TileOrigin() - AOrigin;
   const QRect r = AArea.intersected(ATarget.rect());
   if (r.isEmpty()) return;
-  const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
-  const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+  const auto [tx0, tx1, ty0, ty1] = TilesMeeting(r, o);
   // Once per call: a narrow strip blends many short rows.
   uchar* bits = ATarget.bits();
   const qsizetype bpl = ATarget.bytesPerLine();
@@ -528,8 +535,7 @@ void TViewCompositor::LayWashChain(const std::vector<const TSegment*>& ASegments
     if (it != ASegments[s]->Run->Sets.end()) sets[s - AFrom] = &it->second;
   }
   const QPoint o = TileOrigin() - AOrigin;
-  const int tx0 = FloorDiv(r.left() - o.x(), kTileSize), tx1 = FloorDiv(r.right() - o.x(), kTileSize);
-  const int ty0 = FloorDiv(r.top() - o.y(), kTileSize), ty1 = FloorDiv(r.bottom() - o.y(), kTileSize);
+  const auto [tx0, tx1, ty0, ty1] = TilesMeeting(r, o);
   uchar* bits = ATarget.bits();
   const qsizetype bpl = ATarget.bytesPerLine();
   // Tile by tile: the washes between two sheets that hold something there (or the chain's ends) are

@@ -524,7 +524,8 @@ TEST_F(IncrementalViewTest, ManyWashesShowWithinTwoOfLayingThemInTurn) {
   const quint32 alphas[] = {0x01, 0x08, 0x20, 0x40, 0x7F, 0x80, 0xC0, 0xFE};
   std::vector<TSketraLayer*> added;
   for (int i = 0; i < 16; ++i) {
-    const quint32 colour = (alphas[i % 8] << 24) | (0x00FF8040u >> (i % 5)) ^ (0x00102030u * i);
+    const quint32 colour =
+        (alphas[i % 8] << 24) | ((0x00FF8040u >> (i % 5)) ^ (0x00102030u * static_cast<quint32>(i)));
     TSketraLayer* sheet = FPanel->Create2DLayer(colour);
     ASSERT_NE(sheet, nullptr);
     added.push_back(sheet);
