@@ -562,6 +562,9 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     if (it == FLayers.end()) continue;
     const bool under = static_cast<size_t>(it - FLayers.begin()) < FSplit;
     const auto record = FRecords.find(layer);
+    // The sheet's run the layer is in, if any.
+    const auto of = FRunOf.find(layer);
+    TRun* run = of != FRunOf.end() ? of->second.Run : nullptr;
     QRegion spoilt;
     QRect damage;
     if (auto* ink = dynamic_cast<TInkLayer*>(const_cast<TCustomLayer*>(layer)))
@@ -577,8 +580,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
                       damage.height() * sy)
                    .toAlignedRect()
                    .adjusted(-2, -2, 2, 2);
-      if (const auto of = FRunOf.find(layer); of != FRunOf.end())
-        SpoilRun(*of->second.Run, spoilt.boundingRect());
+      if (run != nullptr) SpoilRun(*run, spoilt.boundingRect());
     } else {
       const QRect now = PaintBounds(layer, view);
       spoilt = QRegion(RecordedBounds(layer, mapping)) + QRegion(now);
@@ -591,13 +593,11 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
           record != FRecords.end() && !sameShow && near(record->second.Bounds, nowInPicture);
       FRecords[layer] = TLayerRecord{nowInPicture, layer->Visible()};
       // A run's tiles follow what its layers draw; a layer only shown or hidden is settled with its run.
-      if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !visibilityOnly)
-        SpoilRun(*of->second.Run, spoilt.boundingRect());
+      if (run != nullptr && !visibilityOnly) SpoilRun(*run, spoilt.boundingRect());
     }
     // Washes are folded tile by tile where other sheets' tiles hold nothing (LayWashChain): a change
     // of such a sheet changes the rounding of its whole tiles.
-    if (const auto of = FRunOf.find(layer); of != FRunOf.end() && !of->second.Run->Current)
-      spoilt = WholeTiles(spoilt);
+    if (run != nullptr && !run->Current) spoilt = WholeTiles(spoilt);
     (under ? FUnderDirty : FSceneDirty) += spoilt;
   }
   FPending.clear();

@@ -156,10 +156,7 @@ class IncrementalViewTest : public SheetFixture {
       if (!own) layOver();
       if (!layer->Visible()) continue;
       if (own) {
-        if (sheet.Empty()) {
-          sheet.SetSize(plain.Width(), plain.Height());
-          sheet.Image().fill(0);
-        }
+        if (sheet.Empty()) sheet.SetSize(plain.Width(), plain.Height());
         layer->Paint(sheet);
       } else {
         layer->Paint(plain);
@@ -167,6 +164,12 @@ class IncrementalViewTest : public SheetFixture {
     }
     layOver();
     return plain;
+  }
+
+  // The view is within 2 a channel of PaintedInTurn(): the folded washes round once, not once each.
+  void ExpectNearPaintedInTurn(const std::string& AWhat) {
+    const TDifference d = Compare(FView, PaintedInTurn());
+    EXPECT_LE(d.Max, 2) << AWhat << ": at (" << d.At.x() << ", " << d.At.y() << ")";
   }
 
   void Stroke(T2DDrawStyte ATool, std::initializer_list<QPoint> APath, const std::string& AWhat) {
@@ -513,8 +516,7 @@ TEST_F(IncrementalViewTest, TheCachesShowWhatTheLayersPaintInTurn) {
   FPanel->SetProjectString(QString());
   FPanel->ScrollBy(30, 20);
   FPanel->PaintView(FView);
-  const TDifference d = Compare(FView, PaintedInTurn());
-  EXPECT_LE(d.Max, 2) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+  ExpectNearPaintedInTurn("scrolled");
 }
 
 // Sixteen more sheets, with nothing on them but washes from nearly clear to nearly opaque, over the
@@ -534,21 +536,18 @@ TEST_F(IncrementalViewTest, ManyWashesShowWithinTwoOfLayingThemInTurn) {
   for (TSketraLayer* current : {FSheets[0], added[7], added.back()}) {
     FPanel->SetCurPaperLayer(current);
     Check("current sheet changed");
-    const TDifference d = Compare(FView, PaintedInTurn());
-    EXPECT_LE(d.Max, 2) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+    ExpectNearPaintedInTurn("current sheet changed");
   }
   added[3]->SetVisible(false);
   Check("a bare sheet hidden");
   Pan(-6, 4, "panned over the washes");
   FSheets[1]->SetVisible(false);
   Check("a sheet with items hidden");
-  TDifference d = Compare(FView, PaintedInTurn());
-  EXPECT_LE(d.Max, 2) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+  ExpectNearPaintedInTurn("a sheet with items hidden");
   // At 25 % the picture, and so the washes, cover only part of the view, and of the tiles at its edge.
   FPanel->ChangeScale(0);
   Check("zoomed out past the picture's edges");
-  d = Compare(FView, PaintedInTurn());
-  EXPECT_LE(d.Max, 2) << "at (" << d.At.x() << ", " << d.At.y() << ")";
+  ExpectNearPaintedInTurn("zoomed out past the picture's edges");
 }
 
 // A note being edited draws a frame around its editor box, which lies in the view's own coordinates;
@@ -610,8 +609,6 @@ TEST_F(IncrementalViewTest, APenPointOrAnItemStepRepaintsOnlyWhereItWas) {
   EXPECT_EQ(FPanel->CompositeCount(), composites + 1);
 }
 
-// Whatever a layer paints lies inside the bounds the compositor culls it by, for every kind of item,
-// turned or not, at every zoom, and for the selection frame around it.
 // Pictures are drawn by a painter, which does not say where it drew: the sheets' tiles still take
 // every pixel of them, turned or not, at every zoom and as they move.
 TEST_F(IncrementalViewTest, PicturesOnSheetsBelowShowInTheirTilesAsTheyArePainted) {
@@ -656,6 +653,8 @@ TEST_F(IncrementalViewTest, PicturesOnSheetsBelowShowInTheirTilesAsTheyArePainte
   Check("a picture hidden");
 }
 
+// Whatever a layer paints lies inside the bounds the compositor culls it by, for every kind of item,
+// turned or not, at every zoom, and for the selection frame around it.
 TEST_F(IncrementalViewTest, EveryItemPaintsInsideItsBounds) {
   const T2DDrawStyte kinds[] = {DS_Straight,   DS_Arrow,         DS_Rectangle,  DS_RoundRect,
                                 DS_CloudRect,  DS_Ellipse,       DS_Text,       DS_ColorText,

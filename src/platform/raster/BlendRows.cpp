@@ -81,7 +81,6 @@ __attribute__((target("avx2"))) int BlendRowAvx2(quint32* ADst, const quint32* A
 
 __attribute__((target("avx2"))) quint64 BlendRowMarkedAvx2(quint32* ADst, const quint32* ASrc, int ACount,
                                                            int& ADone) {
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i full = _mm256_set1_epi32(0x00FF00FF);
   quint64 marks = 0;
   int i = 0;

@@ -32,15 +32,8 @@ QImage& TBitmap32::Image() {
 }
 
 void TBitmap32::SetSize(int AWidth, int AHeight) {
-  AWidth = std::max(0, AWidth);
-  AHeight = std::max(0, AHeight);
-  if (FTouched != nullptr) FTouched->MarkUnknown();
-  if (AWidth == 0 || AHeight == 0) {
-    FImage = QImage();
-    return;
-  }
-  FImage = QImage(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
-  FImage.fill(Qt::transparent);
+  SetSizeForOverwrite(AWidth, AHeight);
+  if (!FImage.isNull()) FImage.fill(Qt::transparent);
 }
 
 void TBitmap32::SetSizeForOverwrite(int AWidth, int AHeight) {
