@@ -321,6 +321,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   void ReturnToMove();
   // A pen point at the view point when at least ASpacing ms passed since the last one.
   void TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpacing);
+  // The current tool's item started at the press point; a new item marks the sheet modified.
+  void StartItem(TSketraLayer* ASheet);
   QPoint PicturePoint(int X, int Y) const;
   void ApplyAffineTransformations();
   T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
