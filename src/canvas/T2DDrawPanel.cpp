@@ -65,6 +65,12 @@ T2DDrawPanel::T2DDrawPanel() {
   OnViewMouseDown = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (!FDeliveringPress) ViewMouseDown(Button, Shift, X, Y, nullptr);
   };
+  // Presses reach the frame and the items of the current sheet only: an item of another sheet lies
+  // under the mouse as the empty drawing does, so no gesture can frame, move or open it.
+  FLayers.TakesMouse = [this](const TCustomLayer* ALayer) {
+    const auto* item = dynamic_cast<const T2DDrawObjectItem*>(ALayer);
+    return item == nullptr || (FCurPaperLayer != nullptr && SheetOf(item) == FCurPaperLayer);
+  };
   FRBLayer = std::make_unique<TRubberbandLayerEx>(&FLayers, this);
   FRBLayer->SetVisible(false);
   FRBLayer->MinWidth = 20;
@@ -74,6 +80,7 @@ T2DDrawPanel::T2DDrawPanel() {
 }
 
 T2DDrawPanel::~T2DDrawPanel() {
+  FLayers.TakesMouse = nullptr;
   FLayers.OnChange = nullptr;
   FLayers.OnLayerChange = nullptr;
   FLayers.OnLayerRemove = nullptr;
@@ -291,6 +298,16 @@ QString T2DDrawPanel::ProjectPath() const {
   return TConfigPath::Instance().ProjectPath(MyOstrelID(), FProjectID);
 }
 
+TSketraLayer* T2DDrawPanel::SheetOf(const T2DDrawObjectItem* AItem) {
+  return AItem != nullptr ? dynamic_cast<TSketraLayer*>(AItem->Host()) : nullptr;
+}
+
+TSketraLayer* T2DDrawPanel::EditableSheetOf(const T2DDrawObjectItem* AItem) const {
+  TSketraLayer* sheet = SheetOf(AItem);
+  if (sheet == nullptr || sheet != FCurPaperLayer || !sheet->CanEdit()) return nullptr;
+  return sheet;
+}
+
 void T2DDrawPanel::ClearSelection() {
   FCurDrawObject = nullptr;
   if (FRBLayer->ChildLayer() != nullptr) DetachFrame();
@@ -387,17 +404,22 @@ void T2DDrawPanel::AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) 
   FGeometry.AdjustPastePosition(ARect, AOffset);
 }
 
-void T2DDrawPanel::DoObjectChange(T2DDrawObjectItem*) {
-  if (FCurPaperLayer == nullptr) return;
-  FCurPaperLayer->SetModified(true);
-  if (OnDrawObject) OnDrawObject(FCurPaperLayer);
+void T2DDrawPanel::DoObjectChange(T2DDrawObjectItem* Sender) {
+  // The change is the item's own sheet's, whichever sheet is current; a sheet of another user is
+  // never marked (SetModified keeps it unmodified).
+  TSketraLayer* sheet = Sender != nullptr ? SheetOf(Sender) : FCurPaperLayer;
+  if (sheet == nullptr) return;
+  sheet->SetModified(true);
+  if (OnDrawObject) OnDrawObject(sheet);
 }
 
 void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X,
                                      int Y) {
   auto* item = dynamic_cast<T2DDrawObjectItem*>(Sender);
-  if (item == nullptr || FCurPaperLayer == nullptr) return;
-  const bool sheetShown = FCurPaperLayer->Visible() && item->Visible();
+  // Only the current sheet's items are pressed (TakesMouse); one of another sheet is left alone.
+  TSketraLayer* sheet = SheetOf(item);
+  if (item == nullptr || sheet == nullptr || sheet != FCurPaperLayer) return;
+  const bool sheetShown = sheet->Visible() && item->Visible();
   if (FDrawStyte == DS_Handle) {
     if (!sheetShown) return;
     FCurDrawObject = item;
@@ -412,7 +434,7 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
   }
   if (FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
   if (Button != TMouseButton::mbLeft && FToolPopupOpen) return;
-  if (FCurPaperLayer->CanEdit()) {
+  if (EditableSheetOf(item) != nullptr) {
     if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
       CloseTextEditor();
     if (!sheetShown) return;
@@ -421,10 +443,10 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
     FCurDrawObject = item;
     FRBLayer->MouseDown(Button, Shift, X, Y);
   } else {
-    // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed.
+    // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed,
+    // and it stays where it lies in its sheet: looking changes no pixel of the view.
     FRBLayer->SetChildLayer(item);
     FRBLayer->SetVisible(false);
-    RaiseInItsSheet(item);
     FLayers.SetMouseListener(item);
     if (item->OnMouseDownEx) item->OnMouseDownEx(item, Button, Shift, X, Y);
   }
@@ -469,11 +491,11 @@ void T2DDrawPanel::DetachFrame() {
 }
 
 void T2DDrawPanel::SetDrawObjectLocation(int Key) {
-  FRBLayer->NudgeLocation(Key);
+  if (EditableSheetOf(FRBLayer->ChildLayer()) != nullptr) FRBLayer->NudgeLocation(Key);
 }
 
 void T2DDrawPanel::SetDrawObjectSize(int Key) {
-  FRBLayer->NudgeSize(Key);
+  if (EditableSheetOf(FRBLayer->ChildLayer()) != nullptr) FRBLayer->NudgeSize(Key);
 }
 
 void T2DDrawPanel::SetCursor(int ACursor) {
@@ -596,7 +618,12 @@ T2DDrawObjectItem* T2DDrawPanel::PlacePicture(TSketraLayer* ASheet, const QStrin
 
 T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int X, int Y) {
   TSketraLayer* sheet = FCurPaperLayer;
-  if (sheet == nullptr) return nullptr;
+  // As every tool: nothing is placed on a sheet the user may not change (it could never be saved).
+  // A dropped file waiting for its place is used up all the same.
+  if (sheet == nullptr || !sheet->CanEdit()) {
+    if (AControlStyte == CS_Picture) FDropedFile.clear();
+    return nullptr;
+  }
   T2DDrawObjectItem* item = nullptr;
   switch (AControlStyte) {
     case CS_Text:

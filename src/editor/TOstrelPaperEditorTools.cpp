@@ -340,8 +340,10 @@ void TOstrelPaperEditor::ColorBtnClick(QWidget* Sender) {
 
 void TOstrelPaperEditor::ApplyPenColor(T2DPenColor AColor) {
   TSketraLayer* sheet = CurrentSheet();
-  if (sheet == nullptr) return;
+  // Colours belong to the sheet's creator: the pen of the current sheet, or the selected item of it.
+  if (sheet == nullptr || !sheet->CanEdit()) return;
   if (T2DDrawObjectItem* item = sheet->GetSelection()) {
+    if (FDrawPanel->EditableSheetOf(item) != sheet) return;
     item->SetPenColor(PenColorToColorText(AColor));
   } else {
     // The first table entry of the same colour: the colour's own index.
@@ -358,8 +360,9 @@ void TOstrelPaperEditor::BtnThickness1Click(QWidget* Sender) {
 
 void TOstrelPaperEditor::ApplyPenWidth(int AWidth) {
   TSketraLayer* sheet = CurrentSheet();
-  if (sheet == nullptr) return;
+  if (sheet == nullptr || !sheet->CanEdit()) return;
   if (T2DDrawObjectItem* item = sheet->GetSelection()) {
+    if (FDrawPanel->EditableSheetOf(item) != sheet) return;
     item->SetThickness(AWidth);
     sheet->SetModified(true);
     sheet->NotifyUpdate();

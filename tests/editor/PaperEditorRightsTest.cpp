@@ -55,6 +55,20 @@ enum class TSetup {
   OwnNotCurrent,   // A is the user's, under B, the user's current sheet
 };
 
+const char* SetupName(TSetup ASetup) {
+  switch (ASetup) {
+    case TSetup::Own:
+      return "creator, item on the current sheet";
+    case TSetup::TheirsCurrent:
+      return "another user's current sheet";
+    case TSetup::TheirsUnderOwn:
+      return "another user's sheet under the user's own current one";
+    case TSetup::OwnNotCurrent:
+      return "the user's own sheet, not current";
+  }
+  return "";
+}
+
 // What a way in may have changed: the items of both sheets and the framed item's state.
 struct TItemState {
   TFloatRect Rect, Line;
@@ -238,6 +252,178 @@ class PaperEditorRightsTest : public ::testing::Test {
   T2DStraightItem* FLine = nullptr;
   QStringList FShown;
 };
+
+bool SamePixels(const TBitmap32& A, const TBitmap32& B) {
+  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
+  for (int y = 0; y < A.Height(); ++y)
+    for (int x = 0; x < A.Width(); ++x)
+      if (A.Pixel(x, y) != B.Pixel(x, y)) return false;
+  return true;
+}
+
+TEST_F(PaperEditorRightsTest, EveryWayInReachesAnItemOnlyOnItsCreatorsCurrentSheet) {
+  struct TWay {
+    const char* Label;
+    // Reaches an item of A (else it places something on the current sheet, so it is asked only with
+    // A current).
+    bool OnItem;
+    // What it does for the creator: changes the item or A's items (else it changes nothing).
+    bool Changes;
+    qint32 Angle;
+    std::function<void()> Run;
+    // With nothing selected it sets the current sheet's own pen: the user's own sheet B may then be
+    // marked, A never.
+    bool PenOfCurrent = false;
+  };
+  const TWay ways[] = {
+      {"click frames", true, false, 0,
+       [this] {
+         UseTool(DS_Move);
+         ClickRect();
+       }},
+      {"drag moves", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         Drag({At(104, 80), At(114, 85), At(124, 90)});
+       }},
+      {"corner sizes", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         Drag({At(199, 99), At(210, 105), At(229, 119)});
+       }},
+      {"a line's end sizes", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         Drag({At(360, 260), At(365, 265), At(380, 300)});
+       }},
+      {"rotation", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         Drag({At(200, 58), At(205, 50), At(210, 20)});
+       }},
+      {"rotation with Shift", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         Drag({At(200, 58), At(205, 50), At(210, 20)}, ssShift);
+       }},
+      {"arrow nudges", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         ClickRect();
+         Key(Qt::Key_Right);
+         Key(Qt::Key_Down);
+       }},
+      {"Shift+arrows", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         ClickRect();
+         Key(Qt::Key_Right, Qt::ShiftModifier);
+         Key(Qt::Key_Down, Qt::ShiftModifier);
+       }},
+      {"colour button", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         ClickRect();
+         Click(FEditor->Component(QStringLiteral("ColorBtn")));
+       },
+       true},
+      {"width button", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         ClickRect();
+         Click(Button("BtnThickness3"));
+       }},
+      {"delete key", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         ClickRect();
+         Key(Qt::Key_Delete);
+       }},
+      {"copy then paste", true, true, 0,
+       [this] {
+         UseTool(DS_Move);
+         ClickRect();
+         Key(Qt::Key_C, Qt::ControlModifier);
+         Key(Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"item menu", true, true, 30,
+       [this] {
+         UseTool(DS_Move);
+         ClickRect();
+         const QPoint p = At(104, 80, FRect);
+         Drag({p}, 0, TMouseButton::mbRight);
+         TXGPopupMenu* menu = FEditor->PaintBox()->ItemMenu();
+         if (!menu->IsPopup()) return;
+         menu->Hide();
+         ASSERT_EQ(menu->Items().Item(1)->Caption, QStringLiteral("默认角度"));
+         menu->Items().Item(1)->Click();
+       }},
+      {"right-click", true, false, 0,
+       [this] {
+         UseTool(DS_Move);
+         Drag({At(104, 80)}, 0, TMouseButton::mbRight);
+         FEditor->PaintBox()->ItemMenu()->Hide();
+       }},
+      {"file drop", false, true, 0, [this] { DropOnView(FPictureFile); }},
+      {"picture dialog", false, true, 0, [this] { FEditor->btnPictureClick(Button("btnPicture")); }},
+      {"paste onto the sheet", false, true, 0,
+       [this] {
+         // An item copied earlier (from a sheet of the user's own) lies on the clipboard.
+         std::unique_ptr<T2DDrawObjectItem> copied = CreateDrawObjectItem(DS_Ellipse, nullptr);
+         copied->DrawStyte = DS_Ellipse;
+         copied->SetLocation({20, 300, 80, 340});
+         copied->CopyToClipBoard();
+         Key(Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"voice note", false, true, 0,
+       [this] {
+         UseTool(DS_Audio);
+         const QPoint p = At(450, 300);
+         FShown = AnswerBoxes([&] { Drag({p}); });
+       }},
+  };
+  const TSetup setups[] = {TSetup::Own, TSetup::TheirsCurrent, TSetup::TheirsUnderOwn, TSetup::OwnNotCurrent};
+  for (const TWay& way : ways) {
+    for (const TSetup setup : setups) {
+      if (!way.OnItem && setup != TSetup::Own && setup != TSetup::TheirsCurrent) continue;
+      SCOPED_TRACE(std::string(way.Label) + ", " + SetupName(setup));
+      Build(setup, way.Angle);
+      const TItemState before = State();
+      const TBitmap32 shotBefore = Shot();
+      FShown.clear();
+      way.Run();
+      FEditor->UpdateControl();
+      const TItemState after = State();
+      EXPECT_FALSE(FA->Modified() && setup != TSetup::Own) << "only the creator's sheet is marked";
+      if (setup == TSetup::Own) {
+        // The voice note needs a recording device; without one the user is told so.
+        const bool noDevice = std::string(way.Label) == "voice note" &&
+                              FShown == QStringList{QStringLiteral("未检测到音频输入设备，请检查设置！")};
+        if (noDevice) {
+          EXPECT_EQ(after, before);
+        } else {
+          EXPECT_EQ(!(after == before), way.Changes) << "the creator's way in works";
+          EXPECT_EQ(FA->Modified(), way.Changes) << "the item's own sheet is marked when it changed";
+        }
+        if (std::string(way.Label) == "click frames") {
+          EXPECT_EQ(Panel()->RBLayer()->ChildLayer(), FRect);
+          EXPECT_TRUE(Panel()->RBLayer()->Visible());
+        }
+        EXPECT_EQ(Button("btnSave")->isEnabled(), FA->Modified());
+        EXPECT_FALSE(FB->Modified()) << "no other sheet is marked";
+      } else {
+        EXPECT_EQ(after, before) << "nothing changes";
+        EXPECT_TRUE(FShown.isEmpty()) << FShown.join('\n').toStdString();
+        EXPECT_FALSE(FB->Modified() && !way.PenOfCurrent) << "nothing is marked modified";
+        EXPECT_FALSE(Panel()->RBLayer()->Visible()) << "nothing is framed";
+        EXPECT_TRUE(SamePixels(Shot(), shotBefore)) << "no pixel of the view moves";
+      }
+      FEditor->PaintBox()->ItemMenu()->Hide();
+      ClosePenStyteDlg();
+      Panel()->SetToolPopupOpen(false);
+    }
+  }
+}
 
 // A press and release that leaves an item where it was is no change; collapsing or restoring a note
 // is (the archive keeps it), and Save says so.

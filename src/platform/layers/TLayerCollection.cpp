@@ -77,7 +77,7 @@ void TLayerCollection::Paint(TBitmap32& ABuffer) const {
 
 TCustomLayer* TLayerCollection::FindLayerAtPos(int X, int Y) const {
   for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
-    if ((*it)->Visible() && (*it)->HitTest(X, Y)) return *it;
+    if ((*it)->Visible() && (*it)->HitTest(X, Y) && (!TakesMouse || TakesMouse(*it))) return *it;
   }
   return nullptr;
 }
