@@ -29,6 +29,7 @@
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
 #include "platform/audio/AudioDevices.h"
+#include "platform/core/UiThread.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/SheetItemSkin.h"
@@ -562,6 +563,7 @@ void T2DDrawPanel::RepaintSheet(TSketraLayer& ASheet) {
 }
 
 void T2DDrawPanel::RepaintCurrentSheet() {
+  sketra::AssertUiThread("T2DDrawPanel::RepaintCurrentSheet");
   FCompositor.InvalidateCurrentSheet();
   ++FRepaintCount;
   if (OnRepaint) OnRepaint();
@@ -572,6 +574,7 @@ void T2DDrawPanel::RepaintFront() {
 }
 
 void T2DDrawPanel::RequestRepaint() {
+  sketra::AssertUiThread("T2DDrawPanel::RequestRepaint");
   ++FRepaintCount;
   if (OnRepaint) OnRepaint();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/UiThread.h"
 #include "platform/layers/TCustomLayer.h"
 
 TLayerCollection::~TLayerCollection() {
@@ -22,7 +23,10 @@ void TLayerCollection::Insert(TCustomLayer* ALayer) {
 
 void TLayerCollection::Remove(TCustomLayer* ALayer) {
   std::erase(FItems, ALayer);
-  if (OnLayerRemove) OnLayerRemove(ALayer);
+  if (OnLayerRemove) {
+    sketra::AssertUiThread("the removal of a shown layer");
+    OnLayerRemove(ALayer);
+  }
   if (FMouseListener == ALayer) {
     FMouseListener = nullptr;
     FButtonsDown = 0;
