@@ -182,8 +182,8 @@ void InstallCrashHandler(const QString& AFolder) {
   const QString name = QDir(AFolder).absoluteFilePath(
       QStringLiteral("crash-%1-%2-%3.txt")
           .arg(program.isEmpty() ? QStringLiteral("program") : program,
-               QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")))
-          .arg(pid));
+               QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+               QString::number(pid)));
   const QByteArray native = QFile::encodeName(name);
   if (native.size() >= static_cast<qsizetype>(sizeof gReportPath)) {
     qWarning().noquote() << QStringLiteral("crash reports: the path \"%1\" is too long").arg(name);
