@@ -13,6 +13,7 @@
 #include "drawing/T2DPictureItem.h"
 #include "drawing/TAudioArchiveIntf.h"
 #include "persistence/ObjectMapper.h"
+#include "platform/core/PrivateFiles.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 #include "sheets/archive/TSheetArchiveLayout.h"
@@ -125,7 +126,7 @@ std::shared_ptr<const TSheetDraftSnapshot> TSheetDraftSnapshot::Take(TSketraLaye
 
 bool TSheetDraftSnapshot::Write(const QString& AFileName) const {
   const QString folder = QFileInfo(AFileName).absolutePath();
-  if (!QDir().mkpath(folder)) {
+  if (!sketra::privatefiles::MakePrivatePath(folder)) {
     qWarning().noquote() << "draft folder cannot be made:" << folder;
     return false;
   }

@@ -1,4 +1,5 @@
 #include "platform/core/CrashReport.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -171,7 +172,7 @@ void CopyInto(char* dest, size_t size, const QByteArray& text) {
 }  // namespace
 
 void InstallCrashHandler(const QString& AFolder) {
-  if (AFolder.isEmpty() || !QDir().mkpath(AFolder)) {
+  if (AFolder.isEmpty() || !sketra::privatefiles::MakePrivatePath(AFolder)) {
     qWarning().noquote() << QStringLiteral(
                                 "crash reports: the folder \"%1\" cannot be made; none will be written")
                                 .arg(AFolder);
