@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QSaveFile>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
 #include "platform/audio/AudioDevices.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/core/UiThread.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
@@ -668,7 +670,10 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
       if (image.isNull()) return nullptr;
       const QString file = ProjectPath() + QStringLiteral("_tmp_") + QString::number(++TmpPictureCounter) +
                            QStringLiteral(".bmp");
-      if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !image.save(file, "BMP")) {
+      QSaveFile out(file);
+      if (!sketra::privatefiles::MakePrivatePath(QFileInfo(file).absolutePath()) ||
+          !out.open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(out) ||
+          !image.save(&out, "BMP") || !out.commit()) {
         qWarning().noquote() << "clipboard picture cannot be written to" << file;
         return nullptr;
       }

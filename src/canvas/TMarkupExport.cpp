@@ -174,7 +174,8 @@ constexpr int kPdfColumnCount = static_cast<int>(std::size(kPdfColumns));
 
 QStringList PdfCells(const TMarkupRow& ARow) {
   return {ARow.SheetName,
-          ARow.AuthorID != 0 ? QStringLiteral("%1(%2)").arg(ARow.Author).arg(ARow.AuthorID) : ARow.Author,
+          ARow.AuthorID != 0 ? QStringLiteral("%1(%2)").arg(ARow.Author, QString::number(ARow.AuthorID))
+                             : ARow.Author,
           MarkupKindCaption(ARow.Kind),
           ARow.Text,
           ARow.VoiceSeconds >= 0 ? QStringLiteral("%1秒").arg(ARow.VoiceSeconds) : QString(),

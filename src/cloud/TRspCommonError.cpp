@@ -13,5 +13,6 @@ QString TRspCommonError::CreateError(qint32 AErrorID, const QString& AErrorInfo)
 }
 
 QString TRspCommonError::GetShowErrorMsg() const {
-  return QStringLiteral("错误：%1(%2)").arg(ErrMsg()).arg(ErrorID());
+  // One pass: the service's text is shown as it is, never read as a format.
+  return QStringLiteral("错误：%1(%2)").arg(ErrMsg(), QString::number(ErrorID()));
 }

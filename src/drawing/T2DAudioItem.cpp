@@ -13,6 +13,7 @@
 #include "drawing/T2DDrawContext.h"
 #include "drawing/TItemPopupMenu.h"
 #include "drawing/TMediaFileCache.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/layers/TLayerCollection.h"
 #include "voice/TFastVoice.h"
 #include "voice/VoiceData.h"
@@ -303,7 +304,7 @@ void T2DAudioItem::DoPlayFinished(QObject*) {
 
 bool T2DAudioItem::AudioSaveToFile(const QString& AFileName) {
   QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(file)) return false;
   if (file.write(FStream) != FStream.size()) {
     file.cancelWriting();
     return false;

@@ -12,6 +12,7 @@
 #include "drawing/T2DLayerBase.h"
 #include "drawing/TItemPopupMenu.h"
 #include "persistence/ObjectMapper.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/core/SystemText.h"
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonWriter.h"
@@ -155,7 +156,7 @@ void T2DDrawObjectItem::SaveToFile(const QString& AFileName) const {
   if (QFileInfo(AFileName).isDir()) return;
   // Written beside and renamed over the old file: the old one goes only when the new one is complete.
   QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly)) return;
+  if (!file.open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(file)) return;
   const QByteArray bytes = sketra::EncodeSystemText(GetJsonString());
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();

@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QSaveFile>
 #include <stdexcept>
 
 #include "drawing/MinModeGeometry.h"
 #include "drawing/TMediaFileCache.h"
+#include "platform/core/PrivateFiles.h"
 
 namespace {
 
@@ -84,7 +86,13 @@ void T2DPictureItem::AssignPicture() {
 
 bool T2DPictureItem::SavePicToFile(const QString& AFileName) const {
   if (FPicture->Empty()) return false;
-  return FPicture->Image.save(AFileName, FPicture->Format.isEmpty() ? "png" : FPicture->Format.constData());
+  QSaveFile file(AFileName);
+  if (!file.open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(file)) return false;
+  if (!FPicture->Image.save(&file, FPicture->Format.isEmpty() ? "png" : FPicture->Format.constData())) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
 }
 
 void T2DPictureItem::SetDefaultSize() {

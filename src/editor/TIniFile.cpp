@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "platform/core/PrivateFiles.h"
 #include "platform/core/SystemText.h"
 
 TIniFile::TIniFile(const QString& AFileName) : FFileName(AFileName) {
@@ -86,7 +87,8 @@ bool TIniFile::UpdateFile() const {
   QString text;
   for (const TLine& line : FLines) text += line.Text + QLatin1Char('\n');
   QSaveFile file(FFileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(sketra::EncodeSystemText(text)) < 0 || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(file) ||
+      file.write(sketra::EncodeSystemText(text)) < 0 || !file.commit()) {
     qWarning().noquote() << "settings file" << FFileName << "not written:" << file.errorString();
     return false;
   }

@@ -334,7 +334,9 @@ void TMarkupListPanel::DrawRow(QPainter& p, int ARow, const QRect& cell) {
                fm.elidedText(AText, Qt::ElideRight, right - left));
   };
   text(0, top, row.SheetName, ink, 16);
-  text(1, top, row.AuthorID != 0 ? QStringLiteral("%1(%2)").arg(row.Author).arg(row.AuthorID) : row.Author,
+  text(1, top,
+       row.AuthorID != 0 ? QStringLiteral("%1(%2)").arg(row.Author, QString::number(row.AuthorID))
+                         : row.Author,
        row.AuthorID != 0 && row.AuthorID == FPanel->MyOstrelID() && row.SheetVisible ? XGColor(0xDA902E)
                                                                                      : ink);
   text(2, top, MarkupKindCaption(row.Kind), ink);

@@ -288,9 +288,9 @@ void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, 
 void TOstrelPaperEditor::ShowProjectState(int ACode) {
   if (ACode == 0) {
     FDrawPanel->SetProjectString(QStringLiteral("底图创建：%1(%2)  %3")
-                                     .arg(FProjectInfo->CreatorName())
-                                     .arg(FProjectInfo->CreatorOstrelID())
-                                     .arg(TimeStampToStr(FProjectInfo->UploadTime())));
+                                     .arg(FProjectInfo->CreatorName(),
+                                          QString::number(FProjectInfo->CreatorOstrelID()),
+                                          TimeStampToStr(FProjectInfo->UploadTime())));
     return;
   }
   const QString text = ACode == kInvalidProjectType

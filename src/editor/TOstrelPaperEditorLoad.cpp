@@ -175,8 +175,8 @@ void TOstrelPaperEditor::SheetsLoaded() {
 void TOstrelPaperEditor::FinishProjectLoad() {
   // The caption names the project once it is there to work on (a host waits for it).
   setWindowTitle(QStringLiteral("%1 - %2(%3) - Sketra")
-                     .arg(FProjectInfo->ProjectName(), FProjectInfo->GroupName())
-                     .arg(FProjectInfo->GroupID()));
+                     .arg(FProjectInfo->ProjectName(), FProjectInfo->GroupName(),
+                          QString::number(FProjectInfo->GroupID())));
   FHost->update();
   FIsLoadingProject = false;
   FLoadRecords.clear();

@@ -100,7 +100,7 @@ QString ShortCreatorName(const QString& AName, const QFontMetrics& AMetrics, int
 }
 
 QString CreatorText(const TSketraConfigItem* AConfig) {
-  return QStringLiteral("%1(%2)").arg(AConfig->CreatorName()).arg(AConfig->CreatorOstrelID());
+  return QStringLiteral("%1(%2)").arg(AConfig->CreatorName(), QString::number(AConfig->CreatorOstrelID()));
 }
 
 }  // namespace
@@ -291,9 +291,9 @@ void TOstrelPaperEditor::PaperListBoxDrawNode(QPainter& ACanvas, int ARow, const
                    metrics.elidedText(config->PaperName(), Qt::ElideRight, nameRect.width()));
 
   const QRect creatorRect(QPoint(L + kNameLeft, T + 25), QPoint(R - 1, B - 1));
-  const QString creator = QStringLiteral("%1(%2)")
-                              .arg(ShortCreatorName(config->CreatorName(), metrics, creatorRect.width() - 60))
-                              .arg(config->CreatorOstrelID());
+  const QString creator =
+      QStringLiteral("%1(%2)").arg(ShortCreatorName(config->CreatorName(), metrics, creatorRect.width() - 60),
+                                   QString::number(config->CreatorOstrelID()));
   ACanvas.setPen(config->CreatorOstrelID() == FMyOstrelID ? XGColor(0xDA902E) : XGColor(0x909090));
   ACanvas.drawText(creatorRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, creator);
 

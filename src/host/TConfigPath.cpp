@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "platform/core/PrivateFiles.h"
+
 namespace {
 
 // `base` + "/" + `name` + "/", without doubling the separator when `base` already ends with one
@@ -12,10 +14,25 @@ QString SubFolder(const QString& base, const QString& name) {
   return trimmed + QLatin1Char('/') + name + QLatin1Char('/');
 }
 
-// Makes the folder and its missing parents. Failure is deliberately ignored: the path is still the
-// right answer, and the write that follows reports the real problem.
+// The data root, not created.
+QString RootFolder() {
+  static const QString kFolderName = QStringLiteral("Ostrel Files");
+  const QString appData = qEnvironmentVariable("APPDATA");
+  if (!appData.isEmpty()) return SubFolder(appData, kFolderName);
+
+  // XDG Base Directory rules: a relative XDG_DATA_HOME is invalid and must be ignored.
+  const QString xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+  if (QDir::isAbsolutePath(xdgDataHome)) return SubFolder(xdgDataHome, kFolderName);
+
+  return SubFolder(SubFolder(QDir::homePath(), QStringLiteral(".local/share")), kFolderName);
+}
+
+// Makes the folder and its missing parents, for the user alone (0700): it holds the user's unsaved
+// work. Folders from the data root down that others could enter are narrowed too; those above the
+// root are not the program's. Failure is deliberately ignored: the path is still the right answer,
+// and the write that follows reports the real problem.
 QString Created(QString folder) {
-  QDir().mkpath(folder);
+  sketra::privatefiles::MakePrivatePath(folder, RootFolder());
   return folder;
 }
 
@@ -31,15 +48,7 @@ TConfigPath& TConfigPath::Instance() {
 }
 
 QString TConfigPath::OstrelFilesPath() const {
-  static const QString kFolderName = QStringLiteral("Ostrel Files");
-  const QString appData = qEnvironmentVariable("APPDATA");
-  if (!appData.isEmpty()) return Created(SubFolder(appData, kFolderName));
-
-  // XDG Base Directory rules: a relative XDG_DATA_HOME is invalid and must be ignored.
-  const QString xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
-  if (QDir::isAbsolutePath(xdgDataHome)) return Created(SubFolder(xdgDataHome, kFolderName));
-
-  return Created(SubFolder(SubFolder(QDir::homePath(), QStringLiteral(".local/share")), kFolderName));
+  return Created(RootFolder());
 }
 
 QString TConfigPath::UsersPath() const {

@@ -347,8 +347,9 @@ TJsonReadResult CheckAndParse(const QString& AClassName, const QString& AText, c
   }
   sketra::json::TParseResult r = sketra::json::Parse(trimmed);
   if (!r) {
-    return {TJsonReadStatus::ParseError,
-            QStringLiteral("not JSON: %1 at offset %2").arg(r.Error.Message).arg(r.Error.Offset)};
+    return {
+        TJsonReadStatus::ParseError,
+        QStringLiteral("not JSON: %1 at offset %2").arg(r.Error.Message, QString::number(r.Error.Offset))};
   }
   cls = TClassRegistry::Instance().FindClass(AClassName);
   if (cls == nullptr) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "persistence/ObjectMapper.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/core/SystemText.h"
 
 const TClassInfo& TBaseObject::StaticClassInfo() {
@@ -47,7 +48,7 @@ bool TBaseObject::SaveToFile(const QString& AFileName) const {
   if (info.exists() && (info.isDir() || !(info.permissions() & QFileDevice::WriteOwner))) return false;
   // Written beside and renamed over the old file, so a failed write never loses what was there.
   QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(file)) return false;
   const QByteArray bytes = sketra::EncodeSystemText(JsonString());
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "platform/core/PrivateFiles.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 #include "sheets/archive/TSheetArchiveLayout.h"
@@ -91,7 +92,7 @@ std::shared_ptr<const TSheetDraftSnapshot> TSheetDraftSnapshot::Take(TSketraLaye
 
 bool TSheetDraftSnapshot::Write(const QString& AFileName) const {
   const QString folder = QFileInfo(AFileName).absolutePath();
-  if (!QDir().mkpath(folder)) {
+  if (!sketra::privatefiles::MakePrivatePath(folder)) {
     qWarning().noquote() << "draft folder cannot be made:" << folder;
     return false;
   }

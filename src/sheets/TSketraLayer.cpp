@@ -705,7 +705,8 @@ void TSketraLayer::DressVoiceItem(T2DAudioItem* AItem) {
 bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const QString& AEntry) {
   T2DDrawObjectItem* item = CreateDrawObject(AKind);
   if (item == nullptr) {
-    Report(QStringLiteral("%1: this build cannot show items of kind %2, skipped").arg(AEntry).arg(AKind));
+    Report(QStringLiteral("%1: this build cannot show items of kind %2, skipped")
+               .arg(AEntry, QString::number(AKind)));
     return false;
   }
   try {

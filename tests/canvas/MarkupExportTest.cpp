@@ -374,4 +374,29 @@ TEST(MarkupExport, PngAtFullSizeAndPdfWithPictureThenTable) {
   EXPECT_EQ(PdfPages(bigPdf), rb.Pages);
 }
 
+TEST(MarkupExport, PercentSignsInNamesStayTextInThePdf) {
+  if (Tool("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+  std::vector<TMarkupRow> rows;
+  for (const char* author : {"%1", "%2", "%9", "100%"}) {
+    TMarkupRow row;
+    row.SheetName = QStringLiteral("%1纸");
+    row.Author = QString::fromLatin1(author);
+    row.AuthorID = 7;
+    row.Text = QStringLiteral("note");
+    row.Position = QRectF(1, 2, 3, 4);
+    rows.push_back(row);
+  }
+  QImage image(80, 60, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+  ASSERT_TRUE(WriteMarkupPdf(image, rows, pdf).Ok);
+  QProcess p;
+  p.start(Tool("pdftotext"), {pdf, QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  for (const char* cell : {"%1(7)", "%2(7)", "%9(7)", "100%(7)"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(cell))) << cell << " in\n" << text.toStdString();
+}
+
 }  // namespace

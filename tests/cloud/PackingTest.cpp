@@ -184,6 +184,13 @@ TEST(CommonError, CreateErrorAndDisplayText) {
   e.SetErrMsg(QStringLiteral("x"));
   e.SetErrorID(3);
   EXPECT_EQ(e.GetShowErrorMsg(), QStringLiteral("错误：x(3)"));
+  // The service's text is shown as it came, whatever it holds.
+  for (const QString& text :
+       {QStringLiteral("%1"), QStringLiteral("%2 失败"), QStringLiteral("100%"), QStringLiteral("%1%2%3")}) {
+    e.SetErrMsg(text);
+    EXPECT_EQ(e.GetShowErrorMsg(), QStringLiteral("错误：") + text + QStringLiteral("(3)"))
+        << text.toStdString();
+  }
 }
 
 TEST(FileDigest, WholeFileAsLowerCaseHex) {

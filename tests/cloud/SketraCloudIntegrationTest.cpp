@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -373,6 +374,18 @@ TEST_F(SketraCloudIntegration, FreeingWaitsForWorkersAndDropsTheirEvents) {
   cloud_.reset();
   QCoreApplication::processEvents();
   EXPECT_TRUE(events_.ProjectFinish.isEmpty());
+}
+
+TEST_F(SketraCloudIntegration, DownloadedFilesAreTheUsersAlone) {
+  const qint32 id = CreateAndUpload("PK-archive-bytes");
+  const mode_t saved = ::umask(0);
+  DownloadProject(TCloudServiceProcess::kProject);
+  ::umask(saved);
+  for (const QString& file : {BaseFile(), Archive(id)}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << file.toStdString();
+  }
 }
 
 }  // namespace

@@ -26,7 +26,14 @@ class TCloudServiceProcess {
       *AError = QStringLiteral("seed failed: ") + QString::fromUtf8(seed.readAllStandardError());
       return false;
     }
+    return Serve(AError);
+  }
+
+  // Serves the database already there (again, after Stop or after the service died).
+  bool Serve(QString* AError) {
+    const QString db = FDir.filePath(QStringLiteral("db.sqlite"));
     const QString portFile = FDir.filePath(QStringLiteral("port"));
+    QFile::remove(portFile);
     FServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QStringList serve = QStringList{QStringLiteral("serve"),
                                           QStringLiteral("--db"),

@@ -1,6 +1,7 @@
 // The main window without a cloud service: its buttons against the current sheet, the per-project
 // settings lists, new sheets and an invalid project type.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -437,6 +438,19 @@ TEST(SaveDlgTest, CannotBeClosedWhileTheWorkerRunsAndStopsAtTheFirstFailure) {
     EXPECT_EQ(dialog.SkippedIndexes(), c.Skip);
     EXPECT_EQ(dialog.DoneCount(), c.FailAt < 0 ? c.Count : c.FailAt);
   }
+}
+
+TEST_F(PaperEditorTest, SettingsFilesAreTheUsersAlone) {
+  AddSheet(21, kMe);
+  const mode_t saved = ::umask(0);
+  FEditor->SavePaperListSort();
+  ::umask(saved);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(FEditor->ProjectIniFile()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(FEditor->ProjectIniFile()).absolutePath()).constData(), &st),
+            0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 }  // namespace

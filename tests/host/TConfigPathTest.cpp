@@ -1,6 +1,7 @@
 #include "host/TConfigPath.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,33 @@ TEST_F(TConfigPathTest, InstanceIsOneObjectReadingTheCurrentEnvironment) {
   TConfigPath& instance = TConfigPath::Instance();
   EXPECT_EQ(&instance, &TConfigPath::Instance());
   EXPECT_EQ(instance.PaperCachePath(), Expand("{T}/app/Ostrel Files/Cache/2DProjects/"));
+}
+
+// The data folder holds the user's unsaved work: every folder from the data root down is the user's
+// alone, whatever the umask, and a root left open by an earlier run is narrowed. The folder above the
+// root is not the program's and keeps its mode.
+TEST_F(TConfigPathTest, DataFoldersAreTheUsersAloneWhateverTheUmask) {
+  const mode_t saved = ::umask(0);
+  const QString appData = temp_.filePath(QStringLiteral("app"));
+  ASSERT_TRUE(QDir().mkpath(appData + QStringLiteral("/Ostrel Files/Users")));
+  ASSERT_EQ(::chmod(QFile::encodeName(appData).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(appData + QStringLiteral("/Ostrel Files")).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(appData + QStringLiteral("/Ostrel Files/Users")).constData(), 0777), 0);
+  ScopedEnv env("APPDATA", QFile::encodeName(appData));
+  TConfigPath paths;
+  paths.ProjectPath(7, 12);
+  paths.PaperCachePath();
+  ::umask(saved);
+  const auto mode = [&](const QString& relative) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(appData + relative).constData(), &st), 0) << relative.toStdString();
+    return st.st_mode & 07777;
+  };
+  for (const char* folder :
+       {"/Ostrel Files", "/Ostrel Files/Users", "/Ostrel Files/Users/7", "/Ostrel Files/Users/7/2DProjects",
+        "/Ostrel Files/Users/7/2DProjects/12", "/Ostrel Files/Cache", "/Ostrel Files/Cache/2DProjects"})
+    EXPECT_EQ(mode(QString::fromLatin1(folder)), 0700u) << folder;
+  EXPECT_EQ(mode(QString()), 0755u);
 }
 
 }  // namespace

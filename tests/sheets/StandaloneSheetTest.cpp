@@ -1,6 +1,7 @@
 // A sheet with no draw panel: a plain host stands in for the view, so everything here links only the
 // sheet model (no canvas).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include "sheets/TSheetDraftWriter.h"
 #include "sheets/TSheetHostIntf.h"
 #include "sheets/TSketraLayer.h"
+#include "sheets/archive/AtomicFile.h"
 
 namespace {
 
@@ -404,6 +406,34 @@ TEST_F(StandaloneSheetTest, DraftWriterKeepsTheOrderOfWritesAndRemovals) {
   header.PaperID = 0;
   header.LocalID = QStringLiteral("../x");
   EXPECT_FALSE(TSheetDraftHeader::FromJson(header.ToJson()));
+}
+
+// What a sheet leaves on disk is the user's alone, whatever the umask: the saved archive, the draft
+// and its folder, and the files taken out of an archive.
+TEST_F(StandaloneSheetTest, SavedArchivesDraftsAndTheirFilesAreTheUsersAlone) {
+  const mode_t saved = ::umask(0);
+  TPlainSheetHost host(Folder());
+  auto sheet = NewSheet(host, 11, 7);
+  sheet->CreateDrawObject(DS_Rectangle)->SetLocation(TFloatRect{10, 10, 60, 40});
+  ASSERT_TRUE(sheet->SaveConfig());
+  const QString draft = Folder() + QStringLiteral("Drafts/11.zip");
+  TSheetDraftHeader header;
+  header.OstrelID = 7;
+  header.PaperID = 11;
+  const bool drafted = TSheetDraftSnapshot::Take(*sheet, header)->Write(draft);
+  const bool extracted = WriteFileAtomically(Folder() + QStringLiteral("0.audio"), QByteArray("sound"));
+  ::umask(saved);
+  ASSERT_TRUE(drafted);
+  ASSERT_TRUE(extracted);
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(Folder() + QStringLiteral("11.zip")), 0600u);
+  EXPECT_EQ(mode(Folder() + QStringLiteral("Drafts")), 0700u);
+  EXPECT_EQ(mode(draft), 0600u);
+  EXPECT_EQ(mode(Folder() + QStringLiteral("0.audio")), 0600u);
 }
 
 }  // namespace

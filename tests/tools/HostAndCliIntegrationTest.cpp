@@ -112,6 +112,49 @@ TEST_F(HostAndCli, LoginOpenAndLogout) {
   EXPECT_TRUE(revoked.Err.contains(QStringLiteral("(1001)"))) << revoked.Err.toStdString();
 }
 
+TEST_F(HostAndCli, NicknamesWithPercentSignsSignInAsThemselves) {
+  // "%4" stood where the token is filled in, "%3" where the nickname is.
+  const QString password = data_.filePath(QStringLiteral("carol.password"));
+  QFile pw(password);
+  ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+  pw.write("carol-secret");
+  pw.close();
+  int n = 0;
+  for (const QString& nick :
+       {QStringLiteral("%4"), QStringLiteral("%3"), QStringLiteral("100%"), QStringLiteral("%1%2%5")}) {
+    SCOPED_TRACE(nick.toStdString());
+    const QString user = QStringLiteral("carol") + QString::number(++n);
+    ASSERT_FALSE(
+        service_.Admin({QStringLiteral("add-user"), user, nick, QStringLiteral("--password-file"), password})
+            .isEmpty());
+    ASSERT_FALSE(service_.Admin({QStringLiteral("add-group"), QStringLiteral("g") + user, user}).isEmpty());
+    const TRun in = Host({QStringLiteral("login"), QStringLiteral("--server"), service_.BaseURL,
+                          QStringLiteral("--user"), user, QStringLiteral("--password-file"), password});
+    ASSERT_EQ(in.Code, 0) << in.Err.toStdString();
+    QFile session(SessionFile());
+    ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(session.readAll());
+    const QString token = text.section(QStringLiteral("token="), 1).section('\n', 0, 0);
+    ASSERT_EQ(token.size(), 64) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nnickname=") + nick + QLatin1Char('\n')))
+        << text.toStdString();
+    EXPECT_EQ(text.count(token), 1);
+
+    const TRun status = Host({QStringLiteral("status")});
+    EXPECT_EQ(status.Code, 0);
+    EXPECT_TRUE(status.Out.contains(QStringLiteral("(") + nick + QStringLiteral(") at ")))
+        << status.Out.toStdString();
+    EXPECT_FALSE(status.Out.contains(token) || in.Out.contains(token));
+    // The published token is the one the service gave: it is accepted (the project is not this
+    // user's, which is the answer to a good token).
+    const TRun opened = Host({QStringLiteral("open"), QStringLiteral("--project"), QStringLiteral("1"),
+                              QStringLiteral("--"), QStringLiteral(SKETRA_CLI_PATH), QStringLiteral("cloud"),
+                              QStringLiteral("download-project"), QStringLiteral("1")});
+    EXPECT_TRUE(opened.Err.contains(QStringLiteral("(1003)"))) << opened.Err.toStdString();
+    EXPECT_FALSE(opened.Out.contains(token));
+  }
+}
+
 TEST_F(HostAndCli, WrongPasswordPublishesNothing) {
   const QString wrong = data_.filePath(QStringLiteral("wrong"));
   QFile f(wrong);

@@ -23,6 +23,7 @@
 #include "cloud/TRspUploadPaperConfig.h"
 #include "cloud/TRspUploadPaperConfigfinished.h"
 #include "tools/cloud-service/ServiceErrors.h"
+#include "tools/cloud-service/ServiceFaults.h"
 #include "tools/cloud-service/TServiceDb.h"
 
 namespace {
@@ -92,9 +93,13 @@ TCloudServer::TCloudServer(TServiceDb& ADb, const QString& AStoreFolder, const T
 }
 
 void TCloudServer::ExpireUploads() {
-  for (const QString& file :
-       FDb.ExpireSlots(TServiceDb::Now() - static_cast<qint32>(FOptions.UploadLifetime.count())))
+  const QStringList files =
+      FDb.ExpireSlots(TServiceDb::Now() - static_cast<qint32>(FOptions.UploadLifetime.count()));
+  ServiceFault("expire:committed");
+  for (const QString& file : files) {
     if (IsStoreName(file)) QFile::remove(FStore + file);
+    ServiceFault("expire:file-removed");
+  }
 }
 
 TCloudServer::~TCloudServer() = default;
@@ -107,7 +112,7 @@ int TCloudServer::Bind(const QString& AHost, int APort) {
   } else if (!FServer->bind_to_port(host, APort)) {
     port = -1;
   }
-  if (port > 0) FBase = QStringLiteral("http://%1:%2").arg(AHost).arg(port);
+  if (port > 0) FBase = QStringLiteral("http://%1:%2").arg(AHost, QString::number(port));
   return port;
 }
 
@@ -289,7 +294,11 @@ void TCloudServer::Route() {
           // The newest upload after the sheet's current one; finishing again, or finishing an older
           // upload, leaves the sheet as it is and answers with its current file.
           const TServiceDb::TFinished done = FDb.FinishUpload(sheet.ID, user);
-          for (const QString& old : done.Dropped) removeStored(old);
+          ServiceFault("finish:committed");
+          for (const QString& old : done.Dropped) {
+            removeStored(old);
+            ServiceFault("finish:file-removed");
+          }
           if (done.File.isEmpty()) throw TRefusal{kNotUploaded};
           TRspUploadPaperConfigfinished rsp;
           rsp.SetOssUrl(fileURL(done.File));
@@ -347,6 +356,7 @@ void TCloudServer::Route() {
       res.status = 500;
       return;
     }
+    ServiceFault("put:stored");
     std::lock_guard lock(FDb.Lock());
     // The slot may have expired or been superseded while the body arrived.
     const std::optional<TServiceDb::TSlot> still = FDb.Slot(key);
@@ -355,8 +365,10 @@ void TCloudServer::Route() {
       res.status = 404;
       return;
     }
-    if (IsStoreName(still->File)) QFile::remove(store + still->File);
-    FDb.FillSlot(key, name);
+    // The slot names its new file before the file it replaces goes.
+    const QString replaced = FDb.FillSlot(key, name);
+    ServiceFault("put:filled");
+    if (IsStoreName(replaced)) QFile::remove(store + replaced);
     res.status = 200;
   });
 

@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <stdexcept>
 
+#include "tools/cloud-service/ServiceFaults.h"
+
 namespace {
 
 const char* const kSchema = R"sql(
@@ -52,6 +54,39 @@ QString PasswordHash(const QString& password, const QString& salt) {
 
 QString TokenDigest(const QString& token) {
   return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// Changes that belong together: all of them are kept, or (on an error, or when the process dies
+// before the commit) none.
+class TTransaction {
+ public:
+  explicit TTransaction(sqlite3* ADb) : FDb(ADb) { Exec("BEGIN IMMEDIATE"); }
+  ~TTransaction() {
+    if (!FCommitted) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  TTransaction(const TTransaction&) = delete;
+  TTransaction& operator=(const TTransaction&) = delete;
+
+  void Commit() {
+    Exec("COMMIT");
+    FCommitted = true;
+  }
+
+ private:
+  void Exec(const char* ASql) {
+    if (sqlite3_exec(FDb, ASql, nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("SQL failed: ") + sqlite3_errmsg(FDb));
+  }
+
+  sqlite3* FDb;
+  bool FCommitted = false;
+};
+
+// A file some sheet row names is that sheet's archive: never handed out for removal.
+bool SheetUses(sqlite3* ADb, const QString& AFile) {
+  TStatement s(ADb, "SELECT 1 FROM sheets WHERE file = ? LIMIT 1");
+  s.Bind(1, AFile);
+  return s.Step();
 }
 
 }  // namespace
@@ -145,7 +180,7 @@ QString TServiceDb::RandomHex(int ABytes) {
 }
 
 qint32 TServiceDb::Now() {
-  return static_cast<qint32>(QDateTime::currentSecsSinceEpoch());
+  return static_cast<qint32>(QDateTime::currentSecsSinceEpoch() + ServiceClockOffset());
 }
 
 qint32 TServiceDb::AddUser(const QString& AName, const QString& ANick, const QString& APassword) {
@@ -334,18 +369,29 @@ std::optional<TServiceDb::TSlot> TServiceDb::Slot(const QString& AKey) {
   return TSlot{static_cast<qint32>(s.Int(0)), static_cast<qint32>(s.Int(1)), s.Text(2), s.Text(3)};
 }
 
-void TServiceDb::FillSlot(const QString& AKey, const QString& AFile) {
+QString TServiceDb::FillSlot(const QString& AKey, const QString& AFile) {
+  TTransaction t(FDb);
+  TStatement was(FDb, "SELECT file FROM slots WHERE key = ?");
+  was.Bind(1, AKey);
+  const QString previous = was.Step() ? was.Text(0) : QString();
   TStatement s(FDb, "UPDATE slots SET file = ? WHERE key = ?");
   s.Bind(1, AFile).Bind(2, AKey).Run();
+  const bool keep = previous.isEmpty() || SheetUses(FDb, previous);
+  t.Commit();
+  return keep ? QString() : previous;
 }
 
 TServiceDb::TFinished TServiceDb::FinishUpload(qint32 ASheetID, qint32 AUserID) {
   TFinished out;
+  // The sheet's new file and its slot used up change together: a slot left unused would expire and
+  // take the sheet's file with it.
+  TTransaction t(FDb);
   TStatement cur(FDb, "SELECT file, file_slot FROM sheets WHERE id = ?");
   cur.Bind(1, ASheetID);
-  if (!cur.Step()) return out;
+  if (!cur.Step()) return out;  // rolled back: nothing changed
   out.File = cur.Text(0);
   const qint64 current = cur.Int(1);
+  ServiceFault("finish:begun");
 
   TStatement s(FDb,
                "SELECT rowid, file FROM slots WHERE sheet_id = ? AND user_id = ? AND used = 0 AND file <> '' "
@@ -360,8 +406,10 @@ TServiceDb::TFinished TServiceDb::FinishUpload(qint32 ASheetID, qint32 AUserID) 
                  "UPDATE sheets SET file = ?, file_slot = ?, update_time = ?, "
                  "upload_time = CASE WHEN upload_time = 0 THEN ? ELSE upload_time END WHERE id = ?");
     u.Bind(1, out.File).Bind(2, newest).Bind(3, Now()).Bind(4, Now()).Bind(5, ASheetID).Run();
+    ServiceFault("finish:sheet-set");
     TStatement used(FDb, "UPDATE slots SET used = 1 WHERE rowid = ?");
     used.Bind(1, newest).Run();
+    ServiceFault("finish:slot-used");
   }
   // Uploads older than the sheet's file can never become it: drop them now.
   TStatement old(FDb, "SELECT rowid, file FROM slots WHERE sheet_id = ? AND used = 0 AND rowid < ?");
@@ -375,15 +423,33 @@ TServiceDb::TFinished TServiceDb::FinishUpload(qint32 ASheetID, qint32 AUserID) 
     TStatement d(FDb, "DELETE FROM slots WHERE rowid = ?");
     d.Bind(1, row).Run();
   }
+  ServiceFault("finish:old-dropped");
+  t.Commit();
   return out;
 }
 
 QStringList TServiceDb::ExpireSlots(qint32 ABefore) {
   QStringList files;
-  TStatement s(FDb, "SELECT file FROM slots WHERE used = 0 AND created < ? AND file <> ''");
+  TTransaction t(FDb);
+  ServiceFault("expire:begun");
+  TStatement s(FDb, "SELECT rowid, file FROM slots WHERE used = 0 AND created < ?");
   s.Bind(1, ABefore);
-  while (s.Step()) files.append(s.Text(0));
-  TStatement d(FDb, "DELETE FROM slots WHERE used = 0 AND created < ?");
-  d.Bind(1, ABefore).Run();
+  QList<qint64> expired, finished;
+  while (s.Step()) {
+    const QString file = s.Text(1);
+    // A slot whose file a sheet already has was finished by a run that stopped before it could say
+    // so: it is used up, never removed.
+    if (!file.isEmpty() && SheetUses(FDb, file)) {
+      finished.append(s.Int(0));
+      continue;
+    }
+    expired.append(s.Int(0));
+    if (!file.isEmpty()) files.append(file);
+  }
+  ServiceFault("expire:selected");
+  for (qint64 row : finished) TStatement(FDb, "UPDATE slots SET used = 1 WHERE rowid = ?").Bind(1, row).Run();
+  for (qint64 row : expired) TStatement(FDb, "DELETE FROM slots WHERE rowid = ?").Bind(1, row).Run();
+  ServiceFault("expire:deleted");
+  t.Commit();
   return files;
 }

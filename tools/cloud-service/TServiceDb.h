@@ -116,9 +116,11 @@ class TServiceDb {
     QString File;
   };
   std::optional<TSlot> Slot(const QString& AKey);
-  void FillSlot(const QString& AKey, const QString& AFile);
-  // Makes the newest filled slot of the sheet by the user that is newer than the sheet's current
-  // file the sheet's file. Older filled slots are used up; their files are listed in Dropped for
+  // Gives the slot its uploaded file; returns the file it had before, for removal (empty when it
+  // had none, or when a sheet uses it).
+  QString FillSlot(const QString& AKey, const QString& AFile);
+  // In one transaction: makes the newest filled slot of the sheet by the user that is newer than the sheet's
+  // current file the sheet's file. Older filled slots are used up; their files are listed in Dropped for
   // removal, together with the sheet's previous file. File is the sheet's file afterwards (empty
   // when it has none), so finishing again answers the same.
   struct TFinished {
@@ -126,7 +128,8 @@ class TServiceDb {
     QStringList Dropped;
   };
   TFinished FinishUpload(qint32 ASheetID, qint32 AUserID);
-  // Removes unused slots created before ABefore; returns their files for removal.
+  // Removes unused slots created before ABefore; returns their files for removal, never a file that
+  // a sheet uses. All in one transaction.
   QStringList ExpireSlots(qint32 ABefore);
 
   // Creates the store folder readable by its owner only (its parents as usual); an existing folder

@@ -110,7 +110,7 @@ int Serve(TServiceDb& db, const TArgs& a) {
     QFile::remove(a.Option("port-file"));
     f.rename(a.Option("port-file"));
   }
-  Out(QStringLiteral("cloud-service: listening on http://%1:%2\n").arg(host).arg(port));
+  Out(QStringLiteral("cloud-service: listening on http://%1:%2\n").arg(host, QString::number(port)));
   std::fflush(stdout);
   std::thread waiter([&server, set] {
     int sig = 0;
@@ -181,9 +181,7 @@ int Admin(TServiceDb& db, const QString& command, const TArgs& a) {
       return 1;
     }
     Out(QStringLiteral("token for user %1 (id %2) written to %3\n")
-            .arg(p[0])
-            .arg(user->ID)
-            .arg(a.Option("out")));
+            .arg(p[0], QString::number(user->ID), a.Option("out")));
     return 0;
   }
   if (command == QLatin1String("seed-demo") && !a.Option("store").isEmpty() &&

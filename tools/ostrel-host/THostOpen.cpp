@@ -115,8 +115,8 @@ class THostRun {
       // A program killed by a signal ends the run as a shell reports it: 128 + the signal.
       const int result = status == QProcess::NormalExit ? code : 128 + code;
       Log(status == QProcess::NormalExit
-              ? QStringLiteral("%1 ended with exit code %2").arg(FCommand[0]).arg(code)
-              : QStringLiteral("%1 was ended by signal %2").arg(FCommand[0]).arg(code));
+              ? QStringLiteral("%1 ended with exit code %2").arg(FCommand[0], QString::number(code))
+              : QStringLiteral("%1 was ended by signal %2").arg(FCommand[0], QString::number(code)));
       QCoreApplication::exit(result);
     });
     QObject::connect(&FChild, &QProcess::errorOccurred, [this](QProcess::ProcessError e) {
@@ -126,10 +126,8 @@ class THostRun {
     });
     FChild.start(FCommand[0], FCommand.mid(1));
     Log(QStringLiteral("started %1 for project %2 (user %3); host endpoint %4")
-            .arg(FCommand.join(QLatin1Char(' ')))
-            .arg(FProject)
-            .arg(FUserID)
-            .arg(FBus->Handle()));
+            .arg(FCommand.join(QLatin1Char(' ')), QString::number(FProject), QString::number(FUserID),
+                 QString::number(FBus->Handle())));
     return QCoreApplication::exec();
   }
 

@@ -120,9 +120,7 @@ int Login(const QStringList& args) {
     return 1;
   }
   Out(QStringLiteral("signed in as %1 (id %2, %3); session published in %4")
-          .arg(user)
-          .arg(s.UserID)
-          .arg(s.NickName, THostSession::FileName()));
+          .arg(user, QString::number(s.UserID), s.NickName, THostSession::FileName()));
   return 0;
 }
 
@@ -141,7 +139,8 @@ int Send(const QStringList& args) {
     Err(sent.Result.Reason);
     return 1;
   }
-  Out(QStringLiteral("sent %1 to %2 endpoint(s)").arg(HostMessages::Describe(*m)).arg(sent.Delivered));
+  Out(QStringLiteral("sent %1 to %2 endpoint(s)")
+          .arg(HostMessages::Describe(*m), QString::number(sent.Delivered)));
   if (!sent.Result) {
     Err(sent.Result.Reason);
     return 1;

@@ -165,7 +165,8 @@ int RunCloudCommand(const QStringList& argsIn) {
     if (!done) {
       Err(QStringLiteral("the sheet has no archive on the service yet"));
     } else {
-      Err(QStringLiteral("archive: %1%2.zip").arg(TConfigPath::Instance().ProjectPath(me, projectID)).arg(a));
+      Err(QStringLiteral("archive: %1%2.zip")
+              .arg(TConfigPath::Instance().ProjectPath(me, projectID), QString::number(a)));
     }
     const auto info = cloud.PaperProjectInfo();
     for (const TSketraConfigItem* item : *info->PaperList()) {

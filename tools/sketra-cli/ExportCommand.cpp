@@ -45,7 +45,7 @@ TExportProgress Progress(const QString& AWhat) {
     const int tenth = ATotal > 0 ? ADone * 10 / ATotal : 10;
     if (ATotal >= 200 && tenth != last) {
       last = tenth;
-      Err(QStringLiteral("%1: %2%").arg(AWhat).arg(tenth * 10));
+      Err(QStringLiteral("%1: %2%").arg(AWhat, QString::number(tenth * 10)));
     }
     return true;
   };

@@ -251,7 +251,7 @@ int RunRenderCommand(const QStringList& args) {
     item->SetHost(&host);
     try {
       if (!QFileInfo(arg.File).isFile() || !item->LoadFormFile(arg.File)) {
-        Err(QStringLiteral("cannot read %1 as item kind %2").arg(arg.File).arg(arg.Kind));
+        Err(QStringLiteral("cannot read %1 as item kind %2").arg(arg.File, QString::number(arg.Kind)));
         return 1;
       }
       if (const QString field = sketra::drawing::ItemOutOfBounds(*item); !field.isEmpty()) {

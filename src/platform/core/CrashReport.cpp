@@ -1,4 +1,5 @@
 #include "platform/core/CrashReport.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -171,7 +172,7 @@ void CopyInto(char* dest, size_t size, const QByteArray& text) {
 }  // namespace
 
 void InstallCrashHandler(const QString& AFolder) {
-  if (AFolder.isEmpty() || !QDir().mkpath(AFolder)) {
+  if (AFolder.isEmpty() || !sketra::privatefiles::MakePrivatePath(AFolder)) {
     qWarning().noquote() << QStringLiteral(
                                 "crash reports: the folder \"%1\" cannot be made; none will be written")
                                 .arg(AFolder);
@@ -182,8 +183,8 @@ void InstallCrashHandler(const QString& AFolder) {
   const QString name = QDir(AFolder).absoluteFilePath(
       QStringLiteral("crash-%1-%2-%3.txt")
           .arg(program.isEmpty() ? QStringLiteral("program") : program,
-               QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")))
-          .arg(pid));
+               QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+               QString::number(pid)));
   const QByteArray native = QFile::encodeName(name);
   if (native.size() >= static_cast<qsizetype>(sizeof gReportPath)) {
     qWarning().noquote() << QStringLiteral("crash reports: the path \"%1\" is too long").arg(name);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/core/PrivateFiles.h"
 #include "platform/http/HttpEncoding.h"
 
 namespace {
@@ -355,7 +356,7 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
   std::unique_ptr<QSaveFile> file;
   if (!ARequest.FileName.isEmpty()) {
     file = std::make_unique<QSaveFile>(ARequest.FileName);
-    if (!file->open(QIODevice::WriteOnly)) {
+    if (!file->open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(*file)) {
       result.ResponseCode = -CURLE_WRITE_ERROR;
       result.Error = QStringLiteral("the download file cannot be written: %1").arg(file->errorString());
       result.Failure = THttpFailure::LocalFile;

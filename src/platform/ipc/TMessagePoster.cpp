@@ -66,7 +66,8 @@ TConnectResult Connect(const QString& APath) {
     qWarning().noquote()
         << QStringLiteral("refused endpoint of another user: pid %1 uid %2").arg(cred.pid).arg(cred.uid);
     out.Result = TIpcResult::Failure(
-        QStringLiteral("endpoint \"%1\" belongs to user %2; refused").arg(APath).arg(cred.uid), EPERM);
+        QStringLiteral("endpoint \"%1\" belongs to user %2; refused").arg(APath, QString::number(cred.uid)),
+        EPERM);
     return out;
   }
   out.Fd = std::move(fd);

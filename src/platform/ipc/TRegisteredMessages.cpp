@@ -27,8 +27,7 @@ quint32 TRegisteredMessages::Register(const QString& AName) {
   }
   if (*it == AName) return id;
   qWarning().noquote() << QStringLiteral("message name \"%1\" collides with \"%2\" (id %3); not registered")
-                              .arg(AName, *it)
-                              .arg(id);
+                              .arg(AName, *it, QString::number(id));
   return 0;
 }
 

@@ -77,9 +77,7 @@ TIpcResult TRuntimeFolder::Ensure(const QString& APath) {
   if (st.st_uid != ::geteuid())
     return TIpcResult::Failure(
         QStringLiteral("runtime folder \"%1\" belongs to user %2, not to us (%3); refused")
-            .arg(path)
-            .arg(st.st_uid)
-            .arg(::geteuid()),
+            .arg(path, QString::number(st.st_uid), QString::number(::geteuid())),
         EPERM);
   if ((st.st_mode & 07777) != 0700) {
     if (::fchmod(dir.Get(), 0700) != 0) {
@@ -90,8 +88,8 @@ TIpcResult TRuntimeFolder::Ensure(const QString& APath) {
           err);
     }
     qWarning().noquote() << QStringLiteral("runtime folder \"%1\" had mode %2; set to 0700")
-                                .arg(path)
-                                .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+                                .arg(path,
+                                     QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
   }
   return TIpcResult::Success();
 }

@@ -113,13 +113,12 @@ bool THostSession::Save(const QString& AFileName, QString* AError) const {
     SetError(AError, QStringLiteral("%1 cannot be written").arg(temp));
     return false;
   }
-  const QByteArray text = QStringLiteral("server=%1\nuser=%2\nnickname=%3\ntoken=%4\nmsgendpoint=%5\n")
-                              .arg(Server)
-                              .arg(UserID)
-                              .arg(NickName)
-                              .arg(Token)
-                              .arg(MsgEndpoint)
-                              .toUtf8();
+  // Joined, never formatted: a "%4" in a nickname must stay text, not become the token.
+  const QByteArray text =
+      (QStringLiteral("server=") + Server + QStringLiteral("\nuser=") + QString::number(UserID) +
+       QStringLiteral("\nnickname=") + NickName + QStringLiteral("\ntoken=") + Token +
+       QStringLiteral("\nmsgendpoint=") + QString::number(MsgEndpoint) + QLatin1Char('\n'))
+          .toUtf8();
   const bool written = ::write(fd, text.constData(), static_cast<size_t>(text.size())) == text.size();
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(tempName.constData(), QFile::encodeName(AFileName).constData()) != 0) {

@@ -58,14 +58,12 @@ void TSheetArchiveReader::Read(const QString& AArchiveName, TSheetArchiveSink& A
     const qint64 declared = std::max<qint64>(info->DeclaredSize, 0);
     if (info->DeclaredSize > limit || FTotal + declared > TSheetArchiveLayout::kMaxTotalExtracted) {
       ASink.Report(QStringLiteral("entry \"%1\" declares %2 bytes, over the limit, skipped")
-                       .arg(name)
-                       .arg(info->DeclaredSize));
+                       .arg(name, QString::number(info->DeclaredSize)));
       continue;
     }
     if (entry.IsSmall() && FSmall + declared > TSheetArchiveLayout::kMaxSmallTotal) {
       ASink.Report(QStringLiteral("entry \"%1\" would pass the %2 bytes of JSON an archive may hold, skipped")
-                       .arg(name)
-                       .arg(TSheetArchiveLayout::kMaxSmallTotal));
+                       .arg(name, QString::number(TSheetArchiveLayout::kMaxSmallTotal)));
       continue;
     }
     if (entry.Kind == TKind::Tile) {

@@ -224,7 +224,8 @@ bool TZipArchive::Close() {
     ::unlink(target.constData());
     return true;
   }
-  if (!SyncPath(part, O_RDONLY)) {
+  // libzip gives a new archive the umask's mode; sheets and drafts are the user's alone.
+  if (::chmod(part.constData(), 0600) != 0 || !SyncPath(part, O_RDONLY)) {
     FLastError = QString::fromLocal8Bit(std::strerror(errno));
     ::unlink(part.constData());
     return false;

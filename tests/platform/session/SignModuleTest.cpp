@@ -5,6 +5,7 @@
 #include <sys/un.h>
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstring>
 #include <memory>
@@ -160,6 +161,41 @@ TEST_F(SignModuleTest, FieldsWithControlCharactersAreNeverPublished) {
   // The same texts without the control characters are published as ever.
   Publish(QStringLiteral("abc-user=2"));
   EXPECT_EQ(state_(7), 1);
+}
+
+TEST_F(SignModuleTest, PercentSignsInTheTextsStayText) {
+  // Every field comes back as it went in; the token only in its own field.
+  QStringList nicks = {QStringLiteral("%4"), QStringLiteral("100%"), QStringLiteral("%%4%"),
+                       QStringLiteral("%1%2%3%4%5"), QStringLiteral("张%3工")};
+  for (int n = 1; n <= 9; ++n) nicks << QStringLiteral("%") + QString::number(n);
+  for (const QString& nick : nicks) {
+    SCOPED_TRACE(nick.toStdString());
+    THostSession s;
+    s.Server = QStringLiteral("http://127.0.0.1:1/%2%5");
+    s.UserID = 7;
+    s.NickName = nick;
+    s.Token = QStringLiteral("tok%1en");
+    s.MsgEndpoint = 1234567890123;
+    QString error;
+    ASSERT_TRUE(s.Save(file_, &error)) << error.toStdString();
+    const std::optional<THostSession> back = THostSession::Load(file_, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->Server.toStdString(), s.Server.toStdString());
+    EXPECT_EQ(back->UserID, 7);
+    EXPECT_EQ(back->NickName.toStdString(), nick.toStdString());
+    EXPECT_EQ(back->Token.toStdString(), s.Token.toStdString());
+    EXPECT_EQ(back->MsgEndpoint, 1234567890123);
+    QFile file(file_);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_EQ(text.count("tok%1en"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("\ntoken=tok%1en\n")) << text.toStdString();
+    // What the editor reads through the library is the same.
+    TClientUserSignInfo info{};
+    ASSERT_TRUE(read_(0, &info));
+    EXPECT_EQ(QString::fromUtf16(info.NickName).toStdString(), nick.toStdString());
+    EXPECT_EQ(QString::fromUtf16(info.Sign).toStdString(), s.Token.toStdString());
+  }
 }
 
 TEST_F(SignModuleTest, LongTextsFillTheArraysWithoutEnd) {
