@@ -74,6 +74,8 @@ T2DDrawPanel::T2DDrawPanel() {
 }
 
 T2DDrawPanel::~T2DDrawPanel() {
+  // The box may outlive the panel.
+  if (FEditor != nullptr) FEditor->OnTextChanged = nullptr;
   FLayers.OnChange = nullptr;
   FLayers.OnLayerChange = nullptr;
   FLayers.OnLayerRemove = nullptr;
@@ -88,6 +90,8 @@ T2DDrawPanel::~T2DDrawPanel() {
 
 void T2DDrawPanel::UpdateViewport() {
   FLayers.SetMapping(FGeometry.Mapping());
+  // An open editor box stays over its note through zoom and scroll.
+  if (FEditor != nullptr && FEditor->OwnerItem() != nullptr) FEditor->OwnerItem()->PlaceEditor();
 }
 
 void T2DDrawPanel::SetViewSize(int AWidth, int AHeight) {
@@ -372,15 +376,38 @@ T2DDrawObjectItem* T2DDrawPanel::PasteControl(T2DControlStyte AControlStyte) {
   return Add2DControl(AControlStyte, 0, 0);
 }
 
+void T2DDrawPanel::SetEditor(TTextEditorIntf* AEditor) {
+  if (FEditor != nullptr) FEditor->OnTextChanged = nullptr;
+  FEditor = AEditor;
+  if (FEditor != nullptr) FEditor->OnTextChanged = [this] { CommitTextEditor(); };
+}
+
+void T2DDrawPanel::CommitTextEditor() {
+  if (FEditor == nullptr) return;
+  T2DTextItem* note = FEditor->OwnerItem();
+  if (note == nullptr) return;
+  const QString text = FEditor->Text();
+  if (text == note->Text()) return;
+  auto* sheet = dynamic_cast<TSketraLayer*>(note->Host());
+  // Another user's note keeps its text (the box opens only on the user's own notes anyway).
+  if (sheet != nullptr && !sheet->CanEdit()) return;
+  note->SetText(text);
+  if (sheet == nullptr) return;
+  sheet->SetModified(true);
+  if (OnDrawObject) OnDrawObject(sheet);
+}
+
 void T2DDrawPanel::CloseTextEditor() {
-  if (FEditor != nullptr && FEditor->OwnerItem() != nullptr) {
-    T2DTextItem* item = FEditor->OwnerItem();
-    item->SetText(FEditor->Text());
-    item->SetIsEditMode(false);
-    FEditor->SetText(QString());
-    FEditor->Hide();
-    FEditor->SetOwnerItem(nullptr);
-  }
+  if (FEditor == nullptr || FEditor->OwnerItem() == nullptr) return;
+  CommitTextEditor();
+  // The buttons' refresh after the commit may have closed the box already.
+  T2DTextItem* note = FEditor->OwnerItem();
+  if (note == nullptr) return;
+  // Let go first: emptying the box must not reach the note as a change of its text.
+  FEditor->SetOwnerItem(nullptr);
+  note->SetIsEditMode(false);
+  FEditor->SetText(QString());
+  FEditor->Hide();
 }
 
 void T2DDrawPanel::AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const {

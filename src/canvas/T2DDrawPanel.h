@@ -105,7 +105,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   bool Inited() const override { return FInited; }
   void SetInited(bool AValue = true) { FInited = AValue; }
   TTextEditorIntf* Editor() const override { return FEditor; }
-  void SetEditor(TTextEditorIntf* AEditor) { FEditor = AEditor; }
+  // The editor box lent to the notes; what is typed into it goes into its note as it is typed.
+  void SetEditor(TTextEditorIntf* AEditor);
   // Who is signed in and where saved sheets go; not owned, may be null (nobody signed in).
   TSheetCloudIntf* Cloud() const override { return FCloud; }
   void SetCloud(TSheetCloudIntf* ACloud) { FCloud = ACloud; }
@@ -132,6 +133,12 @@ class T2DDrawPanel : public TSheetHostIntf {
 
   // Selection and frame operations.
   void ClearSelection();
+  // The text of the open editor box into its note, the box staying open; the note's own sheet becomes
+  // modified when the text changed and the user may edit it. Runs on every change of the box's text,
+  // so whatever reads the sheets finds what was typed.
+  void CommitTextEditor();
+  // The note being edited takes the box's text and leaves edit mode; the box empties and hides.
+  void CloseTextEditor();
   // Moves the rectangle by the offset, restarting at the visible left or top edge when the moved
   // rectangle would pass the visible part of the view; then advances the offset by 30 each way.
   void AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const;
@@ -324,8 +331,6 @@ class T2DDrawPanel : public TSheetHostIntf {
   QPoint PicturePoint(int X, int Y) const;
   void ApplyAffineTransformations();
   T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
-  // Writes the open text editor box back into its item and closes it.
-  void CloseTextEditor();
 
   // First: the sheets and items that reach it go before it.
   T2DDrawContext FDrawContext;
