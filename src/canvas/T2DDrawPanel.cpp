@@ -57,8 +57,15 @@ T2DDrawPanel::T2DDrawPanel() {
   // A layer under the current sheet's wash that changes spoils the cached part under it.
   // A layer that changes spoils the view where it was and where it is; the compositor works out which
   // of its caches that touches when it paints.
-  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) { FCompositor.LayerChanged(ALayer); };
-  FLayers.OnLayerRemove = [this](TCustomLayer* ALayer) { FCompositor.LayerRemoved(ALayer); };
+  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) {
+    FCompositor.LayerChanged(ALayer);
+    // A note that stopped or a picture back at its size: its button hint may be gone with the cause.
+    if (FHintItem != nullptr && ALayer == FHintItem) RefreshClickHint();
+  };
+  FLayers.OnLayerRemove = [this](TCustomLayer* ALayer) {
+    FCompositor.LayerRemoved(ALayer);
+    if (FHintItem != nullptr && ALayer == FHintItem) HideHint();
+  };
   FLayers.OnChange = [this] { RequestRepaint(); };
   // The frame hands a press on another user's sheet to the view's own handling; a press that came
   // through MouseDown reaches that handling right after the layers anyway.
@@ -463,6 +470,7 @@ bool T2DDrawPanel::DoObjectPopup(T2DDrawObjectItem*) {
     FLayers.ReleaseMouseCapture();
     return false;
   }
+  FItemMenuOpened = true;
   return true;
 }
 
@@ -486,6 +494,8 @@ void T2DDrawPanel::AttachToFrame(T2DDrawObjectItem* AItem) {
 }
 
 void T2DDrawPanel::DetachFrame() {
+  // A button hint belongs to the framed item.
+  if (FHintItem != nullptr) HideHint();
   FRBLayer->SetChildLayer(nullptr);
   FRBLayer->OnMouseMove = nullptr;
   FRBLayer->OnMouseDown = nullptr;
@@ -510,9 +520,26 @@ void T2DDrawPanel::SetCursor(int ACursor) {
 }
 
 void T2DDrawPanel::ShowHint(const QString& AText) {
+  FHintItem = nullptr;
   if (AText == FHint) return;
   FHint = AText;
   if (OnHint) OnHint(AText);
+}
+
+void T2DDrawPanel::ShowClickHint(T2DDrawObjectItem* AItem, int X, int Y, const QString& AText) {
+  ShowHint(AText);
+  FHintItem = AText.isEmpty() ? nullptr : AItem;
+  FHintPoint = QPoint(X, Y);
+}
+
+void T2DDrawPanel::RefreshClickHint() {
+  T2DDrawObjectItem* item = FHintItem;
+  QString text;
+  if (item->Visible() && FRBLayer->Visible() && FRBLayer->ChildLayer() == item &&
+      item->CanClickEvent(FHintPoint.x(), FHintPoint.y(), text))
+    ShowClickHint(item, FHintPoint.x(), FHintPoint.y(), text);
+  else
+    HideHint();
 }
 
 void T2DDrawPanel::DoViewMouseEnter() {
@@ -641,9 +668,11 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
       const auto y = static_cast<TFloat>(p.y());
       item->SetLocation(TFloatRect{x, y, x + 180, y + 80});
       item->SetPenColor(PenColorToColorText(sheet->PenStyte()->PenColor()));
-      if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
-        text->SetEditor(FEditor);
-        sketra::sheets::DressTextItem(*text);
+      // With its collapse button from the start, as when it is loaded.
+      try {
+        sheet->DressItem(item);
+      } catch (const std::exception& e) {
+        qWarning().noquote() << e.what();
       }
       break;
     }

@@ -181,6 +181,9 @@ class T2DDrawPanel : public TSheetHostIntf {
   const QString& Hint() const { return FHint; }
   void ShowHint(const QString& AText);
   void HideHint() { ShowHint(QString()); }
+  // The hint of a button of the framed item under a view point (play, stop, restore size): it follows
+  // the item's state while the pointer stays, and goes when the button is no longer there.
+  void ShowClickHint(T2DDrawObjectItem* AItem, int X, int Y, const QString& AText);
   std::function<void(const QString& AText)> OnHint;
   // The tool's cursor as on entering the view.
   void DoViewMouseEnter();
@@ -331,6 +334,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   QPoint PicturePoint(int X, int Y) const;
   void ApplyAffineTransformations();
   T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
+  // The item whose button hint shows changed: the hint is asked of it again where it was given.
+  void RefreshClickHint();
 
   // First: the sheets and items that reach it go before it.
   T2DDrawContext FDrawContext;
@@ -357,8 +362,13 @@ class T2DDrawPanel : public TSheetHostIntf {
   QString FDropedFile;
   bool FVKSPACEDown = false;
   bool FToolPopupOpen = false;
+  // The press being released opened an item's own menu: the tool's window stays shut.
+  bool FItemMenuOpened = false;
   int FCursor = 0;
   QString FHint;
+  // The item and view point of a button hint; none for other hints.
+  T2DDrawObjectItem* FHintItem = nullptr;
+  QPoint FHintPoint;
   qint32 FWaveInDeviceID = 0;
   quint32 FLastTick = 0;
   bool FIsDrawLineMode = false;
