@@ -29,6 +29,7 @@
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
 #include "platform/audio/AudioDevices.h"
+#include "platform/core/UiThread.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/SheetItemSkin.h"
@@ -72,6 +73,12 @@ T2DDrawPanel::T2DDrawPanel() {
   OnViewMouseDown = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (!FDeliveringPress) ViewMouseDown(Button, Shift, X, Y, nullptr);
   };
+  // Presses reach the frame and the items of the current sheet only: an item of another sheet lies
+  // under the mouse as the empty drawing does, so no gesture can frame, move or open it.
+  FLayers.TakesMouse = [this](const TCustomLayer* ALayer) {
+    const auto* item = dynamic_cast<const T2DDrawObjectItem*>(ALayer);
+    return item == nullptr || (FCurPaperLayer != nullptr && SheetOf(item) == FCurPaperLayer);
+  };
   FRBLayer = std::make_unique<TRubberbandLayerEx>(&FLayers, this);
   FRBLayer->SetVisible(false);
   FRBLayer->MinWidth = 20;
@@ -83,6 +90,7 @@ T2DDrawPanel::T2DDrawPanel() {
 T2DDrawPanel::~T2DDrawPanel() {
   // The box may outlive the panel.
   if (FEditor != nullptr) FEditor->OnTextChanged = nullptr;
+  FLayers.TakesMouse = nullptr;
   FLayers.OnChange = nullptr;
   FLayers.OnLayerChange = nullptr;
   FLayers.OnLayerRemove = nullptr;
@@ -302,6 +310,16 @@ QString T2DDrawPanel::ProjectPath() const {
   return TConfigPath::Instance().ProjectPath(MyOstrelID(), FProjectID);
 }
 
+TSketraLayer* T2DDrawPanel::SheetOf(const T2DDrawObjectItem* AItem) {
+  return AItem != nullptr ? dynamic_cast<TSketraLayer*>(AItem->Host()) : nullptr;
+}
+
+TSketraLayer* T2DDrawPanel::EditableSheetOf(const T2DDrawObjectItem* AItem) const {
+  TSketraLayer* sheet = SheetOf(AItem);
+  if (sheet == nullptr || sheet != FCurPaperLayer || !sheet->CanEdit()) return nullptr;
+  return sheet;
+}
+
 void T2DDrawPanel::ClearSelection() {
   FCurDrawObject = nullptr;
   if (FRBLayer->ChildLayer() != nullptr) DetachFrame();
@@ -395,7 +413,7 @@ void T2DDrawPanel::CommitTextEditor() {
   if (note == nullptr) return;
   const QString text = FEditor->Text();
   if (text == note->Text()) return;
-  auto* sheet = dynamic_cast<TSketraLayer*>(note->Host());
+  TSketraLayer* sheet = SheetOf(note);
   // Another user's note keeps its text (the box opens only on the user's own notes anyway).
   if (sheet != nullptr && !sheet->CanEdit()) return;
   note->SetText(text);
@@ -421,17 +439,22 @@ void T2DDrawPanel::AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) 
   FGeometry.AdjustPastePosition(ARect, AOffset);
 }
 
-void T2DDrawPanel::DoObjectChange(T2DDrawObjectItem*) {
-  if (FCurPaperLayer == nullptr) return;
-  FCurPaperLayer->SetModified(true);
-  if (OnDrawObject) OnDrawObject(FCurPaperLayer);
+void T2DDrawPanel::DoObjectChange(T2DDrawObjectItem* Sender) {
+  // The change is the item's own sheet's, whichever sheet is current; a sheet of another user is
+  // never marked (SetModified keeps it unmodified).
+  TSketraLayer* sheet = Sender != nullptr ? SheetOf(Sender) : FCurPaperLayer;
+  if (sheet == nullptr) return;
+  sheet->SetModified(true);
+  if (OnDrawObject) OnDrawObject(sheet);
 }
 
 void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X,
                                      int Y) {
   auto* item = dynamic_cast<T2DDrawObjectItem*>(Sender);
-  if (item == nullptr || FCurPaperLayer == nullptr) return;
-  const bool sheetShown = FCurPaperLayer->Visible() && item->Visible();
+  // Only the current sheet's items are pressed (TakesMouse); one of another sheet is left alone.
+  TSketraLayer* sheet = SheetOf(item);
+  if (item == nullptr || sheet == nullptr || sheet != FCurPaperLayer) return;
+  const bool sheetShown = sheet->Visible() && item->Visible();
   if (FDrawStyte == DS_Handle) {
     if (!sheetShown) return;
     FCurDrawObject = item;
@@ -446,7 +469,7 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
   }
   if (FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
   if (Button != TMouseButton::mbLeft && FToolPopupOpen) return;
-  if (FCurPaperLayer->CanEdit()) {
+  if (EditableSheetOf(item) != nullptr) {
     if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
       CloseTextEditor();
     if (!sheetShown) return;
@@ -455,10 +478,10 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
     FCurDrawObject = item;
     FRBLayer->MouseDown(Button, Shift, X, Y);
   } else {
-    // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed.
+    // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed,
+    // and it stays where it lies in its sheet: looking changes no pixel of the view.
     FRBLayer->SetChildLayer(item);
     FRBLayer->SetVisible(false);
-    RaiseInItsSheet(item);
     FLayers.SetMouseListener(item);
     if (item->OnMouseDownEx) item->OnMouseDownEx(item, Button, Shift, X, Y);
   }
@@ -506,11 +529,11 @@ void T2DDrawPanel::DetachFrame() {
 }
 
 void T2DDrawPanel::SetDrawObjectLocation(int Key) {
-  FRBLayer->NudgeLocation(Key);
+  if (EditableSheetOf(FRBLayer->ChildLayer()) != nullptr) FRBLayer->NudgeLocation(Key);
 }
 
 void T2DDrawPanel::SetDrawObjectSize(int Key) {
-  FRBLayer->NudgeSize(Key);
+  if (EditableSheetOf(FRBLayer->ChildLayer()) != nullptr) FRBLayer->NudgeSize(Key);
 }
 
 void T2DDrawPanel::SetCursor(int ACursor) {
@@ -594,6 +617,7 @@ void T2DDrawPanel::RepaintSheet(TSketraLayer& ASheet) {
 }
 
 void T2DDrawPanel::RepaintCurrentSheet() {
+  sketra::AssertUiThread("T2DDrawPanel::RepaintCurrentSheet");
   FCompositor.InvalidateCurrentSheet();
   ++FRepaintCount;
   if (OnRepaint) OnRepaint();
@@ -604,6 +628,7 @@ void T2DDrawPanel::RepaintFront() {
 }
 
 void T2DDrawPanel::RequestRepaint() {
+  sketra::AssertUiThread("T2DDrawPanel::RequestRepaint");
   ++FRepaintCount;
   if (OnRepaint) OnRepaint();
 }
@@ -650,7 +675,12 @@ T2DDrawObjectItem* T2DDrawPanel::PlacePicture(TSketraLayer* ASheet, const QStrin
 
 T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int X, int Y) {
   TSketraLayer* sheet = FCurPaperLayer;
-  if (sheet == nullptr) return nullptr;
+  // As every tool: nothing is placed on a sheet the user may not change (it could never be saved).
+  // A dropped file waiting for its place is used up all the same.
+  if (sheet == nullptr || !sheet->CanEdit()) {
+    if (AControlStyte == CS_Picture) FDropedFile.clear();
+    return nullptr;
+  }
   T2DDrawObjectItem* item = nullptr;
   switch (AControlStyte) {
     case CS_Text:

@@ -95,6 +95,11 @@ class T2DDrawPanel : public TSheetHostIntf {
   void SelectNextCurPaperLayer();
 
   T2DDrawObjectItem* CurDrawObject() const override { return FCurDrawObject; }
+  // The sheet an item lies on (its host), or none.
+  static TSketraLayer* SheetOf(const T2DDrawObjectItem* AItem);
+  // The item's sheet when the user may change the item: it lies on the current sheet and the user
+  // created that sheet. None otherwise. Every way in to an item (frame, keys, styles) asks this.
+  TSketraLayer* EditableSheetOf(const T2DDrawObjectItem* AItem) const;
   void SetCurDrawObject(T2DDrawObjectItem* AItem) { FCurDrawObject = AItem; }
   T2DDrawStyte DrawStyte() const override { return FDrawStyte; }
   void SetDrawStyte(T2DDrawStyte AValue);
@@ -331,6 +336,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   void ReturnToMove();
   // A pen point at the view point when at least ASpacing ms passed since the last one.
   void TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpacing);
+  // The current tool's item started at the press point; a new item marks the sheet modified.
+  void StartItem(TSketraLayer* ASheet);
   QPoint PicturePoint(int X, int Y) const;
   void ApplyAffineTransformations();
   T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);

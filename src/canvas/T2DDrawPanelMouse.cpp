@@ -81,6 +81,12 @@ void T2DDrawPanel::TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpa
   FLastTick = now;
 }
 
+void T2DDrawPanel::StartItem(TSketraLayer* ASheet) {
+  ASheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
+  // A new item is a change of its sheet, even one that is never dragged bigger.
+  if (FCurDrawObject != nullptr) ASheet->SetModified(true);
+}
+
 void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y, TCustomLayer* LayerHit) {
   FIsMouseMove = false;
   FIsMouseDown = true;
@@ -111,9 +117,10 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
       else if (FDrawStyte == DS_Audio)
         Add2DControl(CS_Audio, X, Y);
       else
-        sheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
+        StartItem(sheet);
     }
-    sheet->SetModified(FCurDrawObject != nullptr || FDrawStyte == DS_Pen || sheet->Modified());
+    // A press on an item that is already there changes nothing yet: the frame marks the item's sheet
+    // when a drag moves, sizes or turns it. Pen points and placed notes mark the sheet themselves.
   }
   if (FDrawStyte == DS_Eraser || FDrawStyte == DS_Pen) {
     FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
@@ -153,8 +160,7 @@ void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
     if (FDrawStyte == DS_Pen && FCurDrawObject == nullptr)
       TakePenPoint(sheet, X, Y, 5);
     else if (FCurDrawObject == nullptr)
-      sheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
-    sheet->SetModified(FCurDrawObject != nullptr || FDrawStyte == DS_Pen || sheet->Modified());
+      StartItem(sheet);
   }
   if (FDrawStyte == DS_Pen || FDrawStyte == DS_ColorText || FDrawStyte == DS_Audio) {
     FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};

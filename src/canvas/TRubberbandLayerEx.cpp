@@ -181,7 +181,10 @@ void TRubberbandLayerEx::BeginSizeDrag(int X, int Y) {
 void TRubberbandLayerEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TSketraLayer* sheet = FDrawPanel != nullptr ? FDrawPanel->CurPaperLayer() : nullptr;
   if (FDrawPanel != nullptr && (sheet == nullptr || !sheet->Visible())) return;
-  if (sheet != nullptr && !sheet->CanEdit()) {
+  // Only an item of the current sheet, on a sheet its user created, is dragged: the rights are the
+  // item's own sheet's.
+  if (sheet != nullptr &&
+      (FChildLayer != nullptr ? FDrawPanel->EditableSheetOf(FChildLayer) == nullptr : !sheet->CanEdit())) {
     if (FDrawPanel->OnViewMouseDown) FDrawPanel->OnViewMouseDown(Button, Shift, X, Y);
     SetVisible(false);
     SetChildLayer(nullptr);

@@ -59,13 +59,40 @@ QString SafeFileType(const QString& AType) {
   return out.isEmpty() ? QStringLiteral("dat") : out;
 }
 
+// The reason a person is given for an exchange that failed; the number beside it is the transport's.
+QString TransportReason(const THttpResult& r) {
+  switch (r.Failure) {
+    case THttpFailure::Address:
+      return QStringLiteral("地址无效：只接受 http 和 https");
+    case THttpFailure::CannotConnect:
+      return QStringLiteral("无法连接到服务器");
+    case THttpFailure::NoAnswer:
+      return QStringLiteral("服务器没有响应");
+    case THttpFailure::ConnectionLost:
+      return QStringLiteral("与服务器的连接中断");
+    case THttpFailure::Secure:
+      return QStringLiteral("无法建立安全连接");
+    case THttpFailure::Ended:
+      return QStringLiteral("请求已取消");
+    case THttpFailure::LocalFile:
+      return QStringLiteral("下载的文件无法写入");
+    case THttpFailure::Status:
+    case THttpFailure::None:
+      // An answer the caller refuses by its status (the upload wants exactly 200).
+      if (r.ResponseCode > 0) return QStringLiteral("服务器返回 HTTP %1").arg(r.ResponseCode);
+      return QStringLiteral("网络错误");
+    case THttpFailure::Other:
+      break;
+  }
+  return QStringLiteral("网络错误");
+}
+
 TCloudResult TransportFailure(const THttpResult& r) {
   TCloudResult out;
   out.ErrorID = r.ResponseCode;
   out.Transport = true;
   out.Detail = r.Error;
-  if (r.ResponseCode == TSyncHttpIntf::kUnsupportedScheme)
-    out.ErrMsg = QStringLiteral("地址无效：只接受 http 和 https");
+  out.ErrMsg = TransportReason(r);
   return out;
 }
 

@@ -34,6 +34,7 @@ class TRspDownPaperProject;
 class TSketraCloud;
 class TSketraCloudSheetLink;
 class TSheetDraftWriter;
+class TSheetSnapshot;
 class TSketraLayer;
 struct TSheetDraftHeader;
 class TStartButton;
@@ -129,9 +130,18 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool SaveAll();
   // Shows the busy window modally until the worker has saved the modified sheets of APanel or failed.
   bool ExecuteSaveDlg(T2DDrawPanel* APanel);
-  // One sheet, on the worker thread: created on the cloud if it has no id yet, then written and
-  // uploaded.
-  bool SavePaperLayer(T2DDrawPanel* APanel, TSketraLayer* ASheet);
+  // One sheet's save. Made on the user-interface thread, which alone touches the sheet; the worker
+  // gets the copy of its content and of its record, and leaves its outcome here.
+  struct TSheetSave {
+    TSketraLayer* Sheet = nullptr;
+    std::shared_ptr<const TSheetSnapshot> Content;
+    std::shared_ptr<TSketraConfigItem> Config;  // the sheet's record; a create fills it
+    bool Created = false;                       // the cloud made the sheet and gave it its id
+    bool Uploaded = false;
+  };
+  // One sheet, on the worker thread: created on the cloud if it has no id yet, then its archive
+  // written into AFolder and uploaded.
+  bool SavePaperLayer(qint32 AProjectID, const QString& AFolder, TSheetSave& ASave);
   // True while the save worker runs; the window then refuses to close.
   bool IsSaving() const { return FIsSaving; }
   bool AnySheetModified() const;

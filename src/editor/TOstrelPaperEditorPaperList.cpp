@@ -480,12 +480,22 @@ void TOstrelPaperEditor::nDeletePaperClick() {
   TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
   if (sheet == nullptr) return;
   const TSketraConfigItem* config = sheet->Config();
+  // The menu offers the command only to those who may delete; the Delete key reaches here for any
+  // row, and asking first only to have the service refuse would tell the user nothing.
+  const qint32 me = CloudUserID();
+  if (me != config->CreatorOstrelID() && me != FProjectInfo->GroupManagerOstrelID()) {
+    ShowMessageDlg(
+        QStringLiteral("您无权删除硫酸纸 %1，只有它的创建者和云组组长可以删除。").arg(config->PaperName()),
+        DT_Warning, this);
+    return;
+  }
   if (ShowMessageDlg(QStringLiteral("是否删除硫酸纸 %1？").arg(config->PaperName()), DT_Ask_YESNO, this) !=
       DR_Yes)
     return;
   // A sheet the service never heard of goes locally.
   if (config->PaperID() != 0 && !FCloud.DeletePaperLayer(FDrawPanel->ProjectID(), config->PaperID())) {
-    ShowMessageDlg(QStringLiteral("删除硫酸纸失败"), DT_Error, this);
+    ShowMessageDlg(QStringLiteral("删除硫酸纸失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error,
+                   this);
     return;
   }
   DropDraft(sheet);

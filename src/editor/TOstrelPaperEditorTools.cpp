@@ -23,6 +23,7 @@
 #include "host/TOstrelSkinMgr.h"
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraPenStyte.h"
+#include "sheets/TSheetSnapshot.h"
 #include "sheets/TSketraLayer.h"
 #include "uikit/TXGColorButton.h"
 #include "uikit/TXGPanel.h"
@@ -340,8 +341,10 @@ void TOstrelPaperEditor::ColorBtnClick(QWidget* Sender) {
 
 void TOstrelPaperEditor::ApplyPenColor(T2DPenColor AColor) {
   TSketraLayer* sheet = CurrentSheet();
-  if (sheet == nullptr) return;
+  // Colours belong to the sheet's creator: the pen of the current sheet, or the selected item of it.
+  if (sheet == nullptr || !sheet->CanEdit()) return;
   if (T2DDrawObjectItem* item = sheet->GetSelection()) {
+    if (FDrawPanel->EditableSheetOf(item) != sheet) return;
     item->SetPenColor(PenColorToColorText(AColor));
   } else {
     // The first table entry of the same colour: the colour's own index.
@@ -358,8 +361,9 @@ void TOstrelPaperEditor::BtnThickness1Click(QWidget* Sender) {
 
 void TOstrelPaperEditor::ApplyPenWidth(int AWidth) {
   TSketraLayer* sheet = CurrentSheet();
-  if (sheet == nullptr) return;
+  if (sheet == nullptr || !sheet->CanEdit()) return;
   if (T2DDrawObjectItem* item = sheet->GetSelection()) {
+    if (FDrawPanel->EditableSheetOf(item) != sheet) return;
     item->SetThickness(AWidth);
     sheet->SetModified(true);
     sheet->NotifyUpdate();
@@ -432,23 +436,37 @@ bool TOstrelPaperEditor::AnySheetModified() const {
 }
 
 bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
-  // Taken before the worker starts: the list cannot change while the busy window is up.
+  // Taken before the worker starts: the list cannot change while the busy window is up. Everything
+  // that touches the sheets, their items, the sound devices or the view happens here, on this thread;
+  // the worker only writes the copies and talks to the cloud.
   std::vector<TSketraLayer*> sheets;
+  std::vector<TSheetSave> saves;
+  const QString folder = APanel->ProjectPath();
   const TPaperLayerList& list = APanel->PaperLayerList();
-  for (int i = 0; i < list.Count(); ++i)
-    if (list[i]->Modified()) sheets.push_back(list[i]);
+  for (int i = 0; i < list.Count(); ++i) {
+    TSketraLayer* sheet = list[i];
+    if (!sheet->Modified()) continue;
+    sheets.push_back(sheet);
+    TSheetSave save;
+    save.Sheet = sheet;
+    save.Content = sheet->PrepareSave(folder);
+    save.Config = std::make_shared<TSketraConfigItem>();
+    save.Config->CopyFrom(sheet->Config());
+    saves.push_back(std::move(save));
+  }
 
   FIsSaving = true;
   int failed = -1;
   std::vector<int> gone;
   {
-    TFrmSaveDlg dialog(this, static_cast<int>(sheets.size()), [this, APanel, &sheets](int AIndex) {
-      TSketraLayer* sheet = sheets[static_cast<size_t>(AIndex)];
+    const qint32 project = APanel->ProjectID();
+    TFrmSaveDlg dialog(this, static_cast<int>(saves.size()), [this, project, folder, &saves](int AIndex) {
+      TSheetSave& save = saves[static_cast<size_t>(AIndex)];
       FCloud.ClearLastError();
-      if (SavePaperLayer(APanel, sheet)) return TFrmSaveDlg::TSaveResult::Saved;
+      if (SavePaperLayer(project, folder, save)) return TFrmSaveDlg::TSaveResult::Saved;
       // Someone else deleted the sheet on the cloud: no later save can succeed, and stopping here
       // would hold back the user's other sheets.
-      if (sheet->Config()->PaperID() != 0 && FCloud.LastError()->ErrorID() == TSketraCloud::kSheetNotFound)
+      if (save.Config->PaperID() != 0 && FCloud.LastError()->ErrorID() == TSketraCloud::kSheetNotFound)
         return TFrmSaveDlg::TSaveResult::Skipped;
       return TFrmSaveDlg::TSaveResult::Failed;
     });
@@ -457,6 +475,20 @@ bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
     gone = dialog.SkippedIndexes();
   }
   FIsSaving = false;
+  // What the worker did, applied to the sheets here.
+  for (TSheetSave& save : saves) {
+    TSketraConfigItem* config = save.Sheet->Config();
+    if (save.Created) {
+      config->CopyFrom(save.Config.get());
+      config->SetIsNew(true);
+    }
+    if (!save.Uploaded) continue;
+    save.Sheet->SaveUploaded();
+    // The sheet is on the cloud from now on: the list shows it saved, and a later rename goes to the
+    // cloud instead of staying local until the project is loaded again.
+    if (config->UploadTime() == 0)
+      config->SetUploadTime(static_cast<qint32>(QDateTime::currentSecsSinceEpoch()));
+  }
   // A saved sheet's draft is of no more use; a failed one keeps its draft.
   for (TSketraLayer* sheet : sheets)
     if (!sheet->Modified()) DropDraft(sheet);
@@ -490,22 +522,20 @@ bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
   return false;
 }
 
-bool TOstrelPaperEditor::SavePaperLayer(T2DDrawPanel* APanel, TSketraLayer* ASheet) {
-  TSketraConfigItem* config = ASheet->Config();
+bool TOstrelPaperEditor::SavePaperLayer(qint32 AProjectID, const QString& AFolder, TSheetSave& ASave) {
+  TSketraConfigItem* config = ASave.Config.get();
   if (config->PaperID() == 0) {
     TSketraConfigItem created;
     created.CopyFrom(config);
-    if (!FCloud.CreateNewPaperLayer(APanel->ProjectID(), config->PaperName(), created.Color(), &created))
-      return false;
+    if (!FCloud.CreateNewPaperLayer(AProjectID, config->PaperName(), created.Color(), &created)) return false;
     config->CopyFrom(&created);
     config->SetIsNew(true);
+    ASave.Created = true;
   }
-  if (!ASheet->SaveConfig()) return false;
-  // The sheet is on the cloud from now on: the list shows it saved, and a later rename goes to the
-  // cloud instead of staying local until the project is loaded again.
-  if (config->UploadTime() == 0)
-    config->SetUploadTime(static_cast<qint32>(QDateTime::currentSecsSinceEpoch()));
-  return true;
+  const QString archive = TSketraLayer::ArchiveFileName(AFolder, config->PaperID());
+  if (!ASave.Content->WriteArchive(archive)) return false;
+  ASave.Uploaded = FCloud.UploadPaperConfig(AProjectID, config->PaperID(), archive, config->IsNew());
+  return ASave.Uploaded;
 }
 
 void TOstrelPaperEditor::BtnCopyToCloudClick() {

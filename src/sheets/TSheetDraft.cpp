@@ -6,13 +6,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <algorithm>
 
-#include "drawing/T2DDrawObjectItem.h"
-#include "drawing/T2DPictureItem.h"
-#include "drawing/TAudioArchiveIntf.h"
-#include "persistence/ObjectMapper.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 #include "sheets/archive/TSheetArchiveLayout.h"
@@ -90,36 +85,7 @@ std::shared_ptr<const TSheetDraftSnapshot> TSheetDraftSnapshot::Take(TSketraLaye
                                                                      TSheetDraftHeader AHeader) {
   auto snapshot = std::make_shared<TSheetDraftSnapshot>();
   snapshot->FHeader = std::move(AHeader);
-  snapshot->FPenStyle = ObjectToJson(ASheet.PenStyte());
-  const T2DDrawObjectList& items = ASheet.DrawObjectList();
-  snapshot->FItems.reserve(static_cast<size_t>(items.Count()));
-  std::unique_ptr<QTemporaryDir> soundFolder;
-  for (int i = 0; i < items.Count(); ++i) {
-    T2DDrawObjectItem* item = items[i];
-    TItem copy;
-    copy.Kind = item->DrawStyte;
-    copy.Json = item->GetJsonString();
-    if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
-      copy.IsPicture = true;
-      copy.PictureFile = picture->FileName();
-    } else if (auto* voice = dynamic_cast<TAudioArchiveIntf*>(item)) {
-      // The sound lives in the item; a voice note is a few kilobytes, so it is copied here.
-      copy.IsVoice = true;
-      if (soundFolder == nullptr) soundFolder = std::make_unique<QTemporaryDir>();
-      const QString path = soundFolder->filePath(QString::number(i));
-      if (soundFolder->isValid() && voice->AudioSaveToFile(path)) {
-        QFile sound(path);
-        if (sound.open(QIODevice::ReadOnly)) copy.Voice = sound.readAll();
-      }
-      if (!copy.Voice) qWarning() << "draft: the sound of voice note" << i << "could not be copied";
-    }
-    snapshot->FItems.push_back(std::move(copy));
-  }
-  for (int index = ASheet.LineLayerCount() - 1; index >= 0; --index) {
-    const TInkLayer* layer = ASheet.LineLayer(index);
-    if (layer == nullptr || !layer->AnyInk()) continue;
-    snapshot->FTiles.push_back(TTile{index, layer->Snapshot()});
-  }
+  snapshot->FContent = TSheetSnapshot::Take(ASheet);
   return snapshot;
 }
 
@@ -131,28 +97,7 @@ bool TSheetDraftSnapshot::Write(const QString& AFileName) const {
   }
   TSheetArchiveWriter writer;
   if (!writer.Open(AFileName)) return false;
-  writer.AddPenStyle(FPenStyle);
-  for (size_t n = 0; n < FItems.size(); ++n) {
-    const TItem& item = FItems[n];
-    const int index = static_cast<int>(n);
-    std::optional<QString> storedName;
-    if (item.IsPicture) {
-      storedName = writer.AddPicture(item.PictureFile, nullptr);
-    } else if (item.IsVoice) {
-      const auto& voice = item.Voice;
-      storedName = writer.AddVoice(index, [&voice](const QString& APath) {
-        if (!voice) return false;
-        QFile file(APath);
-        return file.open(QIODevice::WriteOnly) && file.write(*voice) == voice->size();
-      });
-    }
-    writer.AddItem(index, item.Kind, item.Json, storedName);
-  }
-  for (const TTile& tile : FTiles) {
-    const TInkLayer::TSnapshot* ink = &tile.Ink;
-    writer.AddTile(tile.Index, ink->Width(), ink->Height(),
-                   [ink](int AY, quint32* APixels) { ink->ReadRow(AY, APixels); });
-  }
+  FContent->AddTo(writer);
   writer.AddHeader(QLatin1String(TSheetArchiveLayout::kDraftHeaderEntry), FHeader.ToJson());
   return writer.Close();
 }

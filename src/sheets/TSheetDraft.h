@@ -7,8 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "records/SketraEnums.h"
-#include "sheets/TInkLayer.h"
+#include "sheets/TSheetSnapshot.h"
 
 class TSketraLayer;
 
@@ -38,28 +37,14 @@ class TSheetDraftSnapshot {
   static std::shared_ptr<const TSheetDraftSnapshot> Take(TSketraLayer& ASheet, TSheetDraftHeader AHeader);
 
   const TSheetDraftHeader& Header() const { return FHeader; }
-  int ItemCount() const { return static_cast<int>(FItems.size()); }
-  int TileCount() const { return static_cast<int>(FTiles.size()); }
+  int ItemCount() const { return FContent->ItemCount(); }
+  int TileCount() const { return FContent->TileCount(); }
   // Writes the draft archive atomically: a reader sees the old draft or the new one, never a part.
   bool Write(const QString& AFileName) const;
 
  private:
-  struct TItem {
-    T2DDrawStyte Kind = DS_Move;
-    QString Json;
-    bool IsPicture = false;
-    QString PictureFile;  // full path of a picture item's file
-    bool IsVoice = false;
-    std::optional<QByteArray> Voice;  // the recorded sound; empty when it could not be taken
-  };
-  struct TTile {
-    int Index = 0;
-    TInkLayer::TSnapshot Ink;
-  };
   TSheetDraftHeader FHeader;
-  QString FPenStyle;
-  std::vector<TItem> FItems;
-  std::vector<TTile> FTiles;
+  std::shared_ptr<const TSheetSnapshot> FContent;
 };
 
 namespace sketra::drafts {

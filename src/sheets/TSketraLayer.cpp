@@ -33,6 +33,7 @@
 #include "sheets/TInkLayer.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSheetHostIntf.h"
+#include "sheets/TSheetSnapshot.h"
 #include "sheets/archive/TSheetArchiveLayout.h"
 #include "sheets/archive/TSheetArchiveWriter.h"
 
@@ -649,38 +650,33 @@ TSheetTileGrid TSketraLayer::TileGrid() const {
   return TSheetTileGrid{LineTileSize, FDrawPanel->PictureWidth(), FDrawPanel->PictureHeight()};
 }
 
-bool TSketraLayer::WriteArchive(const QString& AArchiveName) {
-  TSheetArchiveWriter writer;
-  if (!writer.Open(AArchiveName)) return false;
-  writer.AddPenStyle(ObjectToJson(PenStyte()));
+std::shared_ptr<const TSheetSnapshot> TSketraLayer::PrepareSave(const QString& AFolder) {
   for (int i = 0; i < FDrawObjectList.Count(); ++i) {
     T2DDrawObjectItem* item = FDrawObjectList[i];
-    std::optional<QString> storedName;
     if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
-      QString copiedTo;
-      storedName = writer.AddPicture(picture->FileName(), &copiedTo);
-      if (!copiedTo.isEmpty()) {
+      // The archive names a picture by its content; the item names the same copy from now on.
+      if (const std::optional<QString> copy =
+              TSheetArchiveWriter::SettlePicture(AFolder, picture->FileName())) {
         try {
-          picture->SetFileName(copiedTo);
+          picture->SetFileName(*copy);
         } catch (const std::exception& e) {
           qWarning() << e.what();
         }
       }
     } else if (auto* audio = dynamic_cast<TAudioArchiveIntf*>(item)) {
       audio->StopPlaying();
-      storedName =
-          writer.AddVoice(i, [audio](const QString& APath) { return audio->AudioSaveToFile(APath); });
     }
-    writer.AddItem(i, item->DrawStyte, item->GetJsonString(), storedName);
   }
-  for (int index = LineLayerCount() - 1; index >= 0; --index) {
-    TInkLayer* layer = FLineLayerList[static_cast<size_t>(index)].get();
-    if (layer == nullptr || !layer->AnyInk()) continue;
-    // The tile is read when the archive is closed below, while the sheet still holds it.
-    writer.AddTile(index, layer->Width(), layer->Height(),
-                   [layer](int AY, quint32* APixels) { layer->ReadRow(AY, APixels); });
-  }
-  return writer.Close();
+  return TSheetSnapshot::Take(*this);
+}
+
+void TSketraLayer::SaveUploaded() {
+  FConfig->SetIsNew(false);
+  SetModified(false);
+}
+
+bool TSketraLayer::WriteArchive(const QString& AArchiveName) {
+  return PrepareSave(QFileInfo(AArchiveName).absolutePath() + QLatin1Char('/'))->WriteArchive(AArchiveName);
 }
 
 bool TSketraLayer::SaveConfig() {
@@ -691,10 +687,7 @@ bool TSketraLayer::SaveConfig() {
   if (cloud == nullptr) return false;
   const bool uploaded =
       cloud->UploadPaperConfig(FDrawPanel->ProjectID(), FConfig->PaperID(), archive, FConfig->IsNew());
-  if (uploaded) {
-    FConfig->SetIsNew(false);
-    SetModified(false);
-  }
+  if (uploaded) SaveUploaded();
   return uploaded;
 }
 

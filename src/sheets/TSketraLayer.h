@@ -20,6 +20,7 @@ class TCustomLayer;
 class TCustomPaintLayer;
 class TSheetHostIntf;
 class TSketraConfigItem;
+class TSheetSnapshot;
 
 // Edge length in pixels of one ink tile; shared by every sheet, not saved. Loading a base picture
 // raises it so that a single tile covers the whole picture.
@@ -70,10 +71,17 @@ class TSketraLayer : public T2DLayerBase {
   void UpdateEraserRadius(int Value);
   int GetEraserSize() const;
 
-  // Writes the archive and uploads it; the result is the upload's.
+  // Writes the archive and uploads it, all on the calling thread; the result is the upload's.
   bool SaveConfig();
   // Writes the archive only (the first half of SaveConfig); false when it could not be written.
   bool WriteArchive(const QString& AArchiveName);
+  // A save in three steps, for saving on a worker thread. On the user-interface thread: stops the
+  // sheet's running voice notes (so a recording is whole), stores each picture under its archive name
+  // in AFolder and points the item at that copy, and copies what the archive holds. The copy is then
+  // written and uploaded on any thread; SaveUploaded, back on the user-interface thread, marks the
+  // sheet saved once the upload succeeded.
+  std::shared_ptr<const TSheetSnapshot> PrepareSave(const QString& AFolder);
+  void SaveUploaded();
   // Rebuilds the sheet from its archive, if there is one, and deletes the archive.
   void LoadConfig();
   // Empties the sheet and rebuilds it from an archive file, extracting media into AFolder; keeps the

@@ -338,10 +338,12 @@ TEST_F(SheetStackingTest, ANewOrPressedItemLiesOnTopOfItsOwnSheetUnderTheSheetsO
          EXPECT_EQ(FPanel->CurDrawObject(), item);
          return {item};
        }},
-      {"an older item pressed on a sheet the user may not edit",
+      // Looking at another user's sheet moves nothing, not even in the view's stack.
+      {"an older item pressed on a sheet the user may not edit stays where it lies",
        [this](TSketraLayer* ASheet) -> TRaised {
          ASheet->Config()->SetCreatorOstrelID(FCloud.Me + 1);
-         return {PressOldest(ASheet)};
+         PressOldest(ASheet);
+         return {};
        }},
       // The new item goes over the pressed one, not merely over the last item of the list.
       {"a rectangle drawn after an older item was pressed",

@@ -12,7 +12,10 @@
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "host/TConfigPath.h"
+#include "records/TSketraConfigItem.h"
 #include "tests/common/CloudServiceProcess.h"
+#include "tests/common/FreePort.h"
+#include "tests/common/SilentServer.h"
 #include "tests/host/ScopedEnv.h"
 
 // The cloud client against a service that misbehaves: it fails, answers late, answers something that
@@ -175,6 +178,71 @@ TEST_F(CloudClientFaults, AWholeAnswerReplacesTheFiles) {
   EXPECT_EQ(*finish_, (QPair<qint32, qint32>{0, 1}));
   EXPECT_EQ(Read(Picture()), QByteArray("new content"));
   EXPECT_EQ(Read(Archive()), QByteArray("new content"));
+}
+
+TEST_F(CloudClientFaults, ATransportFailureLeavesAReasonAPersonUnderstands) {
+  TSilentServer silent;
+  ASSERT_GT(silent.Port(), 0);
+  httplib::Server failing;
+  const auto fail = [](const httplib::Request&, httplib::Response& res) {
+    res.status = 500;
+    res.set_content("internal error", "text/plain");
+  };
+  failing.Get(".*", fail);
+  failing.Post(".*", fail);
+  const int failingPort = failing.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { failing.listen_after_bind(); });
+  struct TServerGone {
+    httplib::Server& Server;
+    std::thread& Thread;
+    ~TServerGone() {
+      Server.stop();
+      Thread.join();
+    }
+  } serverGone{failing, serving};
+
+  QTemporaryDir folder;
+  const QString archive = folder.filePath(QStringLiteral("5.zip"));
+  Write(archive, "archive");
+  struct TServer {
+    const char* Name;
+    int Port;
+    QString Shown;  // the last error's display text
+  };
+  const TServer servers[] = {
+      {"nothing listens", UnusedLoopbackPort(), QStringLiteral("错误：无法连接到服务器(-7)")},
+      {"connected, never answers", silent.Port(), QStringLiteral("错误：服务器没有响应(-28)")},
+      {"status 500", failingPort, QStringLiteral("错误：服务器返回 HTTP 500(500)")},
+  };
+  struct TOperation {
+    const char* Name;
+    std::function<bool(TSketraCloud&)> Run;
+  };
+  const TOperation operations[] = {
+      {"rename",
+       [](TSketraCloud& c) { return c.UpdatePaperProperty(5, QStringLiteral("x"), QStringLiteral("1")); }},
+      {"delete", [](TSketraCloud& c) { return c.DeletePaperLayer(1, 5); }},
+      {"create",
+       [](TSketraCloud& c) {
+         TSketraConfigItem item;
+         return c.CreateNewPaperLayer(1, QString(), QStringLiteral("1"), &item);
+       }},
+      {"upload", [&](TSketraCloud& c) { return c.UploadPaperConfig(1, 5, archive, false); }},
+  };
+  for (const TServer& server : servers) {
+    SCOPED_TRACE(server.Name);
+    auto cloud = std::make_unique<TSketraCloud>();
+    cloud->SetBaseURL(QStringLiteral("http://127.0.0.1:%1").arg(server.Port));
+    cloud->SetUser(1, QStringLiteral("a"), QStringLiteral("token"));
+    cloud->SetTimeOut(2000, 1000);
+    for (const TOperation& operation : operations) {
+      SCOPED_TRACE(operation.Name);
+      cloud->ClearLastError();
+      EXPECT_FALSE(operation.Run(*cloud));
+      EXPECT_EQ(cloud->LastError()->GetShowErrorMsg(), server.Shown);
+    }
+  }
+  EXPECT_TRUE(QFile::exists(archive)) << "an upload that never reached the service keeps its archive";
 }
 
 }  // namespace

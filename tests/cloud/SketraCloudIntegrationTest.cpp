@@ -259,7 +259,7 @@ TEST_F(SketraCloudIntegration, NothingListeningGives7001AndTheTransportCode) {
   EXPECT_FALSE(cloud_->UpdatePaperProperty(1, QStringLiteral("x"), QStringLiteral("1")));
   const qint32 code = cloud_->LastError()->ErrorID();
   EXPECT_NE(code, 0);
-  EXPECT_TRUE(cloud_->LastError()->ErrMsg().isEmpty());
+  EXPECT_EQ(cloud_->LastError()->ErrMsg(), QStringLiteral("无法连接到服务器"));
 
   DownloadSheet(5);
   EXPECT_EQ(events_.SheetFinish, (QList<QPair<qint32, qint32>>{{code, 5}}));

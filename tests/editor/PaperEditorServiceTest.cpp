@@ -645,21 +645,22 @@ TEST_F(PaperEditorServiceTest, NameGivenBeforeTheFirstSaveReachesTheService) {
   EXPECT_EQ(Sheet(id)->Config()->PaperName(), QStringLiteral("给排水"));
 }
 
-TEST_F(PaperEditorServiceTest, DeleteReachesTheServiceUnlessItRefuses) {
-  // Bob may not delete Alice's sheet: the Delete key asks all the same, and the service says no.
+TEST_F(PaperEditorServiceTest, DeleteReachesTheServiceForTheCreatorAndTheManagerOnly) {
+  // Bob may not delete Alice's sheet: the Delete key tells him so instead of asking.
   Open(kBob, FService.BobToken);
   FEditor->ShowPaperList(true);
   FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
   const QString alicesName = Sheet(TCloudServiceProcess::kAliceSheet)->Config()->PaperName();
   QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-  TModalLog seen =
-      DriveModals({PressYes(), PressOk()}, [&] { QApplication::sendEvent(FEditor->PaperListBox(), &del); });
-  EXPECT_EQ(seen, (TModalLog{QStringLiteral("box:是否删除硫酸纸 %1？").arg(alicesName),
-                             QStringLiteral("box:删除硫酸纸失败")}));
+  TModalLog seen = DriveModals({PressOk()}, [&] { QApplication::sendEvent(FEditor->PaperListBox(), &del); });
+  EXPECT_EQ(
+      seen,
+      TModalLog{
+          QStringLiteral("box:您无权删除硫酸纸 %1，只有它的创建者和云组组长可以删除。").arg(alicesName)});
   EXPECT_NE(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
   EXPECT_EQ(FEditor->PaperListBox()->DataCount(), 2);
 
-  // Alice deletes her own.
+  // Alice deletes her own, and as the group's manager Bob's with the Delete key.
   FEditor.reset();
   Open(kAlice, FService.AliceToken);
   FEditor->ShowPaperList(true);
@@ -668,11 +669,61 @@ TEST_F(PaperEditorServiceTest, DeleteReachesTheServiceUnlessItRefuses) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
   EXPECT_EQ(FEditor->PaperListBox()->DataCount(), 1);
+  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+  const QString bobsName = Sheet(TCloudServiceProcess::kBobSheet)->Config()->PaperName();
+  seen = DriveModals({PressYes()}, [&] { QApplication::sendEvent(FEditor->PaperListBox(), &del); });
+  EXPECT_EQ(seen, TModalLog{QStringLiteral("box:是否删除硫酸纸 %1？").arg(bobsName)});
+  EXPECT_EQ(Sheet(TCloudServiceProcess::kBobSheet), nullptr);
 
   FEditor.reset();
   Open(kAlice, FService.AliceToken);
-  EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet), nullptr) << "the service has it no more";
-  EXPECT_NE(Sheet(TCloudServiceProcess::kBobSheet), nullptr);
+  EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 0) << "the service has them no more";
+}
+
+TEST_F(PaperEditorServiceTest, FailedCloudCommandsSayWhyTheyFailed) {
+  Open(kAlice, FService.AliceToken);
+  FEditor->ShowPaperList(true);
+  TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(sheet, nullptr);
+  Draw(sheet, TFloatRect{10, 10, 60, 60});
+  FService.Stop();
+  // The last box each command shows, up to its first line (the save names the archive it kept below).
+  const auto failureOf = [](const TModalLog& ASeen) {
+    return ASeen.empty() ? QString() : ASeen.back().section(QLatin1Char('\n'), 0, 0);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<QString()> Run;
+    QString Shown;
+  };
+  const QString why = QStringLiteral("错误：无法连接到服务器(-7)");
+  const TCase cases[] = {
+      {"save",
+       [&] {
+         const auto shown = Answering(DR_OK, [&] { FEditor->SaveAll(); });
+         return shown.empty() ? QString()
+                              : QStringLiteral("box:") + shown.back().Text.section(QLatin1Char('\n'), 0, 0);
+       },
+       QStringLiteral("保存硫酸纸失败,") + why},
+      {"rename",
+       [&] {
+         return failureOf(DriveModals({TypeText(QStringLiteral("二层改造")), PressOk()},
+                                      [&] { FEditor->nRenamePaperClick(); }));
+       },
+       QStringLiteral("重命名失败，") + why},
+      {"delete",
+       [&] {
+         return failureOf(DriveModals({PressYes(), PressOk()}, [&] { FEditor->nDeletePaperClick(); }));
+       },
+       QStringLiteral("删除硫酸纸失败，") + why},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+    EXPECT_EQ(c.Run(), QStringLiteral("box:") + c.Shown);
+  }
+  EXPECT_NE(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
+  EXPECT_TRUE(sheet->Modified());
 }
 
 TEST_F(PaperEditorServiceTest, UpdateFetchesTheSelectedSheetAgain) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/audio/AudioDevices.h"
+#include "platform/core/UiThread.h"
 
 TACMWaveIn::TACMWaveIn(QObject* AOwner) : QObject(AOwner) {
   SetBufferSize(320);
@@ -19,6 +20,7 @@ void TACMWaveIn::SetBufferSize(quint32 AValue) {
 }
 
 void TACMWaveIn::Open(const TWaveFormat* AFormat, int ADeviceID) {
+  sketra::AssertUiThread("TACMWaveIn::Open");
   if (FWaveIn != nullptr || AFormat == nullptr || FBufferSize == 0) return;
   FRetired.reset();
   const std::optional<QAudioDevice> device = sketra::audio::WaveInDevice(ADeviceID);
@@ -52,6 +54,7 @@ void TACMWaveIn::ReadAvailable() {
 }
 
 void TACMWaveIn::Close() {
+  sketra::AssertUiThread("TACMWaveIn::Close");
   if (FWaveIn == nullptr) return;
   FClosed = true;
   if (FDevice != nullptr) disconnect(FDevice, nullptr, this, nullptr);

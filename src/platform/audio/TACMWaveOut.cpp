@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/audio/AudioDevices.h"
+#include "platform/core/UiThread.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ TACMWaveOut::~TACMWaveOut() {
 }
 
 void TACMWaveOut::Open(const TWaveFormat* AFormat) {
+  sketra::AssertUiThread("TACMWaveOut::Open");
   if (FWaveOut != nullptr || AFormat == nullptr) return;
   FRetired.reset();
   const QAudioFormat format = sketra::audio::ToAudioFormat(*AFormat);
@@ -48,6 +50,7 @@ void TACMWaveOut::Open(const TWaveFormat* AFormat) {
 }
 
 void TACMWaveOut::PlayBack(const char* AData, qint64 ASize) {
+  sketra::AssertUiThread("TACMWaveOut::PlayBack");
   if (FWaveOut == nullptr || FClosed || AData == nullptr || ASize <= 0) return;
   FUnwritten.append(AData, static_cast<qsizetype>(ASize));
   FQueued += ASize;
@@ -95,6 +98,7 @@ void TACMWaveOut::Pump() {
 }
 
 void TACMWaveOut::Close() {
+  sketra::AssertUiThread("TACMWaveOut::Close");
   FTimer.stop();
   if (FWaveOut == nullptr) return;
   FClosed = true;

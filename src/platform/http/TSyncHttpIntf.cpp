@@ -103,6 +103,40 @@ int Progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_
   return 0;
 }
 
+// What a transport error means to the user. A time-out before the connection stood is a server that
+// cannot be reached; after it, one that does not answer.
+THttpFailure FailureOf(CURLcode code, bool connected) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return THttpFailure::CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return connected ? THttpFailure::NoAnswer : THttpFailure::CannotConnect;
+    case CURLE_GOT_NOTHING:
+      return THttpFailure::NoAnswer;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return THttpFailure::ConnectionLost;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+      return THttpFailure::Secure;
+    case CURLE_WRITE_ERROR:
+      return THttpFailure::LocalFile;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return THttpFailure::Ended;
+    default:
+      return THttpFailure::Other;
+  }
+}
+
 bool SchemeAllowed(const QString& url) {
   const QString scheme = QUrl(url).scheme().toLower();
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -249,12 +283,14 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
   if (!SchemeAllowed(ARequest.URL)) {
     result.ResponseCode = kUnsupportedScheme;
     result.Error = QStringLiteral("only http and https addresses are accepted");
+    result.Failure = THttpFailure::Address;
     return result;
   }
   TCurlEasy easy;
   if (easy.get() == nullptr) {
     result.ResponseCode = -CURLE_FAILED_INIT;
     result.Error = QStringLiteral("the HTTP client could not be created");
+    result.Failure = THttpFailure::Other;
     return result;
   }
   CURL* h = easy.get();
@@ -322,6 +358,7 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
     if (!file->open(QIODevice::WriteOnly)) {
       result.ResponseCode = -CURLE_WRITE_ERROR;
       result.Error = QStringLiteral("the download file cannot be written: %1").arg(file->errorString());
+      result.Failure = THttpFailure::LocalFile;
       return result;
     }
     t.File = file.get();
@@ -340,9 +377,13 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
     if (code == CURLE_ABORTED_BY_CALLBACK) {
       result.ResponseCode = kAborted;
       result.Error = QStringLiteral("the connection was ended");
+      result.Failure = THttpFailure::Ended;
     } else {
       result.ResponseCode = status > 0 ? static_cast<int>(status) : -static_cast<int>(code);
       result.Error = QString::fromUtf8(curl_easy_strerror(code));
+      curl_off_t connectedAfter = 0;
+      curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+      result.Failure = status >= 400 ? THttpFailure::Status : FailureOf(code, connectedAfter > 0);
     }
     if (file) file->cancelWriting();
     return result;
@@ -350,6 +391,7 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
   result.ResponseCode = static_cast<int>(status);
   if (status >= 400) {
     result.Error = QStringLiteral("the server answered with status %1").arg(status);
+    result.Failure = THttpFailure::Status;
     result.Body = std::move(t.Body);
     if (file) file->cancelWriting();
     return result;
@@ -357,6 +399,7 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
   if (file) {
     if (!file->commit()) {
       result.Error = QStringLiteral("the download file cannot be written: %1").arg(file->errorString());
+      result.Failure = THttpFailure::LocalFile;
       return result;
     }
     ReportPercent(&t, 100);

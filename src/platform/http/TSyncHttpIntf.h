@@ -8,6 +8,20 @@
 #include <functional>
 #include <mutex>
 
+// What went wrong in an exchange, in the terms a person is told.
+enum class THttpFailure {
+  None,            // it worked, or the caller judges the status itself
+  Address,         // not an http or https address
+  CannotConnect,   // the server's name was not found, nobody listens there, or no connection in time
+  NoAnswer,        // connected, but the server sent nothing in time, or closed without an answer
+  ConnectionLost,  // the connection broke while the request or the answer was under way
+  Status,          // the server answered with an error status (400 and above)
+  Secure,          // the secure connection could not be set up or its peer not verified
+  Ended,           // the exchange was ended here (Disconnect)
+  LocalFile,       // the download could not be written here
+  Other,
+};
+
 // What one exchange gave: the result every caller of the transport should look at. The Boolean
 // operations below are built on it.
 struct THttpResult {
@@ -15,6 +29,7 @@ struct THttpResult {
   int ResponseCode = 0;  // the HTTP status; without one, the negative transport error number
   QByteArray Body;       // the response body (empty for downloads into a file)
   QString Error;         // why it failed; never holds the address or the parameters (they carry the token)
+  THttpFailure Failure = THttpFailure::None;
 };
 
 enum class THttpVerb { Get, Post, Put };

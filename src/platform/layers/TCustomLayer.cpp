@@ -1,5 +1,6 @@
 #include "platform/layers/TCustomLayer.h"
 
+#include "platform/core/UiThread.h"
 #include "platform/layers/TLayerCollection.h"
 
 TCustomLayer::TCustomLayer(TLayerCollection* ALayerCollection) {
@@ -54,6 +55,9 @@ bool TCustomLayer::SolidFill(QRect&, TColor32&) const {
 }
 
 void TCustomLayer::Changed() {
+  // A collection with listeners is shown by a view: its repaint bookkeeping is the UI thread's.
+  if (FLayerCollection && (FLayerCollection->OnLayerChange || FLayerCollection->OnChange))
+    sketra::AssertUiThread("a repaint request of a shown layer");
   if (FLayerCollection && FLayerCollection->OnLayerChange) FLayerCollection->OnLayerChange(this);
   if (FLayerCollection && FLayerCollection->OnChange) FLayerCollection->OnChange();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/UiThread.h"
 #include "platform/layers/TCustomLayer.h"
 
 TLayerCollection::~TLayerCollection() {
@@ -22,7 +23,10 @@ void TLayerCollection::Insert(TCustomLayer* ALayer) {
 
 void TLayerCollection::Remove(TCustomLayer* ALayer) {
   std::erase(FItems, ALayer);
-  if (OnLayerRemove) OnLayerRemove(ALayer);
+  if (OnLayerRemove) {
+    sketra::AssertUiThread("the removal of a shown layer");
+    OnLayerRemove(ALayer);
+  }
   if (FMouseListener == ALayer) {
     FMouseListener = nullptr;
     FButtonsDown = 0;
@@ -77,7 +81,7 @@ void TLayerCollection::Paint(TBitmap32& ABuffer) const {
 
 TCustomLayer* TLayerCollection::FindLayerAtPos(int X, int Y) const {
   for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
-    if ((*it)->Visible() && (*it)->HitTest(X, Y)) return *it;
+    if ((*it)->Visible() && (*it)->HitTest(X, Y) && (!TakesMouse || TakesMouse(*it))) return *it;
   }
   return nullptr;
 }

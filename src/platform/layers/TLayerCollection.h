@@ -47,6 +47,9 @@ class TLayerCollection {
 
   // The topmost visible layer that takes the point, or none.
   TCustomLayer* FindLayerAtPos(int X, int Y) const;
+  // Asked of a layer that takes a point: false keeps the mouse from it, as if it took no point
+  // (none set: every layer may take the mouse).
+  std::function<bool(const TCustomLayer* ALayer)> TakesMouse;
   // A press captures the layer it reaches: moves and the release go to it until the release. Moves of
   // a press that reached no layer go to none (unless a listener is handed the mouse).
   TCustomLayer* MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);

@@ -30,6 +30,13 @@ class TTileEntry : public TZipArchive::TEntryProducer {
   sketra::bmp::TBmp32Writer FWriter;
 };
 
+// A picture's name in the archive: the MD5 of its content and the file's own extension.
+QString StoredPictureName(const QByteArray& ABytes, const QString& APath) {
+  const QString suffix = QFileInfo(APath).suffix();
+  return QString::fromLatin1(QCryptographicHash::hash(ABytes, QCryptographicHash::Md5).toHex()) +
+         (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
 }  // namespace
 
 bool TSheetArchiveWriter::Open(const QString& AArchiveName) {
@@ -59,10 +66,7 @@ std::optional<QString> TSheetArchiveWriter::AddPicture(const QString& AFileName,
   if (!path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
     const QByteArray bytes = file.readAll();
     file.close();
-    const QString suffix = QFileInfo(path).suffix();
-    const QString storedName =
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) +
-        (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    const QString storedName = StoredPictureName(bytes, path);
     const QString storedPath = FFolder + storedName;
     if (ACopiedTo != nullptr && storedPath.compare(path, Qt::CaseInsensitive) != 0) {
       if (!WriteFileAtomically(storedPath, bytes))
@@ -78,6 +82,23 @@ std::optional<QString> TSheetArchiveWriter::AddPicture(const QString& AFileName,
   // Saved without its picture; the JSON keeps the name it had, reduced to a bare name.
   if (!AFileName.isEmpty()) return QFileInfo(AFileName).fileName();
   return std::nullopt;
+}
+
+std::optional<QString> TSheetArchiveWriter::SettlePicture(const QString& AFolder, const QString& AFileName) {
+  QString path = AFileName;
+  if (path.isEmpty()) return std::nullopt;
+  if (!QFileInfo(path).isAbsolute()) path = AFolder + path;
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  file.close();
+  const QString storedPath = AFolder + StoredPictureName(bytes, path);
+  if (storedPath.compare(path, Qt::CaseInsensitive) == 0) return std::nullopt;
+  if (!WriteFileAtomically(storedPath, bytes)) {
+    qWarning().noquote() << "picture cannot be copied to" << storedPath;
+    return std::nullopt;
+  }
+  return storedPath;
 }
 
 QString TSheetArchiveWriter::AddVoice(int AIndex, const std::function<bool(const QString& APath)>& ASaveTo) {

@@ -34,6 +34,11 @@ class TSheetArchiveWriter {
   // AFileName is empty). ACopiedTo receives the path of the copy made in the folder under the stored
   // name, or stays empty when no copy was made; with no ACopiedTo no copy is made.
   std::optional<QString> AddPicture(const QString& AFileName, QString* ACopiedTo);
+  // What AddPicture does to the folder, before a save: stores the picture file in AFolder (ending with
+  // a separator) under the name the archive gives it, a relative name being taken in AFolder. The
+  // result is the path of the copy, or nothing when none was needed or the file cannot be read or
+  // copied (logged).
+  static std::optional<QString> SettlePicture(const QString& AFolder, const QString& AFileName);
   // The sound of the voice note at live index AIndex, which ASaveTo writes to the path it is given;
   // the result is the name to store in the item.
   QString AddVoice(int AIndex, const std::function<bool(const QString& APath)>& ASaveTo);

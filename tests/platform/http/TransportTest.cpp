@@ -9,6 +9,7 @@
 
 #include "platform/http/TSyncHttpIntf.h"
 #include "tests/common/FreePort.h"
+#include "tests/common/SilentServer.h"
 
 namespace {
 
@@ -79,6 +80,36 @@ TEST_F(TransportTest, FailuresGiveTheirCode) {
   EXPECT_LT(r.ResponseCode, 0);
   EXPECT_NE(r.ResponseCode, 0);
   EXPECT_FALSE(r.Error.contains(QStringLiteral("127.0.0.1")));
+}
+
+TEST_F(TransportTest, AFailureSaysWhatKindItIs) {
+  TSilentServer silent;
+  ASSERT_GT(silent.Port(), 0);
+  struct TCase {
+    const char* Name;
+    QString URL;
+    THttpFailure Failure;
+    int Code;
+  };
+  const TCase cases[] = {
+      {"nothing listens", QStringLiteral("http://127.0.0.1:%1/x").arg(UnusedLoopbackPort()),
+       THttpFailure::CannotConnect, -7},
+      {"connected, never answers", QStringLiteral("http://127.0.0.1:%1/x").arg(silent.Port()),
+       THttpFailure::NoAnswer, -28},
+      {"error status", base_ + QStringLiteral("/missing"), THttpFailure::Status, 404},
+      {"not http", QStringLiteral("file:///etc/passwd"), THttpFailure::Address,
+       TSyncHttpIntf::kUnsupportedScheme},
+      {"answered", base_ + QStringLiteral("/hello"), THttpFailure::None, 200},
+  };
+  TSyncHttpIntf http;
+  http.SetTimeOut(2000, 1000);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const THttpResult r = http.Send({THttpVerb::Get, c.URL, {}, {}, {}, false, {}});
+    EXPECT_EQ(r.Failure, c.Failure);
+    EXPECT_EQ(r.ResponseCode, c.Code);
+    EXPECT_EQ(r.Ok, c.Failure == THttpFailure::None);
+  }
 }
 
 TEST_F(TransportTest, OnlyHttpAndHttpsAlsoOnRedirects) {
