@@ -60,8 +60,15 @@ T2DDrawPanel::T2DDrawPanel() {
   // A layer under the current sheet's wash that changes spoils the cached part under it.
   // A layer that changes spoils the view where it was and where it is; the compositor works out which
   // of its caches that touches when it paints.
-  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) { FCompositor.LayerChanged(ALayer); };
-  FLayers.OnLayerRemove = [this](TCustomLayer* ALayer) { FCompositor.LayerRemoved(ALayer); };
+  FLayers.OnLayerChange = [this](TCustomLayer* ALayer) {
+    FCompositor.LayerChanged(ALayer);
+    // A note that stopped or a picture back at its size: its button hint may be gone with the cause.
+    if (FHintItem != nullptr && ALayer == FHintItem) RefreshClickHint();
+  };
+  FLayers.OnLayerRemove = [this](TCustomLayer* ALayer) {
+    FCompositor.LayerRemoved(ALayer);
+    if (FHintItem != nullptr && ALayer == FHintItem) HideHint();
+  };
   FLayers.OnChange = [this] { RequestRepaint(); };
   // The frame hands a press on another user's sheet to the view's own handling; a press that came
   // through MouseDown reaches that handling right after the layers anyway.
@@ -83,6 +90,8 @@ T2DDrawPanel::T2DDrawPanel() {
 }
 
 T2DDrawPanel::~T2DDrawPanel() {
+  // The box may outlive the panel.
+  if (FEditor != nullptr) FEditor->OnTextChanged = nullptr;
   FLayers.TakesMouse = nullptr;
   FLayers.OnChange = nullptr;
   FLayers.OnLayerChange = nullptr;
@@ -98,6 +107,8 @@ T2DDrawPanel::~T2DDrawPanel() {
 
 void T2DDrawPanel::UpdateViewport() {
   FLayers.SetMapping(FGeometry.Mapping());
+  // An open editor box stays over its note through zoom and scroll.
+  if (FEditor != nullptr && FEditor->OwnerItem() != nullptr) FEditor->OwnerItem()->PlaceEditor();
 }
 
 void T2DDrawPanel::SetViewSize(int AWidth, int AHeight) {
@@ -392,15 +403,38 @@ T2DDrawObjectItem* T2DDrawPanel::PasteControl(T2DControlStyte AControlStyte) {
   return Add2DControl(AControlStyte, 0, 0);
 }
 
+void T2DDrawPanel::SetEditor(TTextEditorIntf* AEditor) {
+  if (FEditor != nullptr) FEditor->OnTextChanged = nullptr;
+  FEditor = AEditor;
+  if (FEditor != nullptr) FEditor->OnTextChanged = [this] { CommitTextEditor(); };
+}
+
+void T2DDrawPanel::CommitTextEditor() {
+  if (FEditor == nullptr) return;
+  T2DTextItem* note = FEditor->OwnerItem();
+  if (note == nullptr) return;
+  const QString text = FEditor->Text();
+  if (text == note->Text()) return;
+  TSketraLayer* sheet = SheetOf(note);
+  // Another user's note keeps its text (the box opens only on the user's own notes anyway).
+  if (sheet != nullptr && !sheet->CanEdit()) return;
+  note->SetText(text);
+  if (sheet == nullptr) return;
+  sheet->SetModified(true);
+  if (OnDrawObject) OnDrawObject(sheet);
+}
+
 void T2DDrawPanel::CloseTextEditor() {
-  if (FEditor != nullptr && FEditor->OwnerItem() != nullptr) {
-    T2DTextItem* item = FEditor->OwnerItem();
-    item->SetText(FEditor->Text());
-    item->SetIsEditMode(false);
-    FEditor->SetText(QString());
-    FEditor->Hide();
-    FEditor->SetOwnerItem(nullptr);
-  }
+  if (FEditor == nullptr || FEditor->OwnerItem() == nullptr) return;
+  CommitTextEditor();
+  // The buttons' refresh after the commit may have closed the box already.
+  T2DTextItem* note = FEditor->OwnerItem();
+  if (note == nullptr) return;
+  // Let go first: emptying the box must not reach the note as a change of its text.
+  FEditor->SetOwnerItem(nullptr);
+  note->SetIsEditMode(false);
+  FEditor->SetText(QString());
+  FEditor->Hide();
 }
 
 void T2DDrawPanel::AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const {
@@ -461,6 +495,7 @@ bool T2DDrawPanel::DoObjectPopup(T2DDrawObjectItem*) {
     FLayers.ReleaseMouseCapture();
     return false;
   }
+  FItemMenuOpened = true;
   return true;
 }
 
@@ -484,6 +519,8 @@ void T2DDrawPanel::AttachToFrame(T2DDrawObjectItem* AItem) {
 }
 
 void T2DDrawPanel::DetachFrame() {
+  // A button hint belongs to the framed item.
+  if (FHintItem != nullptr) HideHint();
   FRBLayer->SetChildLayer(nullptr);
   FRBLayer->OnMouseMove = nullptr;
   FRBLayer->OnMouseDown = nullptr;
@@ -508,9 +545,26 @@ void T2DDrawPanel::SetCursor(int ACursor) {
 }
 
 void T2DDrawPanel::ShowHint(const QString& AText) {
+  FHintItem = nullptr;
   if (AText == FHint) return;
   FHint = AText;
   if (OnHint) OnHint(AText);
+}
+
+void T2DDrawPanel::ShowClickHint(T2DDrawObjectItem* AItem, int X, int Y, const QString& AText) {
+  ShowHint(AText);
+  FHintItem = AText.isEmpty() ? nullptr : AItem;
+  FHintPoint = QPoint(X, Y);
+}
+
+void T2DDrawPanel::RefreshClickHint() {
+  T2DDrawObjectItem* item = FHintItem;
+  QString text;
+  if (item->Visible() && FRBLayer->Visible() && FRBLayer->ChildLayer() == item &&
+      item->CanClickEvent(FHintPoint.x(), FHintPoint.y(), text))
+    ShowClickHint(item, FHintPoint.x(), FHintPoint.y(), text);
+  else
+    HideHint();
 }
 
 void T2DDrawPanel::DoViewMouseEnter() {
@@ -646,9 +700,11 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
       const auto y = static_cast<TFloat>(p.y());
       item->SetLocation(TFloatRect{x, y, x + 180, y + 80});
       item->SetPenColor(PenColorToColorText(sheet->PenStyte()->PenColor()));
-      if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
-        text->SetEditor(FEditor);
-        sketra::sheets::DressTextItem(*text);
+      // With its collapse button from the start, as when it is loaded.
+      try {
+        sheet->DressItem(item);
+      } catch (const std::exception& e) {
+        qWarning().noquote() << e.what();
       }
       break;
     }

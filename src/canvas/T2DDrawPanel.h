@@ -110,7 +110,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   bool Inited() const override { return FInited; }
   void SetInited(bool AValue = true) { FInited = AValue; }
   TTextEditorIntf* Editor() const override { return FEditor; }
-  void SetEditor(TTextEditorIntf* AEditor) { FEditor = AEditor; }
+  // The editor box lent to the notes; what is typed into it goes into its note as it is typed.
+  void SetEditor(TTextEditorIntf* AEditor);
   // Who is signed in and where saved sheets go; not owned, may be null (nobody signed in).
   TSheetCloudIntf* Cloud() const override { return FCloud; }
   void SetCloud(TSheetCloudIntf* ACloud) { FCloud = ACloud; }
@@ -137,6 +138,12 @@ class T2DDrawPanel : public TSheetHostIntf {
 
   // Selection and frame operations.
   void ClearSelection();
+  // The text of the open editor box into its note, the box staying open; the note's own sheet becomes
+  // modified when the text changed and the user may edit it. Runs on every change of the box's text,
+  // so whatever reads the sheets finds what was typed.
+  void CommitTextEditor();
+  // The note being edited takes the box's text and leaves edit mode; the box empties and hides.
+  void CloseTextEditor();
   // Moves the rectangle by the offset, restarting at the visible left or top edge when the moved
   // rectangle would pass the visible part of the view; then advances the offset by 30 each way.
   void AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const;
@@ -179,6 +186,9 @@ class T2DDrawPanel : public TSheetHostIntf {
   const QString& Hint() const { return FHint; }
   void ShowHint(const QString& AText);
   void HideHint() { ShowHint(QString()); }
+  // The hint of a button of the framed item under a view point (play, stop, restore size): it follows
+  // the item's state while the pointer stays, and goes when the button is no longer there.
+  void ShowClickHint(T2DDrawObjectItem* AItem, int X, int Y, const QString& AText);
   std::function<void(const QString& AText)> OnHint;
   // The tool's cursor as on entering the view.
   void DoViewMouseEnter();
@@ -331,8 +341,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   QPoint PicturePoint(int X, int Y) const;
   void ApplyAffineTransformations();
   T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
-  // Writes the open text editor box back into its item and closes it.
-  void CloseTextEditor();
+  // The item whose button hint shows changed: the hint is asked of it again where it was given.
+  void RefreshClickHint();
 
   // First: the sheets and items that reach it go before it.
   T2DDrawContext FDrawContext;
@@ -359,8 +369,13 @@ class T2DDrawPanel : public TSheetHostIntf {
   QString FDropedFile;
   bool FVKSPACEDown = false;
   bool FToolPopupOpen = false;
+  // The press being released opened an item's own menu: the tool's window stays shut.
+  bool FItemMenuOpened = false;
   int FCursor = 0;
   QString FHint;
+  // The item and view point of a button hint; none for other hints.
+  T2DDrawObjectItem* FHintItem = nullptr;
+  QPoint FHintPoint;
   qint32 FWaveInDeviceID = 0;
   quint32 FLastTick = 0;
   bool FIsDrawLineMode = false;

@@ -2,6 +2,7 @@
 // turned into the current tool's strokes, shapes and drags.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/TRubberbandLayerEx.h"
@@ -89,6 +90,7 @@ void T2DDrawPanel::StartItem(TSketraLayer* ASheet) {
 void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y, TCustomLayer* LayerHit) {
   FIsMouseMove = false;
   FIsMouseDown = true;
+  FItemMenuOpened = false;
   FMouseMoveX = X;
   FMouseMoveY = Y;
   if (Button == TMouseButton::mbLeft) {
@@ -173,6 +175,11 @@ void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
   TSketraLayer* sheet = FCurPaperLayer;
   if (sheet == nullptr || !sheet->CanEdit() || FVKSPACEDown) return;
   if (Button == TMouseButton::mbRight) {
+    // A right-click on an item opens that item's menu only.
+    if (std::exchange(FItemMenuOpened, false)) {
+      FLayers.ReleaseMouseCapture();
+      return;
+    }
     if (sheet->Visible()) {
       if (FDrawStyte == DS_Eraser) {
         FToolPopupOpen = true;

@@ -131,7 +131,7 @@ TRBDragState TRubberbandLayerEx::GetDragState(int X, int Y) {
   int x = X, y = Y;
   auto* affine = dynamic_cast<T2DAffineItem*>(child);
   if (child->CanClickEvent(X, Y, hint)) {
-    if (FDrawPanel != nullptr) FDrawPanel->ShowHint(hint);
+    if (FDrawPanel != nullptr) FDrawPanel->ShowClickHint(child, X, Y, hint);
     return dsNone;
   }
   if (affine != nullptr) {

@@ -52,8 +52,9 @@ void T2DTextItem::ReleaseEditor() {
   if (owner == nullptr || owner == this) return;
   owner->SetIsEditMode(false);
   owner->SetText(FEditor->Text());
-  FEditor->SetText(QString());
+  // Let go first: emptying the box must not reach the note as a change of its text.
   FEditor->SetOwnerItem(nullptr);
+  FEditor->SetText(QString());
   FEditor->Hide();
 }
 
@@ -66,6 +67,8 @@ void T2DTextItem::PlaceEditor() {
 
 void T2DTextItem::ShowEditor() {
   if (IsMinMode() || FEditor == nullptr || !CanEdit) return;
+  // A note still being edited takes its text and leaves edit mode first.
+  ReleaseEditor();
   SetIsEditMode(true);
   FEditor->SetOwnerItem(this);
   PlaceEditor();

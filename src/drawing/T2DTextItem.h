@@ -22,6 +22,8 @@ class T2DTextItem : public T2DShrinkItem {
   void ShowEditor();
   // Gives the editor back when another item owns it: that item takes the editor's text.
   void ReleaseEditor();
+  // Puts the editor over the note where the view shows it now.
+  void PlaceEditor();
 
   // Draws nothing here; the callouts draw their frame.
   virtual void DrawFrame(TBitmap32& ABuffer) const;
@@ -39,9 +41,6 @@ class T2DTextItem : public T2DShrinkItem {
   QString DisplayText() const;
   // Point size of plain text at a view zoom (12 at 100 %); 0 for zooms off the zoom table.
   static int FontSizeForZoom(double AZoom);
-
- protected:
-  void PlaceEditor();
 
  private:
   QString FText;

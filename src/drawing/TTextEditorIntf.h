@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class T2DTextItem;
 
@@ -22,4 +23,7 @@ class TTextEditorIntf {
   virtual void Hide() = 0;
   virtual void SetFocus() = 0;
   virtual void MoveCaretToEnd() = 0;
+
+  // Raised after every change of the text, typed or set; whoever lends the editor connects it.
+  std::function<void()> OnTextChanged;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDebug>
@@ -216,6 +217,13 @@ void TOstrelPaperEditor::FormCreate() {
   FStartButton->OnClick = [this](TStartButton* Sender) {
     const QPoint at = Sender->MenuPoint();
     FPpMenuSystem->Popup(at.x(), at.y());
+  };
+  // The click on the button made it the active window: once its menu is gone (Esc, a click
+  // elsewhere, an item) the editor takes the keyboard back, unless the user went to another program.
+  FPpMenuSystem->OnHide = [this](TXGPopupMenu*) {
+    if (FStartButton == nullptr || QApplication::activeWindow() != FStartButton) return;
+    activateWindow();
+    if (focusWidget() == nullptr) FPaintBox->setFocus(Qt::OtherFocusReason);
   };
 
   FTmrAttach.setSingleShot(true);

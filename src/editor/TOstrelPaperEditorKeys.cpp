@@ -127,7 +127,12 @@ bool TOstrelPaperEditor::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift, boo
 }
 
 void TOstrelPaperEditor::FormKeyUp(int AKey, Qt::KeyboardModifiers AShift) {
-  if (IsTextEditorFocused()) return;
+  if (IsTextEditorFocused()) {
+    // Saving is the one shortcut that works while typing: the note already holds the text.
+    if (AKey == 'S' && AShift.testFlag(Qt::ControlModifier) && !AShift.testFlag(Qt::AltModifier))
+      ExcuteQuickKey(AKey, AShift);
+    return;
+  }
   ExcuteQuickKey(AKey, AShift);
   FDrawPanel->SetVKSPACEDown(false);
   const T2DDrawStyte style = FDrawPanel->DrawStyte();

@@ -319,7 +319,11 @@ void TSketraLayer::CopyFromClipBoard() {
     qWarning() << "paste: item could not be filled:" << e.what();
   }
   item->UpdateorigValue();
-  if (auto* textItem = dynamic_cast<T2DTextItem*>(item)) textItem->SetEditor(FDrawPanel->Editor());
+  try {
+    DressItem(item);
+  } catch (const std::exception& e) {
+    qWarning() << "paste: item's icons could not be loaded:" << e.what();
+  }
   FDrawPanel->SheetItemPasted(*this, item, FObjectOffset);
   SetModified(true);
   NotifyUpdate();
@@ -702,6 +706,20 @@ void TSketraLayer::DressVoiceItem(T2DAudioItem* AItem) {
   AItem->OnDelete = [this](T2DDrawObjectItem*) { DeleteSelectObject(); };
 }
 
+void TSketraLayer::DressItem(T2DDrawObjectItem* AItem) {
+  if (auto* picture = dynamic_cast<T2DPictureItem*>(AItem)) {
+    sketra::sheets::DressPictureItem(*picture);
+    picture->UpdateState();
+  } else if (auto* voice = dynamic_cast<T2DAudioItem*>(AItem)) {
+    DressVoiceItem(voice);
+    voice->UpdateState();
+  } else if (auto* text = dynamic_cast<T2DTextItem*>(AItem)) {
+    text->SetEditor(FDrawPanel != nullptr ? FDrawPanel->Editor() : nullptr);
+    sketra::sheets::DressTextItem(*text);
+    text->UpdateState();
+  }
+}
+
 bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const QString& AEntry) {
   T2DDrawObjectItem* item = CreateDrawObject(AKind);
   if (item == nullptr) {
@@ -724,17 +742,7 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const 
     }
     item->UpdateorigValue();
     if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) affine->SetTransformation();
-    if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
-      sketra::sheets::DressPictureItem(*picture);
-      picture->UpdateState();
-    } else if (auto* voice = dynamic_cast<T2DAudioItem*>(item)) {
-      DressVoiceItem(voice);
-      voice->UpdateState();
-    } else if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
-      text->SetEditor(FDrawPanel != nullptr ? FDrawPanel->Editor() : nullptr);
-      sketra::sheets::DressTextItem(*text);
-      text->UpdateState();
-    }
+    DressItem(item);
   } catch (const std::exception& e) {
     Report(QStringLiteral("%1: %2").arg(AEntry, QString::fromUtf8(e.what())));
     FDrawObjectList.Remove(item);

@@ -104,6 +104,10 @@ class TSketraLayer : public T2DLayerBase {
   // Gives a voice note the skin's icons and button images, and its delete event this sheet's delete
   // command; the caller updates its state.
   void DressVoiceItem(T2DAudioItem* AItem);
+  // Gives a picture, note or voice note what it shows beside itself (the skin's icons and buttons, the
+  // editor box of notes) and loads the pictures of its state, so that an item made, pasted or loaded
+  // looks and answers alike. Other items are left as they are. Raises the icon loader's error.
+  void DressItem(T2DDrawObjectItem* AItem);
   // Takes an item made elsewhere (voice notes, tests) as the topmost live item, as CreateDrawObject
   // would have placed it.
   void AdoptDrawObject(std::unique_ptr<T2DDrawObjectItem> AItem);

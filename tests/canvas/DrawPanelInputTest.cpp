@@ -7,15 +7,25 @@
 
 #include "SheetTestSupport.h"
 #include "canvas/TRubberbandLayerEx.h"
+#include "canvas/TSheetItemMenu.h"
 #include "canvas/ViewCursors.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAudioItem.h"
 #include "drawing/T2DLineItem.h"
+#include "drawing/T2DPictureItem.h"
+#include "drawing/T2DTextItem.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {
+
+// Voice notes are driven here without sound devices: the engine finds none and stays closed.
+const bool kNoSoundServer = [] {
+  qputenv("PULSE_SERVER", "unix:/nonexistent/sketra-tests-have-no-sound-server");
+  return true;
+}();
 
 // The user's hand on the view: presses, moves and releases through the panel's entry points, with a
 // clock that advances 10 ms per move.
@@ -458,6 +468,152 @@ TEST_F(DrawPanelInputTest, PaintedViewShowsPictureWashInkItemsFrameAndProjectTex
     for (int x = 312; x < 336 && !changed; ++x) changed = view.Pixel(x, y) != plain;
   EXPECT_TRUE(changed);
   LineTileSize = 128;
+}
+
+TEST_F(DrawPanelInputTest, RightClickOnAShapeOpensItsMenuOnly) {
+  int menus = 0;
+  FPanel->OnShowItemMenu = [&](TSheetItemMenu*, int, int) { ++menus; };
+  struct TCase {
+    T2DDrawStyte Kind;
+    QPoint On;  // a point the drawn item takes the mouse at
+  };
+  const TCase cases[] = {
+      {DS_Rectangle, {51, 80}}, {DS_Ellipse, {51, 80}}, {DS_Straight, {100, 80}}, {DS_Arrow, {100, 80}}};
+  for (const TCase& c : cases) {
+    for (bool sameTool : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Kind << (sameTool ? " with its own tool" : " with the move tool"));
+      FPanel->SetDrawStyte(c.Kind);
+      Drag({{50, 40}, {80, 60}, {120, 100}, {150, 120}});
+      T2DDrawObjectItem* item = FSheet->DrawObjectList().Last();
+      ASSERT_EQ(item->DrawStyte, c.Kind);
+      if (sameTool) FPanel->SetDrawStyte(c.Kind);
+      menus = 0;
+      FPopups.clear();
+      Drag({c.On}, 0, TMouseButton::mbRight);
+      EXPECT_EQ(menus, 1);
+      EXPECT_TRUE(FPopups.empty()) << "the pen-style window opened too";
+      EXPECT_FALSE(FPanel->ToolPopupOpen());
+      FSheet->DeleteSelectObject();
+      while (FSheet->DrawObjectList().Count() > 0) {
+        FPanel->SetCurDrawObject(FSheet->DrawObjectList().Last());
+        FSheet->DeleteSelectObject();
+      }
+    }
+  }
+  // Beside every item the right button still asks for the pen style, and the menu stays shut.
+  menus = 0;
+  Drag({{250, 180}}, 0, TMouseButton::mbRight);
+  EXPECT_EQ(menus, 0);
+  ASSERT_EQ(FPopups.size(), 1u);
+  EXPECT_EQ(FPopups[0], TToolPopupKind::PenStyte);
+}
+
+TEST_F(DrawPanelInputTest, ANewItemHasTheButtonsOfAPastedAndOfALoadedOne) {
+  QImage image(60, 40, QImage::Format_ARGB32);
+  image.fill(0xFF3060A0u);
+  const QString pictureFile = FTemp.filePath(QStringLiteral("plan.png"));
+  ASSERT_TRUE(image.save(pictureFile, "PNG"));
+  struct TCase {
+    const char* Name;
+    std::function<T2DDrawObjectItem*()> Make;
+  };
+  const TCase cases[] = {
+      {"text", [&] { return FPanel->Add2DControl(CS_Text, 60, 50); }},
+      {"coloured text", [&] { return FPanel->Add2DControl(CS_ColorText, 60, 50); }},
+      {"rounded callout", [&] { return FPanel->Add2DControl(CS_TextRoundRect, 60, 50); }},
+      {"ellipse callout", [&] { return FPanel->Add2DControl(CS_TextEllipse, 60, 50); }},
+      {"picture",
+       [&]() -> T2DDrawObjectItem* {
+         FPanel->DropFiles({pictureFile});
+         return FPanel->CurDrawObject();
+       }},
+  };
+  auto icon = [](T2DDrawObjectItem* AItem) {
+    if (auto* picture = dynamic_cast<T2DPictureItem*>(AItem)) return picture->MinPicture().Image().size();
+    return static_cast<T2DShrinkItem*>(AItem)->MinPicture().Image().size();
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FPanel->SetCurPaperLayer(FSheet);
+    FPanel->SetDrawStyte(DS_Move);
+    T2DDrawObjectItem* made = c.Make();
+    ASSERT_NE(made, nullptr);
+    const QSize shown = icon(made);
+    EXPECT_FALSE(shown.isEmpty()) << "no collapse button";
+    // A copy pasted on the sheet, and the sheet saved and loaded into another.
+    FSheet->CopyToClipBoard();
+    FSheet->CopyFromClipBoard();
+    T2DDrawObjectItem* pasted = FSheet->DrawObjectList().Last();
+    ASSERT_NE(pasted, made);
+    EXPECT_EQ(icon(pasted), shown);
+    const QString archive = FTemp.filePath(QStringLiteral("made.zip"));
+    ASSERT_TRUE(FSheet->WriteArchive(archive));
+    TSketraLayer* loaded = NewSheet(12);
+    loaded->LoadArchive(archive, ProjectFolder());
+    ASSERT_EQ(loaded->DrawObjectList().Count(), 2);
+    EXPECT_EQ(icon(loaded->DrawObjectList()[0]), shown);
+
+    // The new item's collapse button works at once, through the frame.
+    FPanel->SetCurPaperLayer(FSheet);
+    FPanel->SetDrawStyte(DS_Move);
+    FPanel->SetCurDrawObject(made);
+    FPanel->AttachToFrame(made);
+    const TFloatRect r = made->ViewRect();
+    Drag({{RoundEven(r.Left - shown.width() / 2.0), RoundEven(r.Top)}});
+    EXPECT_TRUE(made->DrawStyte == DS_Picture ? static_cast<T2DPictureItem*>(made)->IsMinMode()
+                                              : static_cast<T2DShrinkItem*>(made)->IsMinMode());
+    FPanel->Remove2DLayer(loaded);
+    while (FSheet->DrawObjectList().Count() > 0) {
+      FPanel->SetCurDrawObject(FSheet->DrawObjectList().Last());
+      FSheet->DeleteSelectObject();
+    }
+  }
+}
+
+TEST_F(DrawPanelInputTest, AButtonsHintGoesWithItsCause) {
+  FPanel->SetDrawStyte(DS_Move);
+  auto* voice = static_cast<T2DAudioItem*>(FSheet->CreateDrawObject(DS_Audio));
+  FSheet->DressVoiceItem(voice);
+  voice->UpdateState();
+  voice->SetLocation({40, 40, 40, 40});
+  const TRect b = voice->ButtonRect();
+  const QPoint button((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+  // A click on the button frames the empty note and starts a recording; the pointer stays on it.
+  Drag({button});
+  ASSERT_TRUE(voice->Start());
+  EXPECT_EQ(FPanel->Hint(), QStringLiteral("停止"));
+  // The recording ends by itself at its limit: "停止" goes, the note now plays.
+  const std::vector<qint16> block(160, 1000);
+  for (int i = 0; i < 4000 && voice->Start(); ++i)
+    voice->DoSendVoice(nullptr, reinterpret_cast<const char*>(block.data()), 320);
+  ASSERT_FALSE(voice->Start());
+  EXPECT_EQ(FPanel->Hint(), QStringLiteral("播放"));
+  // Played and stopped with clicks: the hint tells what the next click does.
+  Drag({button});
+  ASSERT_TRUE(voice->Start());
+  EXPECT_EQ(FPanel->Hint(), QStringLiteral("停止"));
+  Drag({button});
+  ASSERT_FALSE(voice->Start());
+  EXPECT_EQ(FPanel->Hint(), QStringLiteral("播放"));
+  // Off the button the hint goes as before.
+  FPanel->MouseMove(0, 250, 180);
+  EXPECT_EQ(FPanel->Hint(), QString());
+
+  // A picture's "还原尺寸" goes once the size is back: the button is elsewhere then.
+  QImage image(60, 40, QImage::Format_ARGB32);
+  image.fill(0xFF3060A0u);
+  const QString file = FTemp.filePath(QStringLiteral("plan.png"));
+  ASSERT_TRUE(image.save(file, "PNG"));
+  FPanel->DropFiles({file});
+  auto* picture = dynamic_cast<T2DPictureItem*>(FPanel->CurDrawObject());
+  ASSERT_NE(picture, nullptr);
+  picture->SetLocation({100, 60, 220, 150});
+  FPanel->UpdateSelectionFrame();
+  const TFloatRect r = picture->ViewRect();
+  const QPoint restore(RoundEven(r.Left), RoundEven(r.Bottom) - 1);
+  Drag({restore});
+  EXPECT_EQ(picture->Location(), (TFloatRect{100, 60, 160, 100}));
+  EXPECT_EQ(FPanel->Hint(), QString());
 }
 
 }  // namespace

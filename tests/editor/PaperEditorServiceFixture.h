@@ -22,11 +22,14 @@
 #include <vector>
 
 #include "canvas/T2DDrawPanel.h"
+#include "canvas/view/TPaintBox32Ex.h"
+#include "canvas/view/TViewTextEditor.h"
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DDrawObjectItem.h"
+#include "drawing/T2DTextItem.h"
 #include "editor/TFrmSaveDlg.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"

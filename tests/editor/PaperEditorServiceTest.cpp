@@ -311,6 +311,47 @@ TEST_F(PaperEditorServiceTest, SaveCreatesANewSheetOnTheServiceAndUploadsIt) {
   EXPECT_FALSE(back->Modified());
 }
 
+TEST_F(PaperEditorServiceTest, CtrlSWhileTypingIntoANoteUploadsTheTypedText) {
+  Open(kAlice, FService.AliceToken);
+  TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(sheet, nullptr);
+  FEditor->SelectPaperLayer(sheet, true);
+  auto* note = dynamic_cast<T2DTextItem*>(FEditor->DrawPanel()->Add2DControl(CS_ColorText, 120, 100));
+  ASSERT_NE(note, nullptr);
+  bool saved = false;
+  ASSERT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  ASSERT_TRUE(saved);
+  ASSERT_FALSE(sheet->Modified());
+
+  // A double click on the note, a few keys, Ctrl+S: nothing clicked in between.
+  const TFloatRect r = note->ViewRect();
+  QTest::mouseDClick(FEditor->PaintBox(), Qt::LeftButton, {},
+                     QPoint(RoundEven((r.Left + r.Right) / 2), RoundEven((r.Top + r.Bottom) / 2)));
+  ASSERT_TRUE(FEditor->IsTextEditorFocused());
+  for (Qt::Key key : {Qt::Key_P, Qt::Key_I, Qt::Key_P, Qt::Key_E})
+    QTest::keyClick(FEditor->windowHandle(), key);
+  EXPECT_TRUE(Answering(DR_OK, [&] {
+                QTest::keyClick(FEditor->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+              }).empty());
+  EXPECT_FALSE(sheet->Modified()) << "saved";
+  EXPECT_TRUE(FEditor->IsTextEditorFocused()) << "the user goes on typing";
+  EXPECT_EQ(FEditor->PaintBox()->Editor()->toPlainText(), QStringLiteral("pipe")) << "Ctrl+S typed nothing";
+  // Nothing left to ask about.
+  EXPECT_TRUE(Answering(DR_No, [&] { FEditor->close(); }).empty());
+  EXPECT_FALSE(FEditor->isVisible());
+
+  // What the service holds, as the next start shows it.
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(sheet, nullptr);
+  QStringList texts;
+  for (int i = 0; i < sheet->DrawObjectList().Count(); ++i)
+    if (const auto* text = dynamic_cast<const T2DTextItem*>(sheet->DrawObjectList()[i]))
+      texts << text->Text();
+  EXPECT_EQ(texts, QStringList{QStringLiteral("pipe")});
+}
+
 TEST_F(PaperEditorServiceTest, SaveWithNothingModifiedReportsNothing) {
   Open(kAlice, FService.AliceToken);
   bool saved = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -30,6 +32,7 @@
 #include "sheets/TSketraLayer.h"
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGColorButton.h"
+#include "uikit/TXGPanel.h"
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGToolButton.h"
 
@@ -325,6 +328,35 @@ TEST_F(PaperEditorTest, StartButtonRidesOnTheCornerAndOpensTheSystemMenu) {
   EXPECT_FALSE(start->isVisible()) << "a start button left on screen would keep the program running";
   FEditor.reset();
   EXPECT_EQ(DefaultDialogOwner(), nullptr);
+}
+
+TEST_F(PaperEditorTest, TheKeyboardComesBackWhenTheStartMenuCloses) {
+  FEditor->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
+  TStartButton* start = FEditor->StartButton();
+  TXGPopupMenu* menu = FEditor->PpMenuSystem();
+  for (const bool byEsc : {true, false}) {
+    SCOPED_TRACE(byEsc ? "closed with Esc" : "closed by a click outside");
+    // Clicking the button makes it the active window, as the window system does.
+    start->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == start; }, 5000));
+    QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(25, 25));
+    ASSERT_TRUE(menu->IsPopup());
+    // The keys go where the window system sends them: to the active window.
+    if (byEsc)
+      QTest::keyClick(QApplication::focusWindow(), Qt::Key_Escape);
+    else
+      QTest::mouseClick(FEditor->PlToolBar(), Qt::LeftButton, {},
+                        QPoint(36, FEditor->PlToolBar()->height() - 4));
+    EXPECT_FALSE(menu->IsPopup());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == FEditor.get(); }, 5000));
+    QWindow* keys = QApplication::focusWindow();
+    EXPECT_EQ(keys, FEditor->windowHandle());
+    // A shortcut acts at once: Tab shows or hides the sheet list.
+    const bool listShown = FEditor->IsShowPaperList();
+    if (keys != nullptr) QTest::keyClick(keys, Qt::Key_Tab);
+    EXPECT_NE(FEditor->IsShowPaperList(), listShown);
+  }
 }
 
 TEST_F(PaperEditorTest, ProjectStateTexts) {

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "canvas/T2DDrawPanel.h"
+#include "canvas/TMarkupTable.h"
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/view/TPaintBox32Ex.h"
 #include "canvas/view/TViewTextEditor.h"
@@ -26,7 +27,9 @@
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
 #include "drawing/T2DDrawObjectItem.h"
+#include "drawing/T2DTextItem.h"
 #include "editor/QuickKeys.h"
+#include "editor/TMarkupListPanel.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "editor/TfrmSetPenStyte.h"
@@ -567,6 +570,113 @@ TEST_F(PaperEditorToolsTest, TextEditorKeepsItsKeys) {
   FEditor->PaintBox()->setFocus();
   Key(Qt::Key_T);
   EXPECT_EQ(Panel()->DrawStyte(), DS_ColorText);
+}
+
+TEST_F(PaperEditorToolsTest, WhatIsTypedIntoANoteIsThereForWhateverReadsTheSheetsNext) {
+  const QString kLoseText = QStringLiteral("您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？");
+  TViewTextEditor* box = FEditor->PaintBox()->Editor();
+  // Zoomed in so that the view has something to scroll.
+  Panel()->ChangeScale(4);
+  auto wheel = [this](int ADelta) {
+    const QPointF at(300, 300);
+    QWheelEvent e(at, FEditor->PaintBox()->mapToGlobal(at), QPoint(), QPoint(0, ADelta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::sendEvent(FEditor->PaintBox(), &e);
+  };
+  struct TCase {
+    const char* Name;
+    // The note's sheet, the note, and another sheet of the user's.
+    std::function<void(TSketraLayer* ASheet, T2DTextItem* ANote, TSketraLayer* AOther)> Then;
+    bool BoxStaysOpen;
+  };
+  const TCase cases[] = {
+      {"Esc", [&](TSketraLayer*, T2DTextItem*, TSketraLayer*) { Key(Qt::Key_Escape); }, false},
+      {"the close question",
+       [&](TSketraLayer*, T2DTextItem*, TSketraLayer*) {
+         EXPECT_EQ(AnswerBoxes([&] { FEditor->close(); }, DR_No), QStringList{kLoseText});
+         EXPECT_TRUE(FEditor->isVisible());
+       },
+       true},
+      {"a draft",
+       [&](TSketraLayer* ASheet, T2DTextItem*, TSketraLayer*) {
+         FEditor->WriteDrafts(true);
+         EXPECT_TRUE(QFileInfo::exists(FEditor->DraftFileOf(ASheet)));
+       },
+       true},
+      {"the markup list",
+       [&](TSketraLayer*, T2DTextItem* ANote, TSketraLayer*) {
+         FEditor->ShowMarkupList(true);
+         QTest::qWait(20);
+         bool listed = false;
+         for (const TMarkupRow& row : FEditor->MarkupList()->Rows())
+           if (row.Item == ANote) listed = row.Text == QStringLiteral("ok");
+         EXPECT_TRUE(listed);
+         FEditor->ShowMarkupList(false);
+       },
+       true},
+      {"an export",
+       [&](TSketraLayer*, T2DTextItem*, TSketraLayer*) {
+         const QString csv = FData.filePath(QStringLiteral("typed.csv"));
+         ASSERT_TRUE(FEditor->ExportMarkup(TOstrelPaperEditor::TExportKind::Csv, csv));
+         QFile f(csv);
+         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+         EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("ok")));
+       },
+       true},
+      {"a zoom",
+       [&](TSketraLayer*, T2DTextItem*, TSketraLayer*) {
+         Panel()->ChangeScale(5);
+         Panel()->ChangeScale(4);
+       },
+       true},
+      {"a scroll", [&](TSketraLayer*, T2DTextItem*, TSketraLayer*) { wheel(-240); }, true},
+      {"another sheet made current",
+       [&](TSketraLayer*, T2DTextItem*, TSketraLayer* AOther) {
+         FEditor->SelectPaperLayer(AOther, true);
+         EXPECT_FALSE(AOther->Modified()) << "only the note's own sheet is changed";
+       },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSketraLayer* other = AddSheet(kMe);
+    other->SetModified(false);
+    TSketraLayer* sheet = AddSheet(kMe);
+    auto* note = static_cast<T2DTextItem*>(Panel()->Add2DControl(CS_ColorText, 200, 150));
+    ASSERT_NE(note, nullptr);
+    sheet->SetModified(false);
+    FEditor->UpdateControl();
+    ASSERT_FALSE(Button("btnSave")->isEnabled());
+    // Opened with a double click on the note, typed into as the keyboard would.
+    const TFloatRect r = note->ViewRect();
+    QTest::mouseDClick(FEditor->PaintBox(), Qt::LeftButton, {},
+                       QPoint(RoundEven((r.Left + r.Right) / 2), RoundEven((r.Top + r.Bottom) / 2)));
+    ASSERT_TRUE(note->IsEditMode());
+    ASSERT_TRUE(FEditor->IsTextEditorFocused());
+    Key(Qt::Key_O);
+    Key(Qt::Key_K);
+    ASSERT_EQ(box->toPlainText(), QStringLiteral("ok"));
+    // The typed text counts as a change at once: Save lights up.
+    EXPECT_TRUE(Button("btnSave")->isEnabled());
+
+    c.Then(sheet, note, other);
+    EXPECT_EQ(note->Text(), QStringLiteral("ok"));
+    EXPECT_TRUE(sheet->Modified());
+    EXPECT_EQ(box->isVisible(), c.BoxStaysOpen);
+    EXPECT_EQ(note->IsEditMode(), c.BoxStaysOpen);
+    if (c.BoxStaysOpen) {
+      // The box stays over its note, wherever the view moved it.
+      const TFloatRect v = note->ViewRect();
+      EXPECT_EQ(box->geometry().topLeft(), QPoint(RoundEven(v.Left) + 1, RoundEven(v.Top) + 1));
+      Key(Qt::Key_Escape);
+      EXPECT_FALSE(box->isVisible());
+      EXPECT_EQ(note->Text(), QStringLiteral("ok"));
+    }
+    // After Esc the keys are shortcuts again.
+    EXPECT_FALSE(FEditor->IsTextEditorFocused());
+    while (Panel()->PaperLayerList().Count() > 0) Panel()->Remove2DLayer(Panel()->PaperLayerList()[0]);
+  }
 }
 
 TEST_F(PaperEditorToolsTest, SpaceHoldsTheHandAndTheWheelZoomsOnceIn300ms) {

@@ -74,6 +74,11 @@ TPaintBox32Ex::TPaintBox32Ex(QWidget* parent)
   setFont(XGSongFont(12));
   // Touch swipes: to the left hides the current sheet, to the right asks for a new one.
   grabGesture(Qt::SwipeGesture);
+  // Esc ends typing into a note; the note keeps its text and the drawing takes the keys again.
+  FEditor->OnEscape = [this] {
+    if (FPanel != nullptr) FPanel->CloseTextEditor();
+    setFocus(Qt::OtherFocusReason);
+  };
 }
 
 int TPaintBox32Ex::SwipeGestureId(qreal ASwipeAngle) {

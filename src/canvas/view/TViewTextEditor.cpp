@@ -14,6 +14,9 @@ TViewTextEditor::TViewTextEditor(QWidget* parent) : QPlainTextEdit(parent) {
   pal.setColor(QPalette::Base, Qt::white);
   setPalette(pal);
   hide();
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (OnTextChanged) OnTextChanged();
+  });
 }
 
 void TViewTextEditor::Show() {
@@ -32,6 +35,11 @@ void TViewTextEditor::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_A && (e->modifiers() & Qt::ControlModifier) &&
       !(e->modifiers() & (Qt::AltModifier | Qt::ShiftModifier))) {
     selectAll();
+    e->accept();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape && OnEscape) {
+    OnEscape();
     e->accept();
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <functional>
 
 #include "drawing/TTextEditorIntf.h"
 
@@ -20,6 +21,8 @@ class TViewTextEditor : public QPlainTextEdit, public TTextEditorIntf {
   void Hide() override { hide(); }
   void SetFocus() override { setFocus(Qt::OtherFocusReason); }
   void MoveCaretToEnd() override;
+  // Esc: the view ends the editing (the note keeps what was typed).
+  std::function<void()> OnEscape;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
