@@ -394,11 +394,12 @@ void TInkLayer::WriteRow(int AY, const quint32* ARow) {
       block = &EnsureBlock(c, blockRow);
     }
     auto* dst = reinterpret_cast<quint32*>(block->scanLine(AY % kBlockSize));
+    for (int x = 0; x < width; ++x) dst[x] = qPremultiply(src[x]);
+    // Only pixels of partial alpha can lose anything; most rows of ink are empty or opaque.
+    bool partial = false;
+    for (int x = 0; x < width; ++x) partial |= src[x] != 0 && qAlpha(src[x]) != 255;
     bool kept = true;
-    for (int x = 0; x < width; ++x) {
-      dst[x] = qPremultiply(src[x]);
-      kept = kept && KeepsValue(src[x], dst[x]);
-    }
+    for (int x = 0; partial && kept && x < width; ++x) kept = KeepsValue(src[x], dst[x]);
     QImage* exact = kept ? ExactBlock(c, blockRow) : &EnsureExactBlock(c, blockRow);
     if (exact != nullptr)
       std::copy_n(src, width, reinterpret_cast<quint32*>(exact->scanLine(AY % kBlockSize)));
