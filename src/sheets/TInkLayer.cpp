@@ -21,6 +21,12 @@ bool BlockHasInk(const QImage& AImage, const QRect& AArea) {
   return false;
 }
 
+// Whether premultiplying keeps a straight pixel: unpremultiplying APremultiplied gives it back.
+// Opaque and empty pixels, most of any ink, need no division.
+inline bool KeepsValue(quint32 AStraight, quint32 APremultiplied) {
+  return AStraight == 0 || qAlpha(AStraight) == 255 || qUnpremultiply(APremultiplied) == AStraight;
+}
+
 }  // namespace
 
 void TInkLayer::Damage(const QRect& AArea) {
@@ -110,17 +116,36 @@ void TInkLayer::SetSize(int AWidth, int AHeight) {
   FBlockGroups.clear();
   FBlocks.clear();
   FBlocks.resize(static_cast<size_t>(Columns()) * static_cast<size_t>(Rows()));
+  FExact.clear();
+  FExact.resize(FBlocks.size());
   Damage(BoundsRect());
 }
 
 QImage* TInkLayer::Block(int AColumn, int ARow) const {
-  return FBlocks[static_cast<size_t>(ARow) * static_cast<size_t>(Columns()) + static_cast<size_t>(AColumn)]
-      .get();
+  return FBlocks[Slot(AColumn, ARow)].get();
+}
+
+QImage* TInkLayer::ExactBlock(int AColumn, int ARow) const {
+  return FExact[Slot(AColumn, ARow)].get();
+}
+
+QImage& TInkLayer::EnsureExactBlock(int AColumn, int ARow) {
+  auto& slot = FExact[Slot(AColumn, ARow)];
+  if (!slot) {
+    // Until now every pixel of the block was one that premultiplying keeps.
+    const QImage& block = *Block(AColumn, ARow);
+    slot = std::make_unique<QImage>(block.width(), block.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < block.height(); ++y) {
+      const auto* src = reinterpret_cast<const quint32*>(block.constScanLine(y));
+      auto* dst = reinterpret_cast<quint32*>(slot->scanLine(y));
+      for (int x = 0; x < block.width(); ++x) dst[x] = qUnpremultiply(src[x]);
+    }
+  }
+  return *slot;
 }
 
 QImage& TInkLayer::EnsureBlock(int AColumn, int ARow) {
-  auto& slot =
-      FBlocks[static_cast<size_t>(ARow) * static_cast<size_t>(Columns()) + static_cast<size_t>(AColumn)];
+  auto& slot = FBlocks[Slot(AColumn, ARow)];
   if (!slot) {
     const int w = std::min(kBlockSize, FWidth - AColumn * kBlockSize);
     const int h = std::min(kBlockSize, FHeight - ARow * kBlockSize);
@@ -134,19 +159,24 @@ TColor32 TInkLayer::Pixel(int X, int Y) const {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0;
   const QImage* block = Block(X / kBlockSize, Y / kBlockSize);
   if (block == nullptr) return 0;
+  if (const QImage* exact = ExactBlock(X / kBlockSize, Y / kBlockSize))
+    return reinterpret_cast<const quint32*>(exact->constScanLine(Y % kBlockSize))[X % kBlockSize];
   const quint32 v = reinterpret_cast<const quint32*>(block->constScanLine(Y % kBlockSize))[X % kBlockSize];
   return qUnpremultiply(v);
 }
 
 void TInkLayer::Fill(TColor32 AColor) {
   const quint32 premultiplied = qPremultiply(AColor);
+  const bool kept = KeepsValue(AColor, premultiplied);
   for (int r = 0; r < Rows(); ++r)
     for (int c = 0; c < Columns(); ++c) {
-      if (premultiplied == 0) {
-        FBlocks[static_cast<size_t>(r) * static_cast<size_t>(Columns()) + static_cast<size_t>(c)].reset();
-      } else {
-        EnsureBlock(c, r).fill(premultiplied);
+      FExact[Slot(c, r)].reset();
+      if (AColor == 0) {
+        FBlocks[Slot(c, r)].reset();
+        continue;
       }
+      EnsureBlock(c, r).fill(premultiplied);
+      if (!kept) EnsureExactBlock(c, r).fill(AColor);
     }
   Damage(BoundsRect());
   Changed();
@@ -156,16 +186,24 @@ bool TInkLayer::ErasePixel(int X, int Y) {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return false;
   QImage* block = Block(X / kBlockSize, Y / kBlockSize);
   if (block == nullptr) return false;
-  quint32& v = reinterpret_cast<quint32*>(block->scanLine(Y % kBlockSize))[X % kBlockSize];
-  if (v == 0) return false;
-  v = 0;
+  if (QImage* exact = ExactBlock(X / kBlockSize, Y / kBlockSize)) {
+    // Colour under alpha 0 is ink too, though the premultiplied block holds 0 for it.
+    quint32& s = reinterpret_cast<quint32*>(exact->scanLine(Y % kBlockSize))[X % kBlockSize];
+    if (s == 0) return false;
+    s = 0;
+  } else if (reinterpret_cast<const quint32*>(block->constScanLine(Y % kBlockSize))[X % kBlockSize] == 0) {
+    return false;
+  }
+  reinterpret_cast<quint32*>(block->scanLine(Y % kBlockSize))[X % kBlockSize] = 0;
   Damage(QRect(X, Y, 1, 1));
   return true;
 }
 
 bool TInkLayer::AnyInk() const {
-  for (const auto& block : FBlocks)
-    if (block && BlockHasInk(*block, block->rect())) return true;
+  for (size_t i = 0; i < FBlocks.size(); ++i) {
+    const QImage* block = FExact[i] ? FExact[i].get() : FBlocks[i].get();
+    if (block != nullptr && BlockHasInk(*block, block->rect())) return true;
+  }
   return false;
 }
 
@@ -188,13 +226,20 @@ std::vector<QRect> TInkLayer::BlockRects() const {
 }
 
 int TInkLayer::InkedBlockCount() const {
-  return static_cast<int>(std::count_if(FBlocks.begin(), FBlocks.end(),
-                                        [](const auto& b) { return b && BlockHasInk(*b, b->rect()); }));
+  int count = 0;
+  for (size_t i = 0; i < FBlocks.size(); ++i) {
+    const QImage* block = FExact[i] ? FExact[i].get() : FBlocks[i].get();
+    if (block != nullptr && BlockHasInk(*block, block->rect())) ++count;
+  }
+  return count;
 }
 
 size_t TInkLayer::MemoryBytes() const {
   size_t bytes = sizeof(*this) + FBlocks.capacity() * sizeof(FBlocks[0]);
   for (const auto& block : FBlocks)
+    if (block) bytes += sizeof(QImage) + static_cast<size_t>(block->sizeInBytes());
+  bytes += FExact.capacity() * sizeof(FExact[0]);
+  for (const auto& block : FExact)
     if (block) bytes += sizeof(QImage) + static_cast<size_t>(block->sizeInBytes());
   bytes += FScaledBlocks.capacity() * sizeof(FScaledBlocks[0]);
   for (const auto& block : FScaledBlocks)
@@ -217,9 +262,26 @@ void TInkLayer::PaintOver(const QRect& AArea, const std::function<void(TBitmap32
       const QRect part = blockRect.intersected(area);
       const QRect source = part.translated(-area.topLeft());
       if (!BlockHasInk(ink, source)) continue;
-      QPainter painter(&EnsureBlock(c, r));
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      painter.drawImage(part.topLeft() - blockRect.topLeft(), ink, source);
+      QImage& block = EnsureBlock(c, r);
+      const QRect local = part.translated(-blockRect.topLeft());
+      QImage* exact = ExactBlock(c, r);
+      const QImage before = exact != nullptr ? block.copy(local) : QImage();
+      {
+        QPainter painter(&block);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(local.topLeft(), ink, source);
+      }
+      if (exact == nullptr) continue;
+      // Only the pixels the stroke changed take their value from the premultiplied block; the others
+      // keep theirs.
+      for (int y = 0; y < local.height(); ++y) {
+        const auto* was = reinterpret_cast<const quint32*>(before.constScanLine(y));
+        const auto* now =
+            reinterpret_cast<const quint32*>(block.constScanLine(local.top() + y)) + local.left();
+        auto* straight = reinterpret_cast<quint32*>(exact->scanLine(local.top() + y)) + local.left();
+        for (int x = 0; x < local.width(); ++x)
+          if (now[x] != was[x]) straight[x] = qUnpremultiply(now[x]);
+      }
     }
   }
   Damage(area);
@@ -254,6 +316,10 @@ void TInkLayer::ReadRow(int AY, quint32* ARow) const {
       std::fill_n(dst, width, 0u);
       continue;
     }
+    if (const QImage* exact = ExactBlock(c, blockRow)) {
+      std::copy_n(reinterpret_cast<const quint32*>(exact->constScanLine(AY % kBlockSize)), width, dst);
+      continue;
+    }
     const auto* src = reinterpret_cast<const quint32*>(block->constScanLine(AY % kBlockSize));
     for (int x = 0; x < width; ++x) dst[x] = qUnpremultiply(src[x]);
   }
@@ -264,8 +330,11 @@ TInkLayer::TSnapshot TInkLayer::Snapshot() const {
   snapshot.FWidth = FWidth;
   snapshot.FHeight = FHeight;
   snapshot.FBlocks.resize(FBlocks.size());
-  for (size_t i = 0; i < FBlocks.size(); ++i)
+  snapshot.FExact.resize(FBlocks.size());
+  for (size_t i = 0; i < FBlocks.size(); ++i) {
     if (FBlocks[i] != nullptr) snapshot.FBlocks[i] = *FBlocks[i];
+    if (FExact[i] != nullptr) snapshot.FExact[i] = *FExact[i];
+  }
   return snapshot;
 }
 
@@ -280,10 +349,14 @@ void TInkLayer::TSnapshot::ReadRow(int AY, quint32* ARow) const {
     const int left = c * kBlockSize;
     const int width = std::min(kBlockSize, FWidth - left);
     quint32* dst = ARow + left;
-    const QImage& block =
-        FBlocks[static_cast<size_t>(blockRow) * static_cast<size_t>(columns) + static_cast<size_t>(c)];
+    const size_t slot = static_cast<size_t>(blockRow) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+    const QImage& block = FBlocks[slot];
     if (block.isNull()) {
       std::fill_n(dst, width, 0u);
+      continue;
+    }
+    if (const QImage& exact = FExact[slot]; !exact.isNull()) {
+      std::copy_n(reinterpret_cast<const quint32*>(exact.constScanLine(AY % kBlockSize)), width, dst);
       continue;
     }
     const auto* src = reinterpret_cast<const quint32*>(block.constScanLine(AY % kBlockSize));
@@ -295,6 +368,8 @@ bool TInkLayer::TakeInk(TInkLayer& AFrom) {
   if (AFrom.FWidth != FWidth || AFrom.FHeight != FHeight) return false;
   FBlocks.swap(AFrom.FBlocks);
   for (auto& block : AFrom.FBlocks) block.reset();
+  FExact.swap(AFrom.FExact);
+  for (auto& block : AFrom.FExact) block.reset();
   FScaledBlocks.clear();
   AFrom.FScaledBlocks.clear();
   FBlockGroups.clear();
@@ -314,12 +389,20 @@ void TInkLayer::WriteRow(int AY, const quint32* ARow) {
     const quint32* src = ARow + left;
     QImage* block = Block(c, blockRow);
     if (block == nullptr) {
-      // A pixel of alpha 0 is stored as 0 (premultiplied): no ink.
-      if (std::none_of(src, src + width, [](quint32 v) { return qAlpha(v) != 0; })) continue;
+      // Any value but 0 is ink, colour under alpha 0 too: it shows as nothing but is given back.
+      if (std::all_of(src, src + width, [](quint32 v) { return v == 0; })) continue;
       block = &EnsureBlock(c, blockRow);
     }
     auto* dst = reinterpret_cast<quint32*>(block->scanLine(AY % kBlockSize));
     for (int x = 0; x < width; ++x) dst[x] = qPremultiply(src[x]);
+    // Only pixels of partial alpha can lose anything; most rows of ink are empty or opaque.
+    bool partial = false;
+    for (int x = 0; x < width; ++x) partial |= src[x] != 0 && qAlpha(src[x]) != 255;
+    bool kept = true;
+    for (int x = 0; partial && kept && x < width; ++x) kept = KeepsValue(src[x], dst[x]);
+    QImage* exact = kept ? ExactBlock(c, blockRow) : &EnsureExactBlock(c, blockRow);
+    if (exact != nullptr)
+      std::copy_n(src, width, reinterpret_cast<quint32*>(exact->scanLine(AY % kBlockSize)));
   }
 }
 

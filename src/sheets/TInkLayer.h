@@ -14,7 +14,9 @@
 
 // One ink tile of a sheet. It behaves as a single bitmap of the tile's size (straight ARGB pixels,
 // 0 = empty) but holds its pixels premultiplied in 64 x 64 blocks that exist only where there is ink:
-// a tile as large as the picture is mostly empty.
+// a tile as large as the picture is mostly empty. Premultiplying loses the colour of pixels of low or
+// no alpha, so a block given such pixels also keeps their straight values, and the tile gives back
+// exactly what it was given except where it was drawn into or erased since.
 class TInkLayer : public TPositionedLayer {
  public:
   static constexpr int kBlockSize = 64;
@@ -31,7 +33,7 @@ class TInkLayer : public TPositionedLayer {
   TColor32 Pixel(int X, int Y) const;
   // Every pixel set to the colour (straight ARGB); 0 empties the tile.
   void Fill(TColor32 AColor);
-  // Empties one pixel; true when it held ink.
+  // Empties one pixel; true when it held ink (any value but 0, even one that shows as nothing).
   bool ErasePixel(int X, int Y);
   bool AnyInk() const;
   int BlockCount() const;
@@ -39,7 +41,7 @@ class TInkLayer : public TPositionedLayer {
   std::vector<QRect> BlockRects() const;
   // Blocks that hold at least one pixel of ink (an allocated block may have been erased empty).
   int InkedBlockCount() const;
-  // What the tile holds in memory: its blocks and their table.
+  // What the tile holds in memory: its blocks, their exact copies and their tables.
   size_t MemoryBytes() const;
 
   // Lets APainter draw into a bitmap covering AArea (tile coordinates, clipped to the tile), whose
@@ -67,6 +69,7 @@ class TInkLayer : public TPositionedLayer {
     int FWidth = 0;
     int FHeight = 0;
     std::vector<QImage> FBlocks;  // null where the tile has no block
+    std::vector<QImage> FExact;   // null where the block has no exact copy
   };
   TSnapshot Snapshot() const;
   // Sets one row from straight ARGB (Width() pixels). A block is made only when its part of the row
@@ -101,10 +104,22 @@ class TInkLayer : public TPositionedLayer {
   // gives them) only the eights that hold ink are read.
   static void BlendBlock(TBitmap32& ABuffer, const QImage& ABlock, const QPoint& AAt, const quint8* AGroups);
   QImage& EnsureBlock(int AColumn, int ARow);
+  // The block's exact straight copy, or null when its straight pixels are those of the premultiplied
+  // block unpremultiplied.
+  QImage* ExactBlock(int AColumn, int ARow) const;
+  // Makes the exact copy from the premultiplied block (which must exist) when there is none.
+  QImage& EnsureExactBlock(int AColumn, int ARow);
+  size_t Slot(int AColumn, int ARow) const {
+    return static_cast<size_t>(ARow) * static_cast<size_t>(Columns()) + static_cast<size_t>(AColumn);
+  }
 
   int FWidth = 0;
   int FHeight = 0;
   std::vector<std::unique_ptr<QImage>> FBlocks;
+  // Straight ARGB copies of the blocks whose pixels premultiplying would change (colour under alpha 0,
+  // low alpha), in step with them; only those, as ink drawn here never needs one. What is saved comes
+  // from here where there is a copy.
+  std::vector<std::unique_ptr<QImage>> FExact;
   QRect FDamage;
   // Copies of the blocks at a half or a quarter of their size for a view zoomed out to 50 % or 25 %:
   // drawing 64 x 64 blocks scaled down costs far more than drawing small copies as they are. One

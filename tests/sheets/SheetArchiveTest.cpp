@@ -585,9 +585,9 @@ TEST_F(InkTileStreamingTest, InkAtTheFarEdgesOfOddSizedTilesSurvivesLoadAndSave)
     QSize Size;
     int Blocks;  // blocks holding the ink below
   } cases[] = {
-      {"one tile of the whole picture, last block 44 x 8", 300, 0, {300, 200}, 3},
+      {"one tile of the whole picture, last block 44 x 8", 300, 0, {300, 200}, 4},
       {"edge tile of 44 x 72", 128, 5, {44, 72}, 2},
-      {"full tile", 128, 0, {128, 128}, 3},
+      {"full tile", 128, 0, {128, 128}, 4},
   };
   for (const auto& c : cases) {
     const int w = c.Size.width();
@@ -597,7 +597,7 @@ TEST_F(InkTileStreamingTest, InkAtTheFarEdgesOfOddSizedTilesSurvivesLoadAndSave)
     ink.setPixel(w - 1, h - 1, kInk);  // last row, last column
     ink.setPixel(w - 1, 0, 0xFF00FF00u);
     ink.setPixel(0, h - 1, 0xFFFF0000u);
-    ink.setPixel(0, 0, 0x00FFFFFFu);  // alpha 0: no ink, stored as 0
+    ink.setPixel(0, 0, 0x00FFFFFFu);  // alpha 0: shows as nothing, still ink
     TSketraLayer* sheet =
         LoadOnFreshPanel({{"version", VersionBytes(2)},
                           {QString::number(c.Index) + ".linebuf", sketra::bmp::EncodeBmp32(ink)}},
@@ -606,7 +606,6 @@ TEST_F(InkTileStreamingTest, InkAtTheFarEdgesOfOddSizedTilesSurvivesLoadAndSave)
     TInkLayer* layer = sheet->LineLayer(c.Index);
     ASSERT_NE(layer, nullptr) << c.Name;
     ASSERT_EQ(QSize(layer->Width(), layer->Height()), c.Size) << c.Name;
-    ink.setPixel(0, 0, 0);
     EXPECT_EQ(layer->ToImage(), ink) << c.Name;
     EXPECT_EQ(layer->BlockCount(), c.Blocks) << c.Name;
 
