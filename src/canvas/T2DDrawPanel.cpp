@@ -39,12 +39,6 @@ namespace {
 // Names the clipboard pictures of this run; shared by every panel.
 int TmpPictureCounter = 0;
 
-// A pressed item comes to the top of its own sheet: the washes and items of the sheets over it still
-// cover it.
-void RaiseInItsSheet(T2DDrawObjectItem* AItem) {
-  if (auto* sheet = dynamic_cast<TSketraLayer*>(AItem->Host())) sheet->StackOnTop(AItem);
-}
-
 }  // namespace
 
 quint32 T2DDrawPanel::SteadyTickCount() {
@@ -230,13 +224,11 @@ int T2DDrawPanel::CurPaperIndex() const {
 
 void T2DDrawPanel::SelectNextCurPaperLayer() {
   FCurPaperLayer = nullptr;
+  // Choosing a sheet leaves the stack as the list has it.
   for (int i = FPaperLayerList.Count() - 1; i >= 0; --i) {
     TSketraLayer* layer = FPaperLayerList[i];
     if (layer->Visible()) {
       SetCurPaperLayer(layer);
-      FCompositor.SetReordering(true);
-      layer->BringToFront();
-      FCompositor.SetReordering(false);
       DetachFrame();
       break;
     }
@@ -416,7 +408,7 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
     if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
       CloseTextEditor();
     if (!sheetShown) return;
-    RaiseInItsSheet(item);
+    // A press leaves the item where its sheet stores it: only the frame comes over everything.
     AttachToFrame(item);
     FCurDrawObject = item;
     FRBLayer->MouseDown(Button, Shift, X, Y);
@@ -424,7 +416,6 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
     // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed.
     FRBLayer->SetChildLayer(item);
     FRBLayer->SetVisible(false);
-    RaiseInItsSheet(item);
     FLayers.SetMouseListener(item);
     if (item->OnMouseDownEx) item->OnMouseDownEx(item, Button, Shift, X, Y);
   }
