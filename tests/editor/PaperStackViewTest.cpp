@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include "records/TSketraConfigItem.h"
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
+#include "tests/editor/ModalDriver.h"
 #include "tests/host/ScopedEnv.h"
 
 namespace {
@@ -95,6 +97,8 @@ class PaperStackViewTest : public ::testing::Test {
     FEditor->DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->IsProjectLoading(); }, 10000));
     ASSERT_TRUE(FEditor->IsAllowWork());
+    // The offer of drafts that follows a load finds none yet.
+    QCoreApplication::processEvents();
     FEditor->ShowPaperList(true);
     // Several ink tiles a sheet, so that their place among the sheet's layers counts.
     FTileSize = LineTileSize;
@@ -116,8 +120,8 @@ class PaperStackViewTest : public ::testing::Test {
   void Send(QEvent::Type AType, const QPoint& APos) {
     const Qt::MouseButtons held =
         AType == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent e(AType, APos, List()->mapToGlobal(APos), AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  held, Qt::NoModifier);
+    QMouseEvent e(AType, APos, List()->mapToGlobal(APos),
+                  AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(List(), &e);
   }
   void Click(const QPoint& APos) {
@@ -162,7 +166,8 @@ class PaperStackViewTest : public ::testing::Test {
       line->Clear();
       line->SetCurPenStyte();
       for (int x = 0; x < 400; x += 25)
-        line->AddPoint(static_cast<float>(x), static_cast<float>(40 + s * 60 + static_cast<int>(ARandom() % 50)));
+        line->AddPoint(static_cast<float>(x),
+                       static_cast<float>(40 + s * 60 + static_cast<int>(ARandom() % 50)));
       sheet->SetLineDirty(true);
       sheet->FlushLine();
       line->Clear();
@@ -228,7 +233,8 @@ class PaperStackViewTest : public ::testing::Test {
     Panel()->PaintView(FView);
     TBitmap32 scratch;
     Panel()->PaintViewFromScratch(scratch);
-    if (std::string d = FirstDifference(FView, scratch); !d.empty()) return "kept view against a fresh paint " + d;
+    if (std::string d = FirstDifference(FView, scratch); !d.empty())
+      return "kept view against a fresh paint " + d;
     const TBitmap32 model = PaintedInModelOrder();
     if (std::string d = FirstDifference(scratch, model); !d.empty())
       return "the stack against the model's order " + d;
@@ -266,11 +272,16 @@ class PaperStackViewTest : public ::testing::Test {
         if (which == 1) FEditor->nDownClick();
         if (which == 2) FEditor->nTopClick();
         if (which == 3) FEditor->nBottomClick();
-        return "row " + r + (which == 0 ? " up" : which == 1 ? " down" : which == 2 ? " to the top" : " to the bottom");
+        return "row " + r +
+               (which == 0   ? " up"
+                : which == 1 ? " down"
+                : which == 2 ? " to the top"
+                             : " to the bottom");
       }
       case 6: {
         std::vector<QPoint> path{RandomViewPoint(ARandom)};
-        for (int i = 0; i < 4; ++i) path.push_back(path.back() + QPoint(static_cast<int>(ARandom() % 41) - 20, 15));
+        for (int i = 0; i < 4; ++i)
+          path.push_back(path.back() + QPoint(static_cast<int>(ARandom() % 41) - 20, 15));
         Gesture(DS_Pen, path);
         return "pen stroke from (" + std::to_string(path[0].x()) + ", " + std::to_string(path[0].y()) + ")";
       }
@@ -278,8 +289,8 @@ class PaperStackViewTest : public ::testing::Test {
         const QPoint from = RandomViewPoint(ARandom);
         const T2DDrawStyte tool = ARandom() % 2 == 0 ? DS_Rectangle : DS_Ellipse;
         Gesture(tool, {from, from + QPoint(20, 10), from + QPoint(45, 35)});
-        return std::string(tool == DS_Rectangle ? "rectangle" : "ellipse") + " at (" + std::to_string(from.x()) +
-               ", " + std::to_string(from.y()) + ")";
+        return std::string(tool == DS_Rectangle ? "rectangle" : "ellipse") + " at (" +
+               std::to_string(from.x()) + ", " + std::to_string(from.y()) + ")";
       }
       case 8: {
         // An item of a shown sheet pressed in its middle with the move tool, and mostly dragged.
@@ -289,11 +300,12 @@ class PaperStackViewTest : public ::testing::Test {
             for (const T2DDrawObjectItem* item : sheet->DrawObjectList()) shown.push_back(item);
         if (shown.empty()) return "nothing to press";
         const TFloatRect at = Panel()->Layers().BitmapToView(shown[ARandom() % shown.size()]->Location());
-        const QPoint from(static_cast<int>((at.Left + at.Right) / 2), static_cast<int>((at.Top + at.Bottom) / 2));
+        const QPoint from(static_cast<int>((at.Left + at.Right) / 2),
+                          static_cast<int>((at.Top + at.Bottom) / 2));
         const QPoint by(static_cast<int>(ARandom() % 31) - 15, static_cast<int>(ARandom() % 31) - 15);
         Gesture(DS_Move, {from, from + by});
-        return "press at (" + std::to_string(from.x()) + ", " + std::to_string(from.y()) + ") with the move tool, by (" +
-               std::to_string(by.x()) + ", " + std::to_string(by.y()) + ")";
+        return "press at (" + std::to_string(from.x()) + ", " + std::to_string(from.y()) +
+               ") with the move tool, by (" + std::to_string(by.x()) + ", " + std::to_string(by.y()) + ")";
       }
       case 9: {
         const QPoint at = RandomViewPoint(ARandom);
@@ -359,6 +371,43 @@ TEST_F(PaperStackViewTest, TheSameStateDrawsTheSameWhateverWasDoneBefore) {
       steps.push_back("zoom step " + std::to_string(zoom));
       if (const std::string why = CheckView(); !why.empty()) return fail(why);
     }
+  }
+}
+
+// A draft restored over a sheet lays the sheet's ink and items where loading the sheet lays them:
+// under the sheets above it, its ink under its items, without waiting for a click on its row.
+TEST_F(PaperStackViewTest, ARestoredDraftLiesWhereTheLoadedSheetLies) {
+  std::mt19937 random(5);
+  MakeSheets(random);
+  for (TSketraLayer* sheet : Panel()->PaperLayerList()) sheet->Config()->SetCreatorOstrelID(kMe);
+  const int bottom = Count() - 1;
+  TSketraLayer* sheet = FEditor->PaperOfRow(bottom);
+  Click(QPoint(150, bottom * kRow + 30));
+  ASSERT_EQ(Panel()->CurPaperLayer(), sheet);
+  // Across the whole view, under the items of its own and of the sheets above.
+  Gesture(DS_Pen, {{10, 20}, {80, 60}, {150, 100}, {230, 170}});
+  ASSERT_TRUE(sheet->Modified());
+  FEditor->WriteDrafts(true);
+  FEditor->FlushDrafts();
+  ASSERT_TRUE(QFileInfo::exists(FEditor->DraftFileOf(sheet)));
+  // Another sheet current, as after a start.
+  Click(QPoint(150, 30));
+  const TModalLog shown = DriveModals({PressYes()}, [&] { FEditor->OfferDrafts(); });
+  ASSERT_EQ(shown.size(), 1u)
+      << QStringList(shown.begin(), shown.end()).join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("box:发现未保存的硫酸纸草稿"))) << shown[0].toStdString();
+  ASSERT_GT(sheet->LineLayerCount(), 0);
+
+  // The sheets' layers lie exactly as the model orders them (the hidden frame may lie anywhere).
+  std::vector<TCustomLayer*> model = ModelOrder(), stack;
+  model.erase(std::remove(model.begin(), model.end(), Panel()->RBLayer()), model.end());
+  for (int i = 0; i < Panel()->Layers().Count(); ++i)
+    if (Panel()->Layers().Items(i) != Panel()->RBLayer()) stack.push_back(Panel()->Layers().Items(i));
+  EXPECT_TRUE(stack == model);
+  for (const int zoom : kZooms) {
+    Panel()->ChangeScale(zoom);
+    const std::string why = CheckView();
+    EXPECT_TRUE(why.empty()) << "zoom step " << zoom << ": " << why;
   }
 }
 
