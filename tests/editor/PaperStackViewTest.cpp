@@ -104,7 +104,7 @@ class PaperStackViewTest : public ::testing::Test {
     FTileSize = LineTileSize;
     LineTileSize = 128;
     // A small view keeps the many paints of the test quick; the widget is not painted meanwhile.
-    Panel()->SetViewSize(240, 180);
+    Panel()->SetViewSize(241, 181);
     Panel()->TickCount = [this] { return FTick; };
   }
 
@@ -342,7 +342,7 @@ class PaperStackViewTest : public ::testing::Test {
 
 TEST_F(PaperStackViewTest, TheSameStateDrawsTheSameWhateverWasDoneBefore) {
   const char* given = std::getenv("SKETRA_STACKING_SEED");
-  const unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : 27u;
+  const unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : 9u;
   std::mt19937 random(seed);
   const int sequences = 500;
   for (int n = 0; n < sequences; ++n) {
