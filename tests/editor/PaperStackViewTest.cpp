@@ -136,7 +136,7 @@ class PaperStackViewTest : public ::testing::Test {
     Send(QEvent::MouseButtonRelease, to);
   }
 
-  // A left-button gesture on the view with the panel's mouse handlers, 10 ms between its points.
+  // A left-button gesture on the view with the panel's mouse handlers, 40 ms between its points.
   void Gesture(T2DDrawStyte ATool, const std::vector<QPoint>& APath) {
     Panel()->SetDrawStyte(ATool);
     Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, APath.front().x(), APath.front().y());
