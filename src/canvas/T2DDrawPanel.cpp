@@ -42,12 +42,6 @@ namespace {
 // Names the clipboard pictures of this run; shared by every panel.
 int TmpPictureCounter = 0;
 
-// A pressed item comes to the top of its own sheet: the washes and items of the sheets over it still
-// cover it.
-void RaiseInItsSheet(T2DDrawObjectItem* AItem) {
-  if (auto* sheet = dynamic_cast<TSketraLayer*>(AItem->Host())) sheet->StackOnTop(AItem);
-}
-
 }  // namespace
 
 quint32 T2DDrawPanel::SteadyTickCount() {
@@ -251,13 +245,11 @@ int T2DDrawPanel::CurPaperIndex() const {
 
 void T2DDrawPanel::SelectNextCurPaperLayer() {
   FCurPaperLayer = nullptr;
+  // Choosing a sheet leaves the stack as the list has it.
   for (int i = FPaperLayerList.Count() - 1; i >= 0; --i) {
     TSketraLayer* layer = FPaperLayerList[i];
     if (layer->Visible()) {
       SetCurPaperLayer(layer);
-      FCompositor.SetReordering(true);
-      layer->BringToFront();
-      FCompositor.SetReordering(false);
       DetachFrame();
       break;
     }
@@ -475,7 +467,7 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
     if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
       CloseTextEditor();
     if (!sheetShown) return;
-    RaiseInItsSheet(item);
+    // A press leaves the item where its sheet stores it: only the frame comes over everything.
     AttachToFrame(item);
     FCurDrawObject = item;
     FRBLayer->MouseDown(Button, Shift, X, Y);

@@ -208,6 +208,22 @@ const QImage& TViewCompositor::ScaledPicture(double AScale) {
   return scaled;
 }
 
+const QImage& TViewCompositor::PlacedPicture(const QImage& APicture, const QRectF& ATarget, QPoint& AAt) {
+  AAt = QPoint(static_cast<int>(std::floor(ATarget.left())), static_cast<int>(std::floor(ATarget.top())));
+  if (FPlacedPicture.isNull() || FPlacedRect != ATarget || FPlacedFrom != APicture.cacheKey()) {
+    FPlacedPicture = QImage(static_cast<int>(std::ceil(ATarget.right())) - AAt.x() + 1,
+                            static_cast<int>(std::ceil(ATarget.bottom())) - AAt.y() + 1,
+                            QImage::Format_ARGB32_Premultiplied);
+    FPlacedPicture.fill(0);
+    QPainter p(&FPlacedPicture);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(ATarget.translated(-AAt), APicture);
+    FPlacedRect = ATarget;
+    FPlacedFrom = APicture.cacheKey();
+  }
+  return FPlacedPicture;
+}
+
 bool TViewCompositor::Opaque(const QImage& APicture) {
   const auto known = FOpaque.find(APicture.cacheKey());
   if (known != FOpaque.end()) return known->second;
@@ -255,6 +271,25 @@ void TViewCompositor::PaintBackground(TBitmap32& ABuffer, const QRect& AArea, co
     return;
   }
   image.fill(0xFFFFFFFFu);
+  if (!IsWhole(r.Left) || !IsWhole(r.Top)) {
+    // Qt's smooth drawing at a fraction of a pixel rounds otherwise where the area cuts the picture
+    // off, and a view composed in parts must show what one painted whole shows: the picture is drawn
+    // whole once, on whole pixels, and laid over from there.
+    QPoint at;
+    const QImage& placed = PlacedPicture(picture, ToQRectF(r), at);
+    at -= AArea.topLeft();
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+      QPainter p(&image);
+      p.drawImage(at, placed);
+      return;
+    }
+    const QRect from = placed.rect() & image.rect().translated(-at);
+    for (int y = from.top(); y <= from.bottom(); ++y)
+      sketra::raster::BlendRow(reinterpret_cast<quint32*>(image.scanLine(y + at.y())) + from.left() + at.x(),
+                               reinterpret_cast<const quint32*>(placed.constScanLine(y)) + from.left(),
+                               from.width());
+    return;
+  }
   QPainter p(&image);
   p.setRenderHint(QPainter::SmoothPixmapTransform, true);
   p.drawImage(target, picture);
@@ -421,6 +456,7 @@ void TViewCompositor::Paint(TBitmap32& ABuffer, const TViewContent& AContent, co
     // A shallow copy: the background stays what it was until the picture is invalidated again.
     FPicture = AContent.Picture.Image();
     FScaledPictures.clear();
+    FPlacedPicture = QImage();
     FOpaque.clear();
     FPictureDirty = false;
     FUnderAll = FSceneAll = true;
@@ -793,5 +829,6 @@ size_t TViewCompositor::CacheBytes() const {
                                      FAhead.Image().sizeInBytes()) +
                  FTileBytes;
   for (const auto& [scale, picture] : FScaledPictures) bytes += static_cast<size_t>(picture.sizeInBytes());
+  bytes += static_cast<size_t>(FPlacedPicture.sizeInBytes());
   return bytes;
 }

@@ -243,6 +243,9 @@ class TViewCompositor {
   // The picture as it is drawn at the view's scale: itself at 100 % and above, else a scaled copy kept
   // per scale (zoomed out over a large picture, drawing from the full size costs a frame).
   const QImage& ScaledPicture(double AScale);
+  // APicture drawn into ATarget (view coordinates, not on whole pixels) over transparent, on whole
+  // pixels: its top left lies at AAt in the view. Kept until the target or the picture changes.
+  const QImage& PlacedPicture(const QImage& APicture, const QRectF& ATarget, QPoint& AAt);
   // Whether every pixel of APicture (the picture or one of its reduced copies) is opaque, found once.
   bool Opaque(const QImage& APicture);
   // Remembers where each layer of [ABegin, AEnd) could draw now.
@@ -298,6 +301,10 @@ class TViewCompositor {
   bool FPictureDirty = true;
   QImage FPicture;
   std::map<double, QImage> FScaledPictures;
+  // The picture drawn at a fraction of a pixel (PlacedPicture), for the rectangle it was drawn for.
+  QImage FPlacedPicture;
+  QRectF FPlacedRect;
+  qint64 FPlacedFrom = 0;
   std::unordered_map<qint64, bool> FOpaque;
 
   std::unordered_map<const TCustomLayer*, TLayerRecord> FRecords;

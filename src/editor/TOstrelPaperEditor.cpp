@@ -337,9 +337,9 @@ void TOstrelPaperEditor::UpdateTipInfo(TSketraLayer* ASheet) {
 }
 
 void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
+  // The stack stays in list order: making a sheet current raises nothing.
   if (ASheet != CurrentSheet()) {
     FDrawPanel->SetCurPaperLayer(ASheet);
-    if (AVisible && ASheet != nullptr) ASheet->BringToFront();
   } else if (!AVisible) {
     FDrawPanel->SelectNextCurPaperLayer();
   }

@@ -73,7 +73,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void ShowProjectState(int ACode);
   // The tip about the current sheet (no right to edit, hidden); nothing for another sheet.
   void UpdateTipInfo(TSketraLayer* ASheet);
-  // Makes the sheet current; AVisible brings it to the front.
+  // Makes the sheet current; when it already is and AVisible is false, the topmost shown sheet becomes
+  // current instead. The sheets stay stacked in list order.
   void SelectPaperLayer(TSketraLayer* ASheet, bool AVisible);
   // No sheet but the one at sheet-list index ASkipIndex (-1: none) is named AName.
   bool IsPaperNameUnique(const QString& AName, int ASkipIndex) const;

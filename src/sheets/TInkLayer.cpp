@@ -444,6 +444,24 @@ void TInkLayer::Paint(TBitmap32& ABuffer) const {
         painter.emplace(&ABuffer.Image());
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
       }
+      if (target.left() != std::floor(target.left()) || target.top() != std::floor(target.top())) {
+        // Qt's smooth drawing at a fraction of a pixel rounds otherwise where the buffer cuts the block
+        // off, and a view composed in parts must show what one painted whole shows: the block is drawn
+        // whole into an image on whole pixels, which is laid over as it is.
+        const QPoint at(static_cast<int>(std::floor(target.left())),
+                        static_cast<int>(std::floor(target.top())));
+        QImage placed(static_cast<int>(std::ceil(target.right())) - at.x() + 1,
+                      static_cast<int>(std::ceil(target.bottom())) - at.y() + 1,
+                      QImage::Format_ARGB32_Premultiplied);
+        placed.fill(0);
+        {
+          QPainter whole(&placed);
+          whole.setRenderHint(QPainter::SmoothPixmapTransform, true);
+          whole.drawImage(target.translated(-at), *image);
+        }
+        painter->drawImage(at, placed);
+        continue;
+      }
       painter->drawImage(target, *image);
     }
 }

@@ -413,8 +413,7 @@ void TSketraLayer::StackOnTop(TCustomLayer* ALayer) {
       top = i;
   }
   if (top < 0) return;
-  // The sheet's layers lie together, but an item pressed earlier, one removed where it was or an ink
-  // tile drawn into may lie over that one.
+  // The sheet's layers lie together, but an item removed where it was may lie over that one.
   for (int i = top + 1; i < layers->Count(); ++i) {
     const TCustomLayer* layer = layers->Items(i);
     if (layer == ALayer) continue;
@@ -543,21 +542,35 @@ TInkLayer* TSketraLayer::CreateLineLayer(int AColumn, int ARow) {
       static_cast<size_t>(ARow) * static_cast<size_t>(columns) + static_cast<size_t>(AColumn);
   if (FLineLayerList.size() <= index) FLineLayerList.resize(index + 1);
   FLineLayerList[index] = std::move(layer);
+  StackInk(index);
   return FLineLayerList[index].get();
+}
+
+void TSketraLayer::StackInk(size_t AIndex) {
+  TCustomLayer* tile = FLineLayerList[AIndex].get();
+  TLayerCollection* layers = tile->LayerCollection();
+  if (layers == nullptr || !FBGLayer) return;
+  // Right over the nearest tile before it, or over the wash: the tiles lie there in index order.
+  const TCustomLayer* below = FBGLayer.get();
+  for (size_t i = AIndex; i-- > 0;) {
+    if (FLineLayerList[i]) {
+      below = FLineLayerList[i].get();
+      break;
+    }
+  }
+  const int anchor = layers->IndexOf(below);
+  const int at = layers->IndexOf(tile);
+  if (anchor < 0 || at == anchor + 1) return;
+  // A layer below the anchor leaves a gap as it is taken out, which shifts the anchor down by one.
+  tile->SetIndex(at < anchor ? anchor : anchor + 1);
 }
 
 TInkLayer* TSketraLayer::EnsureLineLayer(int AColumn, int ARow) {
   const size_t index =
       static_cast<size_t>(ARow) * static_cast<size_t>(TileColumns()) + static_cast<size_t>(AColumn);
-  // The tile a stroke is drawn into shows over the sheet's items until the sheet is stacked again, but
-  // never over the sheets above this one.
-  if (index < FLineLayerList.size() && FLineLayerList[index]) {
-    StackOnTop(FLineLayerList[index].get());
-    return FLineLayerList[index].get();
-  }
-  TInkLayer* made = CreateLineLayer(AColumn, ARow);
-  if (made != nullptr) StackOnTop(made);
-  return made;
+  // Drawn into, a tile stays where it lies: under the sheet's items, as it is stored and loaded.
+  if (index < FLineLayerList.size() && FLineLayerList[index]) return FLineLayerList[index].get();
+  return CreateLineLayer(AColumn, ARow);
 }
 
 void TSketraLayer::FlushLine() {

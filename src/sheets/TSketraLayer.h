@@ -59,6 +59,8 @@ class TSketraLayer : public T2DLayerBase {
   T2DDrawStyte DrawStyte() const { return FDrawStyte; }
   void SetDrawStyte(T2DDrawStyte AValue) { FDrawStyte = AValue; }
 
+  // Lays the sheet's layers over everything: its wash, its ink tiles by index, its removed and its live
+  // items in list order. The panel does it for every sheet in list order when the list is reordered.
   void BringToFront();
   void Clean();
   void DeleteSelectObject();
@@ -114,15 +116,15 @@ class TSketraLayer : public T2DLayerBase {
   // Picture coordinates.
   void EraseAt(int X, int Y);
   void FlushLine();
+  // The tile lies over the sheet's wash and its tiles of lower index, under its items.
   TInkLayer* CreateLineLayer(int AColumn, int ARow);
   void FreeAllObjects();
 
   void RestoreObject(TCommand* ACommand);
   void RemoveObject(TCommand* ACommand);
   TCommand* NewCommand();
-  // Puts one of the sheet's layers (a new, returning or pressed item, an ink tile being drawn into) just
-  // above the sheet's other layers, below the sheets over it; its place in the sheet's lists does not
-  // change.
+  // Puts one of the sheet's layers (an item just added at the end of its live items, or one coming back
+  // there) just above the sheet's other layers, below the sheets over it.
   void StackOnTop(TCustomLayer* ALayer);
 
   // State for the panel, the renderer and tests.
@@ -155,6 +157,8 @@ class TSketraLayer : public T2DLayerBase {
   void RecordCreate(T2DDrawObjectItem* AItem);
   void FreeHistory();
   TInkLayer* EnsureLineLayer(int AColumn, int ARow);
+  // Puts the tile at AIndex in its place among the sheet's layers (see CreateLineLayer).
+  void StackInk(size_t AIndex);
   // What the archive reader finds, turned into this sheet's items and tiles.
   class TArchiveLoad;
   // An item of a loaded archive; its JSON's file names are already made safe.

@@ -238,7 +238,8 @@ class SheetStackingTest : public ItemCommandsTest {
 
   // Checks the whole stack, bottom first: the sheets in list order, each its wash, its ink tiles by
   // index, its removed items, then its live items in list order but for ARaised, which lie on top in
-  // the order they were raised; the frame over them all.
+  // the order they were raised; the frame over them all. A press or a stroke raises nothing: only the
+  // order of the lists counts.
   void ExpectStacked(const std::vector<const T2DDrawObjectItem*>& ARaised = {}) const {
     std::vector<std::pair<const TCustomLayer*, std::string>> expected;
     for (const TSketraLayer* sheet : FPanel->PaperLayerList()) {
@@ -283,13 +284,13 @@ class SheetStackingTest : public ItemCommandsTest {
     FPanel->SetDrawStyte(DS_Move);
     FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, x, y);
     FPanel->MouseUp(TMouseButton::mbLeft, 0, x, y);
-    // Raised in the stack only: the list, which is what is saved, keeps its order.
+    // The list, which is what is saved, keeps its order, and the stack with it.
     EXPECT_EQ(ASheet->DrawObjectList().First(), item);
     return item;
   }
 };
 
-TEST_F(SheetStackingTest, ANewOrPressedItemLiesOnTopOfItsOwnSheetUnderTheSheetsOverIt) {
+TEST_F(SheetStackingTest, ANewItemLiesOnTopOfItsOwnSheetAndAPressedOneStaysWhereItIsStored) {
   using TRaised = std::vector<const T2DDrawObjectItem*>;
   struct TCase {
     const char* What;
@@ -336,7 +337,7 @@ TEST_F(SheetStackingTest, ANewOrPressedItemLiesOnTopOfItsOwnSheetUnderTheSheetsO
        [this](TSketraLayer* ASheet) -> TRaised {
          T2DDrawObjectItem* item = PressOldest(ASheet);
          EXPECT_EQ(FPanel->CurDrawObject(), item);
-         return {item};
+         return {};
        }},
       // Looking at another user's sheet moves nothing, not even in the view's stack.
       {"an older item pressed on a sheet the user may not edit stays where it lies",
@@ -345,11 +346,10 @@ TEST_F(SheetStackingTest, ANewOrPressedItemLiesOnTopOfItsOwnSheetUnderTheSheetsO
          PressOldest(ASheet);
          return {};
        }},
-      // The new item goes over the pressed one, not merely over the last item of the list.
       {"a rectangle drawn after an older item was pressed",
        [&](TSketraLayer* ASheet) -> TRaised {
-         const T2DDrawObjectItem* pressed = PressOldest(ASheet);
-         return {pressed, draw(ASheet)};
+         PressOldest(ASheet);
+         return {draw(ASheet)};
        }},
   };
   for (const TCase& c : cases) {
@@ -369,8 +369,9 @@ TEST_F(SheetStackingTest, ANewOrPressedItemLiesOnTopOfItsOwnSheetUnderTheSheetsO
 }
 
 // A pen stroke on a sheet under others: the ink tiles it draws into, the one it had and the one it
-// makes, come over that sheet's items but stay under the sheets above it and under the frame.
-TEST_F(SheetStackingTest, InkDrawnOnASheetUnderOthersStaysInItsSheet) {
+// makes, lie over the sheet's wash and its tiles before them and under its items, as a load of the
+// sheet lays them, and under the sheets above it and the frame.
+TEST_F(SheetStackingTest, InkDrawnOnASheetUnderOthersStaysUnderItsItems) {
   TSketraLayer* sheet = BuildStack();
   TBitmap32 view;
   FPanel->PaintView(view);
@@ -386,36 +387,9 @@ TEST_F(SheetStackingTest, InkDrawnOnASheetUnderOthersStaysInItsSheet) {
   }
   FPanel->MouseUp(TMouseButton::mbLeft, 0, 140, 180);
   FPanel->PaintView(view);
-  const TCustomLayer* had = sheet->LineLayer(1);
-  const TCustomLayer* made = sheet->LineLayer(4);
-  ASSERT_NE(made, nullptr);
-
-  // Which sheet, by its place in the list, each layer belongs to; the frame after them all.
-  std::map<const TCustomLayer*, int> owner;
-  const auto& sheets = FPanel->PaperLayerList();
-  for (int s = 0; s < sheets.Count(); ++s) {
-    const TSketraLayer* each = sheets[s];
-    owner[each->BGLayer()] = s;
-    for (int i = 0; i < each->LineLayerCount(); ++i)
-      if (each->LineLayer(i) != nullptr) owner[each->LineLayer(i)] = s;
-    for (const T2DDrawObjectItem* item : each->CacheObjectList()) owner[item] = s;
-    for (const T2DDrawObjectItem* item : each->DrawObjectList()) owner[item] = s;
-  }
-  owner[FPanel->RBLayer()] = sheets.Count();
-  std::vector<int> owners;
-  const TLayerCollection& layers = FPanel->Layers();
-  for (int i = 0; i < layers.Count(); ++i) {
-    const auto it = owner.find(layers.Items(i));
-    owners.push_back(it != owner.end() ? it->second : -1);
-  }
-  EXPECT_TRUE(std::is_sorted(owners.begin(), owners.end())) << testing::PrintToString(owners);
-  EXPECT_EQ(owners.front(), 0);
-  // The sheet's block ends with the two tiles, the one made last on top.
-  const int index = sheets.IndexOf(sheet);
-  const auto end = std::upper_bound(owners.begin(), owners.end(), index) - owners.begin();
-  ASSERT_GE(end, 2);
-  EXPECT_EQ(layers.Items(static_cast<int>(end) - 1), made);
-  EXPECT_EQ(layers.Items(static_cast<int>(end) - 2), had);
+  ASSERT_NE(sheet->LineLayer(1), nullptr);
+  ASSERT_NE(sheet->LineLayer(4), nullptr);
+  ExpectStacked();
 
   TBitmap32 scratch;
   FPanel->PaintViewFromScratch(scratch);

@@ -225,9 +225,9 @@ TEST_F(SelectionFrameTest, ReadOnlyNotesAndTheHandStillTakeTheirButtonClicks) {
   EXPECT_TRUE(note->IsMinMode());
   EXPECT_FALSE(Frame()->Visible());
 
-  // Chosen as the editor chooses a sheet: made current and brought over the others.
+  // Moved over the other sheet in the list, and made current.
+  FPanel->MovePaperLayer(FPanel->PaperLayerList().IndexOf(FSheet), FPanel->PaperLayerList().Count() - 1);
   FPanel->SetCurPaperLayer(FSheet);
-  FSheet->BringToFront();
   T2DColorTextItem* mine = NoteWithButton(FSheet);
   FPanel->SetDrawStyte(DS_Handle);
   FPanel->Layers().MouseDown(TMouseButton::mbLeft, ssLeft, bx, by);
