@@ -20,6 +20,7 @@
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/ViewCursors.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/NoteTextLimit.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DColorTextItem.h"
@@ -85,7 +86,10 @@ T2DDrawPanel::T2DDrawPanel() {
 
 T2DDrawPanel::~T2DDrawPanel() {
   // The box may outlive the panel.
-  if (FEditor != nullptr) FEditor->OnTextChanged = nullptr;
+  if (FEditor != nullptr) {
+    FEditor->OnTextChanged = nullptr;
+    FEditor->OnTextCut = nullptr;
+  }
   FLayers.TakesMouse = nullptr;
   FLayers.OnChange = nullptr;
   FLayers.OnLayerChange = nullptr;
@@ -396,9 +400,20 @@ T2DDrawObjectItem* T2DDrawPanel::PasteControl(T2DControlStyte AControlStyte) {
 }
 
 void T2DDrawPanel::SetEditor(TTextEditorIntf* AEditor) {
-  if (FEditor != nullptr) FEditor->OnTextChanged = nullptr;
+  if (FEditor != nullptr) {
+    FEditor->OnTextChanged = nullptr;
+    FEditor->OnTextCut = nullptr;
+  }
   FEditor = AEditor;
-  if (FEditor != nullptr) FEditor->OnTextChanged = [this] { CommitTextEditor(); };
+  if (FEditor == nullptr) return;
+  FEditor->OnTextChanged = [this] { CommitTextEditor(); };
+  FEditor->OnTextCut = [this] {
+    if (OnShowMessage) OnShowMessage(sketra::drawing::NoteTextTooLongMessage());
+  };
+}
+
+void T2DDrawPanel::SheetNotice(TSketraLayer&, const QString& AText) {
+  if (OnShowMessage) OnShowMessage(AText);
 }
 
 void T2DDrawPanel::CommitTextEditor() {

@@ -110,7 +110,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   bool Inited() const override { return FInited; }
   void SetInited(bool AValue = true) { FInited = AValue; }
   TTextEditorIntf* Editor() const override { return FEditor; }
-  // The editor box lent to the notes; what is typed into it goes into its note as it is typed.
+  // The editor box lent to the notes; what is typed into it goes into its note as it is typed. Input
+  // past what a note holds is refused by the box, and OnShowMessage says so once a note's editing.
   void SetEditor(TTextEditorIntf* AEditor);
   // Who is signed in and where saved sheets go; not owned, may be null (nobody signed in).
   TSheetCloudIntf* Cloud() const override { return FCloud; }
@@ -132,6 +133,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   void SheetItemStarted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, int X, int Y) override;
   void SheetItemPasted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, TFloatPoint& AOffset) override;
   T2DDrawObjectItem* PasteControl(T2DControlStyte AControlStyte) override;
+  // Goes to OnShowMessage.
+  void SheetNotice(TSketraLayer& ASheet, const QString& AText) override;
   // The context menu a sheet's items of a kind share; built the first time an item asks for it and
   // freed with the sheet.
   TSheetItemMenu* ItemMenu(TSketraLayer* ASheet, TItemMenuKind AKind);

@@ -26,4 +26,7 @@ class TTextEditorIntf {
 
   // Raised after every change of the text, typed or set; whoever lends the editor connects it.
   std::function<void()> OnTextChanged;
+  // Raised once a note's editing (after the input that caused it) when the box refused text past
+  // what a note holds (sketra::drawing::kMaxNoteTextLength).
+  std::function<void()> OnTextCut;
 };

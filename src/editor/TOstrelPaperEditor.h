@@ -139,6 +139,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
     std::shared_ptr<TSketraConfigItem> Config;  // the sheet's record; a create fills it
     bool Created = false;                       // the cloud made the sheet and gave it its id
     bool Uploaded = false;
+    // Why the archive was not written, when the sheet holds more than an archive can carry back.
+    QString WriteError;
   };
   // One sheet, on the worker thread: created on the cloud if it has no id yet, then its archive
   // written into AFolder and uploaded.

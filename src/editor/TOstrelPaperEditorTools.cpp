@@ -516,7 +516,9 @@ bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
     if (kept.isEmpty())
       qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
                            << sheet->Config()->PaperName() << ") failed";
-    messages << QStringLiteral("保存硫酸纸失败,") + FCloud.LastError()->GetShowErrorMsg() + kept;
+    const QString& written = saves[static_cast<size_t>(failed)].WriteError;
+    messages << QStringLiteral("保存硫酸纸失败,") +
+                    (written.isEmpty() ? FCloud.LastError()->GetShowErrorMsg() : written) + kept;
   }
   ShowMessageDlg(messages.join(QLatin1Char('\n')), DT_Error, this);
   return false;
@@ -533,7 +535,7 @@ bool TOstrelPaperEditor::SavePaperLayer(qint32 AProjectID, const QString& AFolde
     ASave.Created = true;
   }
   const QString archive = TSketraLayer::ArchiveFileName(AFolder, config->PaperID());
-  if (!ASave.Content->WriteArchive(archive)) return false;
+  if (!ASave.Content->WriteArchive(archive, &ASave.WriteError)) return false;
   ASave.Uploaded = FCloud.UploadPaperConfig(AProjectID, config->PaperID(), archive, config->IsNew());
   return ASave.Uploaded;
 }

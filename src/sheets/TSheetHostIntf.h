@@ -80,4 +80,10 @@ class TSheetHostIntf {
   // The clipboard holds a picture or plain text: the host places it as a new picture or text note,
   // as if the user had placed one; returns the item or null.
   virtual T2DDrawObjectItem* PasteControl(T2DControlStyte AControlStyte) = 0;
+  // Something the user did was done only in part, and the user should know why (a pasted text cut
+  // to what a note holds): the host shows the text.
+  virtual void SheetNotice(TSketraLayer& ASheet, const QString& AText) {
+    (void)ASheet;
+    (void)AText;
+  }
 };

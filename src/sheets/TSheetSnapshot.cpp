@@ -53,7 +53,7 @@ void TSheetSnapshot::AddTo(TSheetArchiveWriter& AWriter) const {
     const int index = static_cast<int>(n);
     std::optional<QString> storedName;
     if (item.IsPicture) {
-      storedName = AWriter.AddPicture(item.PictureFile, nullptr);
+      storedName = AWriter.AddPicture(item.PictureFile, nullptr, index);
     } else if (item.IsVoice) {
       const auto& voice = item.Voice;
       storedName = AWriter.AddVoice(index, [&voice](const QString& APath) {
@@ -72,9 +72,11 @@ void TSheetSnapshot::AddTo(TSheetArchiveWriter& AWriter) const {
   }
 }
 
-bool TSheetSnapshot::WriteArchive(const QString& AArchiveName) const {
+bool TSheetSnapshot::WriteArchive(const QString& AArchiveName, QString* AWhy) const {
   TSheetArchiveWriter writer;
   if (!writer.Open(AArchiveName)) return false;
   AddTo(writer);
-  return writer.Close();
+  if (writer.Close()) return true;
+  if (AWhy != nullptr) *AWhy = writer.FailReason();
+  return false;
 }

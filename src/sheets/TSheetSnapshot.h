@@ -23,8 +23,10 @@ class TSheetSnapshot {
   int TileCount() const { return static_cast<int>(FTiles.size()); }
   // Adds the entries in the archive's order: the pen style, each item after its media, the tiles.
   void AddTo(TSheetArchiveWriter& AWriter) const;
-  // Writes an archive of the copy alone; false (and logged) when it could not be written.
-  bool WriteArchive(const QString& AArchiveName) const;
+  // Writes an archive of the copy alone; false (and logged) when it could not be written. AWhy, when
+  // given, receives the reason in words for the user when the archive was refused for holding more
+  // than its reader takes back (see TSheetArchiveWriter::FailReason).
+  bool WriteArchive(const QString& AArchiveName, QString* AWhy = nullptr) const;
 
  private:
   struct TItem {

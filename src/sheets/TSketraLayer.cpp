@@ -13,6 +13,7 @@
 
 #include "drawing/DrawObjectModule.h"
 #include "drawing/ItemBounds.h"
+#include "drawing/NoteTextLimit.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DAudioItem.h"
 #include "drawing/T2DColorTextItem.h"
@@ -47,6 +48,23 @@ namespace {
 
 bool IsTextItem(const T2DDrawObjectItem* AItem) {
   return dynamic_cast<const T2DTextItem*>(AItem) != nullptr;
+}
+
+// Cuts a note's text to what a note holds. The length it had, when it was cut; otherwise 0.
+qsizetype BoundNoteOf(T2DDrawObjectItem* AItem) {
+  auto* note = dynamic_cast<T2DTextItem*>(AItem);
+  if (note == nullptr) return 0;
+  bool cut = false;
+  QString text = sketra::drawing::BoundNoteText(note->Text(), &cut);
+  if (!cut) return 0;
+  const qsizetype had = note->Text().size();
+  note->SetText(std::move(text));
+  return had;
+}
+
+// The bytes the item's JSON takes in an archive.
+qint64 StoredJsonBytes(const T2DDrawObjectItem& AItem) {
+  return sketra::EncodeSystemText(AItem.GetJsonString()).size();
 }
 
 }  // namespace
@@ -280,10 +298,13 @@ void TSketraLayer::CopyFromClipBoard() {
     return;
   }
   if (mime->hasText()) {
-    const QString text = mime->text();
+    bool cut = false;
+    QString text = sketra::drawing::BoundNoteText(mime->text(), &cut);
     if (auto* item = dynamic_cast<T2DTextItem*>(FDrawPanel->PasteControl(CS_ColorText))) {
       item->SetEditor(FDrawPanel->Editor());
-      item->SetText(text);
+      item->SetText(std::move(text));
+      // Told once the note is in place, so that what the user sees is what the note holds.
+      if (cut) FDrawPanel->SheetNotice(*this, sketra::drawing::NoteTextTooLongMessage());
     }
     return;
   }
@@ -310,6 +331,13 @@ void TSketraLayer::CopyFromClipBoard() {
       qWarning() << "paste: item outside the drawable range, not pasted:" << field;
       return;
     }
+    // An item its sheet could not store would make every later save of the sheet fail.
+    BoundNoteOf(probe.get());
+    if (const qint64 bytes = StoredJsonBytes(*probe); bytes > TSheetArchiveLayout::kMaxSmallEntry) {
+      qWarning() << "paste: item would take" << bytes << "bytes stored, more than an item entry holds";
+      FDrawPanel->SheetNotice(*this, QStringLiteral("标注太大，无法粘贴"));
+      return;
+    }
   }
   T2DDrawObjectItem* item = CreateDrawObject(static_cast<T2DDrawStyte>(kind->AsInteger()));
   if (item == nullptr) return;
@@ -318,6 +346,7 @@ void TSketraLayer::CopyFromClipBoard() {
   } catch (const std::exception& e) {
     qWarning() << "paste: item could not be filled:" << e.what();
   }
+  const bool cut = BoundNoteOf(item) > 0;
   item->UpdateorigValue();
   try {
     DressItem(item);
@@ -327,6 +356,7 @@ void TSketraLayer::CopyFromClipBoard() {
   FDrawPanel->SheetItemPasted(*this, item, FObjectOffset);
   SetModified(true);
   NotifyUpdate();
+  if (cut) FDrawPanel->SheetNotice(*this, sketra::drawing::NoteTextTooLongMessage());
 }
 
 void TSketraLayer::UpdateEraserRadius(int Value) {
@@ -752,6 +782,24 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const 
       FDrawObjectList.Remove(item);
       delete item;
       return false;
+    }
+    // A note from elsewhere may hold more than a note here holds: it keeps what fits, and says so.
+    if (const qsizetype had = BoundNoteOf(item); had > 0)
+      Report(QStringLiteral("%1: text of %2 characters cut to the %3 a note holds")
+                 .arg(AEntry, QString::number(had), QString::number(sketra::drawing::kMaxNoteTextLength)));
+    // What is loaded must be storable again, or no later save of the sheet could succeed. Writing an
+    // item back grows its JSON by well under 16 times (the longest number the writer makes of the
+    // shortest the reader takes, '/' escaped), so only entries above a sixteenth of the bound can
+    // pass it.
+    if (AJson.size() * 3 > TSheetArchiveLayout::kMaxSmallEntry / 16) {
+      if (const qint64 bytes = StoredJsonBytes(*item); bytes > TSheetArchiveLayout::kMaxSmallEntry) {
+        Report(QStringLiteral("%1: item would take %2 bytes stored again, more than an item entry holds; "
+                              "skipped")
+                   .arg(AEntry, QString::number(bytes)));
+        FDrawObjectList.Remove(item);
+        delete item;
+        return false;
+      }
     }
     item->UpdateorigValue();
     if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) affine->SetTransformation();

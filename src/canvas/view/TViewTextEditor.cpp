@@ -3,6 +3,10 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "drawing/NoteTextLimit.h"
 
 TViewTextEditor::TViewTextEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setFrameShape(QFrame::NoFrame);
@@ -14,9 +18,55 @@ TViewTextEditor::TViewTextEditor(QWidget* parent) : QPlainTextEdit(parent) {
   pal.setColor(QPalette::Base, Qt::white);
   setPalette(pal);
   hide();
+  connect(document(), &QTextDocument::contentsChange, this, [this](int APosition, int, int AAdded) {
+    FChangeStart = APosition;
+    FChangeEnd = APosition + AAdded;
+  });
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (KeepToBound()) return;
     if (OnTextChanged) OnTextChanged();
   });
+}
+
+void TViewTextEditor::SetOwnerItem(T2DTextItem* AItem) {
+  if (AItem != FOwnerItem) FCutTold = false;
+  FOwnerItem = AItem;
+}
+
+bool TViewTextEditor::KeepToBound() {
+  // The document counts one more character than its plain text: the end of the last paragraph.
+  const int length = document()->characterCount() - 1;
+  const int excess = length - static_cast<int>(sketra::drawing::kMaxNoteTextLength);
+  if (excess <= 0) return false;
+  // What came in last goes from its end; when it was less than the excess (the text was set whole),
+  // the text's own end goes.
+  int end = std::clamp(FChangeEnd, 0, length);
+  int start = end - excess;
+  if (start < FChangeStart) {
+    end = length;
+    start = length - excess;
+  }
+  const QString text = toPlainText();
+  // Never half a surrogate pair.
+  if (start > 0 && text[start - 1].isHighSurrogate() && text[start].isLowSurrogate()) --start;
+  QTextCursor cut(document());
+  cut.setPosition(start);
+  cut.setPosition(end, QTextCursor::KeepAnchor);
+  // One undo step with the input it cuts: undoing it gives back the text from before the input.
+  cut.joinPreviousEditBlock();
+  cut.removeSelectedText();
+  cut.endEditBlock();
+  if (!FCutTold) {
+    FCutTold = true;
+    // Told after the input is done with, not from inside the document's change.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (OnTextCut) OnTextCut();
+        },
+        Qt::QueuedConnection);
+  }
+  return true;
 }
 
 void TViewTextEditor::Show() {

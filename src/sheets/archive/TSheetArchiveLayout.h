@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "drawing/NoteTextLimit.h"
 #include "records/SketraEnums.h"
 
 // What an entry of a sheet archive holds, told by its name alone.
@@ -42,8 +43,12 @@ class TSheetArchiveLayout {
 
   // Limits that keep a hostile archive from exhausting memory or disk. Sizes count what an entry
   // really inflates to, whatever it declares.
-  // Version, pen style and item JSON: a real one is a few hundred bytes.
+  // Version, pen style and item JSON: a real one is a few hundred bytes, a note at its text bound
+  // some 600 KB at worst. The writer refuses an item above this rather than store what this reader
+  // would skip.
   static constexpr qint64 kMaxSmallEntry = 1024LL * 1024;
+  static_assert(kMaxSmallEntry > sketra::drawing::kMaxNoteJsonBytes,
+                "a note at its text bound must fit one item entry");
   // The small entries are held in memory together until the items are made; this bounds their sum.
   static constexpr qint64 kMaxSmallTotal = 64LL * 1024 * 1024;
   static constexpr qint64 kMaxMediaEntry = 256LL * 1024 * 1024;  // pictures and sound

@@ -43,6 +43,10 @@ bool TSheetArchiveWriter::Open(const QString& AArchiveName) {
   FArchiveName = AArchiveName;
   FFolder = QFileInfo(AArchiveName).absolutePath() + QLatin1Char('/');
   FOk = true;
+  FFailReason.clear();
+  FEntries = 0;
+  FSmallBytes = 0;
+  FTotalBytes = 0;
   FWritten.clear();
   if (!FZip.OpenForWrite(AArchiveName)) {
     qWarning().noquote() << "sheet archive cannot be created:" << AArchiveName << FZip.LastError();
@@ -51,15 +55,58 @@ bool TSheetArchiveWriter::Open(const QString& AArchiveName) {
   return true;
 }
 
-void TSheetArchiveWriter::AddPenStyle(const QString& AJson) {
-  FOk = FZip.AddEntry(QLatin1String(TSheetArchiveLayout::kVersionEntry),
-                      TSheetArchiveLayout::VersionMarkBytes()) &&
-        FOk;
-  FOk = FZip.AddEntry(QLatin1String(TSheetArchiveLayout::kPenStyleEntry), sketra::EncodeSystemText(AJson)) &&
-        FOk;
+void TSheetArchiveWriter::Refuse(const QString& AReason, const QString& ALogLine) {
+  qWarning().noquote() << "sheet archive" << FArchiveName << "refused:" << ALogLine;
+  if (FFailReason.isEmpty()) FFailReason = AReason;
+  FOk = false;
 }
 
-std::optional<QString> TSheetArchiveWriter::AddPicture(const QString& AFileName, QString* ACopiedTo) {
+bool TSheetArchiveWriter::Admit(const QString& AName, qint64 ASize, int AItemIndex) {
+  // What the reader would skip must never be stored in its place: the save fails instead, and the
+  // sheet keeps its changes.
+  const QString tooLarge = AItemIndex >= 0 ? QStringLiteral("第%1个标注太大，无法保存").arg(AItemIndex + 1)
+                                           : QStringLiteral("硫酸纸的内容太多，无法保存");
+  const QString tooMuch = QStringLiteral("硫酸纸上的标注太多，无法保存");
+  const TSheetArchiveEntry entry = TSheetArchiveLayout::Classify(AName);
+  // A tile's bound is the sheet's tile edge, which its snapshot already keeps to.
+  if (entry.Kind != TSheetArchiveEntry::TKind::Tile && ASize > TSheetArchiveLayout::MaxEntrySize(entry, 0)) {
+    Refuse(tooLarge, QStringLiteral("%1 would take %2 bytes, more than the %3 the reader takes")
+                         .arg(AName)
+                         .arg(ASize)
+                         .arg(TSheetArchiveLayout::MaxEntrySize(entry, 0)));
+    return false;
+  }
+  FTotalBytes += ASize;
+  if (entry.IsSmall()) FSmallBytes += ASize;
+  ++FEntries;
+  if (FEntries > TSheetArchiveLayout::kMaxEntries) {
+    Refuse(tooMuch, QStringLiteral("more than %1 entries").arg(TSheetArchiveLayout::kMaxEntries));
+    return false;
+  }
+  if (FSmallBytes > TSheetArchiveLayout::kMaxSmallTotal) {
+    Refuse(tooMuch, QStringLiteral("its JSON would pass the %1 bytes the reader holds")
+                        .arg(TSheetArchiveLayout::kMaxSmallTotal));
+    return false;
+  }
+  if (FTotalBytes > TSheetArchiveLayout::kMaxTotalExtracted) {
+    Refuse(tooLarge, QStringLiteral("its entries would pass the %1 bytes the reader takes out")
+                         .arg(TSheetArchiveLayout::kMaxTotalExtracted));
+    return false;
+  }
+  return true;
+}
+
+void TSheetArchiveWriter::AddPenStyle(const QString& AJson) {
+  const QByteArray version = TSheetArchiveLayout::VersionMarkBytes();
+  FOk = Admit(QLatin1String(TSheetArchiveLayout::kVersionEntry), version.size(), -1) &&
+        FZip.AddEntry(QLatin1String(TSheetArchiveLayout::kVersionEntry), version) && FOk;
+  const QByteArray style = sketra::EncodeSystemText(AJson);
+  FOk = Admit(QLatin1String(TSheetArchiveLayout::kPenStyleEntry), style.size(), -1) &&
+        FZip.AddEntry(QLatin1String(TSheetArchiveLayout::kPenStyleEntry), style) && FOk;
+}
+
+std::optional<QString> TSheetArchiveWriter::AddPicture(const QString& AFileName, QString* ACopiedTo,
+                                                       int AItemIndex) {
   QString path = AFileName;
   if (!path.isEmpty() && !QFileInfo(path).isAbsolute()) path = FFolder + path;
   QFile file(path);
@@ -75,7 +122,8 @@ std::optional<QString> TSheetArchiveWriter::AddPicture(const QString& AFileName,
         *ACopiedTo = storedPath;
     }
     // Pictures of the same content share one entry; a ZIP cannot hold a name twice.
-    if (!FWritten.contains(storedName)) FOk = FZip.AddEntry(storedName, bytes) && FOk;
+    if (!FWritten.contains(storedName))
+      FOk = Admit(storedName, bytes.size(), AItemIndex) && FZip.AddEntry(storedName, bytes) && FOk;
     FWritten.insert(storedName);
     return storedName;
   }
@@ -107,7 +155,10 @@ QString TSheetArchiveWriter::AddVoice(int AIndex, const std::function<bool(const
   QFile::remove(soundPath);
   if (ASaveTo(soundPath)) {
     QFile sound(soundPath);
-    if (sound.open(QIODevice::ReadOnly)) FOk = FZip.AddEntry(storedName, sound.readAll()) && FOk;
+    if (sound.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = sound.readAll();
+      FOk = Admit(storedName, bytes.size(), AIndex) && FZip.AddEntry(storedName, bytes) && FOk;
+    }
   }
   QFile::remove(soundPath);
   return storedName;
@@ -126,22 +177,26 @@ void TSheetArchiveWriter::AddItem(int AIndex, T2DDrawStyte AKind, const QString&
       json = sketra::json::Write(*parsed.Value);
     }
   }
-  FOk = FZip.AddEntry(ItemEntryName(AIndex + 1, AKind), sketra::EncodeSystemText(json)) && FOk;
+  const QString name = ItemEntryName(AIndex + 1, AKind);
+  const QByteArray bytes = sketra::EncodeSystemText(json);
+  FOk = Admit(name, bytes.size(), AIndex) && FZip.AddEntry(name, bytes) && FOk;
 }
 
 void TSheetArchiveWriter::AddTile(int AIndex, int AWidth, int AHeight, TTileRows ARows) {
-  FOk =
-      FZip.AddEntry(TileEntryName(AIndex), std::make_unique<TTileEntry>(AWidth, AHeight, std::move(ARows))) &&
-      FOk;
+  auto tile = std::make_unique<TTileEntry>(AWidth, AHeight, std::move(ARows));
+  FOk = Admit(TileEntryName(AIndex), tile->Size(), -1) &&
+        FZip.AddEntry(TileEntryName(AIndex), std::move(tile)) && FOk;
 }
 
 void TSheetArchiveWriter::AddHeader(const QString& AName, const QByteArray& AData) {
-  FOk = FZip.AddEntry(AName, AData) && FOk;
+  FOk = Admit(AName, AData.size(), -1) && FZip.AddEntry(AName, AData) && FOk;
 }
 
 bool TSheetArchiveWriter::Close() {
   if (!FOk) {
-    qWarning().noquote() << "sheet archive entry could not be added:" << FZip.LastError();
+    // A refusal was logged with its reason.
+    if (FFailReason.isEmpty())
+      qWarning().noquote() << "sheet archive entry could not be added:" << FZip.LastError();
     FZip.Discard();
     return false;
   }

@@ -33,7 +33,7 @@ class TSheetArchiveWriter {
   // the item: the stored one, or the bare name of a file that could not be read (nothing when
   // AFileName is empty). ACopiedTo receives the path of the copy made in the folder under the stored
   // name, or stays empty when no copy was made; with no ACopiedTo no copy is made.
-  std::optional<QString> AddPicture(const QString& AFileName, QString* ACopiedTo);
+  std::optional<QString> AddPicture(const QString& AFileName, QString* ACopiedTo, int AItemIndex = -1);
   // What AddPicture does to the folder, before a save: stores the picture file in AFolder (ending with
   // a separator) under the name the archive gives it, a relative name being taken in AFolder. The
   // result is the path of the copy, or nothing when none was needed or the file cannot be read or
@@ -54,11 +54,23 @@ class TSheetArchiveWriter {
 
   // Writes the archive out; false (and logged) when an entry or the archive failed.
   bool Close();
+  // Why the archive was refused, in words for the user, when it held what the reader would not
+  // take back (an item too large, too much altogether); empty for other failures.
+  QString FailReason() const { return FFailReason; }
 
  private:
+  // Whether an entry of ASize bytes keeps the archive within what the reader takes back; when not,
+  // the archive is refused (AItemIndex names the item it belongs to, -1 for none).
+  bool Admit(const QString& AName, qint64 ASize, int AItemIndex);
+  void Refuse(const QString& AReason, const QString& ALogLine);
+
   QString FArchiveName;
   QString FFolder;
   TZipArchive FZip;
   bool FOk = true;
+  QString FFailReason;
+  qint64 FEntries = 0;
+  qint64 FSmallBytes = 0;  // version mark, pen style and item JSON, as the reader counts them
+  qint64 FTotalBytes = 0;
   QSet<QString> FWritten;  // stored picture names
 };

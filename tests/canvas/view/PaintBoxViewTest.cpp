@@ -1,8 +1,10 @@
+#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QEnterEvent>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -17,6 +19,7 @@
 #include "canvas/TSheetItemMenu.h"
 #include "canvas/view/TPaintBox32Ex.h"
 #include "canvas/view/TViewTextEditor.h"
+#include "drawing/NoteTextLimit.h"
 #include "drawing/T2DDrawObjectItem.h"
 #include "drawing/T2DTextItem.h"
 #include "sheets/TSketraLayer.h"
@@ -255,6 +258,80 @@ TEST_F(PaintBoxViewTest, DoubleClickOnATextNoteOpensTheEditorBox) {
   FPanel->ClearSelection();
   EXPECT_EQ(note->Text(), QStringLiteral("旧的文字 new"));
   EXPECT_TRUE(FView->Editor()->isHidden());
+}
+
+// The editor box holds no more than a note: what is typed, pasted into the box or composed past the
+// bound is cut from the end of what came in, the note takes what the box holds, one undo step takes
+// back the input with its cut, and the user is told once a note's editing.
+TEST_F(PaintBoxViewTest, InputPastWhatANoteHoldsIsRefusedAndToldOnce) {
+  constexpr qsizetype kBound = sketra::drawing::kMaxNoteTextLength;
+  QStringList shown;
+  FPanel->OnShowMessage = [&shown](const QString& AText) { shown << AText; };
+  auto* note = dynamic_cast<T2DTextItem*>(FPanel->Add2DControl(CS_Text, 100, 100));
+  ASSERT_NE(note, nullptr);
+  // Lines of a real note's length: one paragraph of a hundred thousand characters is laid out anew on
+  // every key, which the box does slowly.
+  QString start;
+  while (start.size() < kBound - 3) start += start.size() % 80 == 79 ? QLatin1Char('\n') : QLatin1Char('a');
+  note->SetText(start);
+  const QPoint inside =
+      FPanel->Layers().BitmapToView(QPointF(note->Location().Left + 40, note->Location().Top + 30)).toPoint();
+  QTest::mouseDClick(FView.get(), Qt::LeftButton, Qt::NoModifier, inside);
+  TViewTextEditor* box = FView->Editor();
+  ASSERT_EQ(box->OwnerItem(), note);
+  const auto compose = [box](const QString& AText) {
+    QInputMethodEvent e;
+    e.setCommitString(AText);
+    QApplication::sendEvent(box, &e);
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void()> Input;
+    QString Text;  // what the box and the note hold afterwards
+    int Told;      // messages shown so far
+  };
+  const TStep steps[] = {
+      {"typed up to one short", [&] { QTest::keyClicks(box, QStringLiteral("bc")); }, start + "bc", 0},
+      {"typed past", [&] { QTest::keyClicks(box, QStringLiteral("def")); }, start + "bcd", 1},
+      {"typed past again: told once", [&] { QTest::keyClicks(box, QStringLiteral("gh")); }, start + "bcd", 1},
+      {"backspace", [&] { QTest::keyClick(box, Qt::Key_Backspace); }, start + "bc", 1},
+      {"a pair that fits only in half", [&] { compose(QString::fromUtf8("\U0001F600")); }, start + "bc", 1},
+      {"pasted into the box",
+       [&] {
+         QGuiApplication::clipboard()->setText(QStringLiteral("XYZ") + QString(300000, QLatin1Char('z')));
+         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+       },
+       start + "bcX", 1},
+      {"undone with its cut", [&] { QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier); }, start + "bc", 1},
+      {"typed at the start",
+       [&] {
+         QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+         QTest::keyClicks(box, QStringLiteral("12"));
+       },
+       "1" + start + "bc", 1},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Input();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->toPlainText().size(), step.Text.size());
+    EXPECT_TRUE(box->toPlainText() == step.Text) << box->toPlainText().right(8).toStdString();
+    EXPECT_TRUE(note->Text() == step.Text) << "the note holds what the box holds";
+    EXPECT_EQ(shown.size(), step.Told);
+  }
+  EXPECT_EQ(shown.value(0), sketra::drawing::NoteTextTooLongMessage());
+  EXPECT_TRUE(FSheet->Modified());
+
+  // Editing the note again tells again.
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_TRUE(box->isHidden());
+  EXPECT_EQ(note->Text().size(), kBound);
+  QTest::mouseDClick(FView.get(), Qt::LeftButton, Qt::NoModifier, inside);
+  ASSERT_EQ(box->OwnerItem(), note);
+  QTest::keyClicks(box, QStringLiteral("w"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(note->Text().size(), kBound);
+  EXPECT_EQ(shown.size(), 2);
 }
 
 TEST_F(PaintBoxViewTest, ScrollBarsAppearWhenZoomedInAndScrollTheView) {
