@@ -1,6 +1,8 @@
 // The main window loading the demo project from the reference cloud service, as the host starts it:
 // a session file for the session library, the project in the environment, the host's message
 // endpoint beside the editor's.
+#include "drawing/T2DAffineLineItem.h"
+#include "drawing/TLinePoint.h"
 #include "tests/editor/PaperEditorServiceFixture.h"
 
 namespace {
@@ -388,6 +390,41 @@ TEST_F(PaperEditorServiceTest, FailedSaveKeepsTheSheetModifiedAndItsArchive) {
   EXPECT_TRUE(again[0].Text.startsWith(QStringLiteral("保存硫酸纸失败,")));
   EXPECT_EQ(fresh->Config()->PaperID(), 0);
   EXPECT_TRUE(fresh->Modified());
+}
+
+// An item the archive's reader would skip is never written in its place: the save fails and names the
+// item, the sheet keeps its changes, and once the item goes the sheet saves and loads again. (A
+// vector pen stroke is not bounded while drawn; 100,000 points take some 5 MB of JSON.)
+TEST_F(PaperEditorServiceTest, AnItemTooLargeToReadBackFailsTheSaveAndSaysWhich) {
+  Open(kAlice, FService.AliceToken);
+  TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(sheet, nullptr);
+  Draw(sheet, TFloatRect{10, 10, 60, 60});
+  auto* pen = dynamic_cast<T2DAffineLineItem*>(sheet->CreateDrawObject(DS_AffineLine));
+  ASSERT_NE(pen, nullptr);
+  for (int i = 0; i < 100000; ++i)
+    pen->PointList()->Add(std::make_unique<TLinePoint>(100.123456f + i % 97, 50.654321f + i % 89));
+  pen->SetLocation(TFloatRect{90, 40, 200, 150});
+  const int items = sheet->DrawObjectList().Count();
+  const int position = sheet->DrawObjectList().IndexOf(pen) + 1;
+
+  bool saved = true;
+  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text.section(QLatin1Char('\n'), 0, 0),
+            QStringLiteral("保存硫酸纸失败,第%1个标注太大，无法保存").arg(position));
+  EXPECT_TRUE(sheet->Modified());
+
+  FEditor->DrawPanel()->SetCurDrawObject(pen);
+  sheet->DeleteSelectObject();
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(saved);
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->DrawObjectList().Count(), items - 1);
 }
 
 TEST_F(PaperEditorServiceTest, SheetDeletedOnTheCloudIsNamedKeptAndTheOthersStillSave) {

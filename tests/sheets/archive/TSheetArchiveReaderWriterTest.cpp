@@ -402,6 +402,53 @@ TEST_F(SheetArchiveReaderWriter, JsonHeldAtOnceStaysWithinTheArchivesCeiling) {
   EXPECT_TRUE(sink.Events.isEmpty());
 }
 
+// What the reader would skip the writer does not store: an archive that holds an entry, a sum of JSON
+// or a count of entries past the reader's limits is refused whole, with a reason for the user, and
+// leaves no file; one at the limits is written and read back whole.
+TEST_F(SheetArchiveReaderWriter, WhatTheReaderWouldSkipTheWriterRefuses) {
+  constexpr qint64 kEach = TSheetArchiveLayout::kMaxSmallEntry;
+  // The version mark and an empty pen style lead every archive.
+  const qint64 lead = 4 + 2;
+  const qint64 fit = (TSheetArchiveLayout::kMaxSmallTotal - lead) / kEach;
+  struct TCase {
+    const char* Name;
+    std::vector<qint64> Items;  // the size of each item's JSON
+    QString Reason;             // empty: written
+  };
+  const TCase cases[] = {
+      {"an item at the limit", {kEach}, QString()},
+      {"an item one byte over", {100, kEach + 1}, QStringLiteral("第2个标注太大，无法保存")},
+      {"JSON up to the sum", std::vector<qint64>(static_cast<size_t>(fit), kEach), QString()},
+      {"JSON past the sum", std::vector<qint64>(static_cast<size_t>(fit + 1), kEach),
+       QStringLiteral("硫酸纸上的标注太多，无法保存")},
+      {"entries past the count",
+       std::vector<qint64>(static_cast<size_t>(TSheetArchiveLayout::kMaxEntries - 1), 20),
+       QStringLiteral("硫酸纸上的标注太多，无法保存")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString archive = FOut + QStringLiteral("5.zip");
+    QFile::remove(archive);
+    TSheetArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(archive));
+    writer.AddPenStyle(QStringLiteral("{}"));
+    for (size_t i = 0; i < c.Items.size(); ++i)
+      writer.AddItem(static_cast<int>(i), DS_Rectangle, QString::fromLatin1(PaddedItem(c.Items[i])),
+                     std::nullopt);
+    EXPECT_EQ(writer.Close(), c.Reason.isEmpty());
+    EXPECT_EQ(writer.FailReason(), c.Reason);
+    if (!c.Reason.isEmpty()) {
+      EXPECT_FALSE(QFileInfo::exists(archive));
+      continue;
+    }
+    TRecordingSink sink;
+    TSheetArchiveReader reader(FProject, 4);
+    reader.Read(archive, sink);
+    EXPECT_TRUE(sink.Reports.isEmpty()) << sink.Reports.value(0).toStdString();
+    EXPECT_EQ(sink.Items.size(), c.Items.size());
+  }
+}
+
 struct TFileNameCase {
   const char* Name;
   QByteArray Json;
