@@ -787,10 +787,10 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const 
     if (const qsizetype had = BoundNoteOf(item); had > 0)
       Report(QStringLiteral("%1: text of %2 characters cut to the %3 a note holds")
                  .arg(AEntry, QString::number(had), QString::number(sketra::drawing::kMaxNoteTextLength)));
-    // What is loaded must be storable again, or no later save of the sheet could succeed. Writing an
-    // item back grows its JSON by well under 16 times (the longest number the writer makes of the
-    // shortest the reader takes, '/' escaped), so only entries above a sixteenth of the bound can
-    // pass it.
+    // What is loaded must be storable again, or no later save of the sheet could succeed. AJson is
+    // already in the writer's form (a '/' read raw is escaped there); the item writing it back grows
+    // it by well under 16 times (a single's fifteen digits where the text gave one, the members it
+    // lacked), so only entries above a sixteenth of the limit are measured.
     if (AJson.size() * 3 > TSheetArchiveLayout::kMaxSmallEntry / 16) {
       if (const qint64 bytes = StoredJsonBytes(*item); bytes > TSheetArchiveLayout::kMaxSmallEntry) {
         Report(QStringLiteral("%1: item would take %2 bytes stored again, more than an item entry holds; "
