@@ -787,19 +787,16 @@ bool TSketraLayer::LoadItemFile(T2DDrawStyte AKind, const QString& AJson, const 
     if (const qsizetype had = BoundNoteOf(item); had > 0)
       Report(QStringLiteral("%1: text of %2 characters cut to the %3 a note holds")
                  .arg(AEntry, QString::number(had), QString::number(sketra::drawing::kMaxNoteTextLength)));
-    // What is loaded must be storable again, or no later save of the sheet could succeed. AJson is
-    // already in the writer's form (a '/' read raw is escaped there); the item writing it back grows
-    // it by well under 16 times (a single's fifteen digits where the text gave one, the members it
-    // lacked), so only entries above a sixteenth of the limit are measured.
+    // An item that could not be stored again is still shown (the cloud's copy holds it, and another
+    // user's sheet is never saved from here); a save of it fails and names it. AJson is already in
+    // the writer's form (a '/' read raw is escaped there); the item writing it back grows it by well
+    // under 16 times (a single's fifteen digits where the text gave one, the members it lacked), so
+    // only entries above a sixteenth of the limit are measured.
     if (AJson.size() * 3 > TSheetArchiveLayout::kMaxSmallEntry / 16) {
-      if (const qint64 bytes = StoredJsonBytes(*item); bytes > TSheetArchiveLayout::kMaxSmallEntry) {
+      if (const qint64 bytes = StoredJsonBytes(*item); bytes > TSheetArchiveLayout::kMaxSmallEntry)
         Report(QStringLiteral("%1: item would take %2 bytes stored again, more than an item entry holds; "
-                              "skipped")
+                              "the sheet cannot be saved with it")
                    .arg(AEntry, QString::number(bytes)));
-        FDrawObjectList.Remove(item);
-        delete item;
-        return false;
-      }
     }
     item->UpdateorigValue();
     if (auto* affine = dynamic_cast<T2DAffineItem*>(item)) affine->SetTransformation();

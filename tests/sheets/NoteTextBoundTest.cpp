@@ -190,27 +190,26 @@ TEST_F(NoteTextBoundTest, ANoteAtTheBoundFitsOneItemEntry) {
 }
 
 // A note from an archive made elsewhere may hold more: it loads with what a note holds, and the load
-// report says what was cut. An item that could not be stored again is skipped with a line, so that
-// no later save of the sheet fails on it.
+// report says what was cut. An item that could not be stored again loads too (the cloud's copy holds
+// it) with a report line; a save of the sheet then fails and names it, until it is deleted.
 TEST_F(NoteTextBoundTest, LoadedNotesOverTheBoundAreCutAndReported) {
   const QString longText = WorstText(kMaxNoteTextLength + 50000);
-  QString json = NoteJson(longText);
+  const QString kept = longText.left(sketra::drawing::NoteTextFit(longText));
   // Written raw, '/' takes one byte; the writer escapes it to two.
-  QString slashes = QStringLiteral(R"({"left":10,"top":10,"right":190,"bottom":90,"pencolor":")") +
-                    QString(600000, QLatin1Char('/')) + QStringLiteral("\"}");
+  const QString slashes = QStringLiteral(R"({"left":10,"top":10,"right":190,"bottom":90,"pencolor":")") +
+                          QString(600000, QLatin1Char('/')) + QStringLiteral("\"}");
   TSketraLayer* sheet = NewSheet(11);
   WriteArchive(sheet->ArchiveFileName(), {{"version", QByteArray("\x02\0\0\0", 4)},
                                           {"config.json", "{}"},
-                                          {"1_12.json", sketra::EncodeSystemText(json)},
+                                          {"1_12.json", sketra::EncodeSystemText(NoteJson(longText))},
                                           {"2_12.json", sketra::EncodeSystemText(slashes)},
                                           {"3_12.json", sketra::EncodeSystemText(NoteJson("short"))}});
   sheet->LoadConfig();
-  ASSERT_EQ(sheet->DrawObjectList().Count(), 2);
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 3);
   auto* first = dynamic_cast<T2DTextItem*>(sheet->DrawObjectList()[0]);
   ASSERT_NE(first, nullptr);
-  const QString kept = longText.left(sketra::drawing::NoteTextFit(longText));
   EXPECT_TRUE(first->Text() == kept);
-  EXPECT_EQ(dynamic_cast<T2DTextItem*>(sheet->DrawObjectList()[1])->Text(), QStringLiteral("short"));
+  EXPECT_EQ(dynamic_cast<T2DTextItem*>(sheet->DrawObjectList()[2])->Text(), QStringLiteral("short"));
   ASSERT_EQ(sheet->LoadReport().size(), 2) << sheet->LoadReport().join('\n').toStdString();
   EXPECT_EQ(sheet->LoadReport()[0],
             QStringLiteral("1_12.json: text of 150000 characters cut to the 100000 a note holds"));
@@ -218,8 +217,13 @@ TEST_F(NoteTextBoundTest, LoadedNotesOverTheBoundAreCutAndReported) {
       << sheet->LoadReport()[1].toStdString();
   EXPECT_FALSE(sheet->Modified()) << "loading is nobody's change";
 
-  // What loaded saves and loads again as it is.
   sheet->SetModified(true);
+  QString why;
+  EXPECT_FALSE(sheet->PrepareSave(ProjectFolder())->WriteArchive(sheet->ArchiveFileName(), &why));
+  EXPECT_EQ(why, QStringLiteral("第2个标注太大，无法保存"));
+  FPanel->SetCurDrawObject(sheet->DrawObjectList()[1]);
+  sheet->DeleteSelectObject();
+  // What is left saves and loads again as it is.
   ASSERT_TRUE(sheet->SaveConfig());
   sheet->LoadConfig();
   EXPECT_TRUE(sheet->LoadReport().isEmpty()) << sheet->LoadReport().join('\n').toStdString();
