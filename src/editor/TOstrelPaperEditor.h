@@ -87,7 +87,11 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void LoadPaperListSort();
   void LoadPaperListVisible();
   void LoadPaperListCur();
-  // Write the same values; the two lists only when there is a sheet.
+  // The row first chosen when nothing is stored: the user's own top visible sheet; row 0 when the
+  // user has none.
+  int OwnTopRow() const;
+  // Write the same values; the two lists only when there is a sheet. The order is written with
+  // the selected row, which it moves.
   void SavePaperListSort();
   void SavePaperListVisible();
   void SavePaperListCur();

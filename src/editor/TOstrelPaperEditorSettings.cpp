@@ -67,13 +67,28 @@ void TOstrelPaperEditor::LoadPaperListVisible() {
 }
 
 void TOstrelPaperEditor::LoadPaperListCur() {
-  const qint64 stored = ProjectIni().ReadInteger(QStringLiteral("PaperListCur"), QStringLiteral("Values"), 0);
+  const qint64 stored =
+      ProjectIni().ReadInteger(QStringLiteral("PaperListCur"), QStringLiteral("Values"), -1);
   const TPaperLayerList& list = FDrawPanel->PaperLayerList();
-  FLastIndex = stored >= 0 && stored < list.Count() ? static_cast<int>(stored) : 0;
+  if (stored < 0)
+    FLastIndex = OwnTopRow();
+  else
+    FLastIndex = stored < list.Count() ? static_cast<int>(stored) : 0;
   if (list.Count() == 0) return;
   TSketraLayer* sheet = list[list.Count() - 1 - FLastIndex];
   SelectPaperLayer(sheet, sheet->Visible());
   UpdateTipInfo(CurrentSheet());
+}
+
+int TOstrelPaperEditor::OwnTopRow() const {
+  // Nothing stored yet: the user starts on a sheet they can draw on, rather than on whichever sheet
+  // lies on top. A hidden sheet would give way to a visible one as it is made current.
+  const int rows = FDrawPanel->PaperLayerList().Count();
+  for (int row = 0; row < rows; ++row) {
+    const TSketraLayer* sheet = PaperOfRow(row);
+    if (sheet->CanEdit() && sheet->Visible()) return row;
+  }
+  return 0;
 }
 
 void TOstrelPaperEditor::SavePaperListSort() {
@@ -83,6 +98,9 @@ void TOstrelPaperEditor::SavePaperListSort() {
   for (const TSketraLayer* sheet : list) ids << QString::number(sheet->Config()->PaperID());
   TIniFile ini = ProjectIni();
   ini.WriteString(QStringLiteral("PaperListSort"), QStringLiteral("Values"), ids.join(QLatin1Char(';')));
+  // The stored row names a sheet by its place in this order, so it is written with it: a reorder
+  // moves the selected sheet to another row.
+  ini.WriteString(QStringLiteral("PaperListCur"), QStringLiteral("Values"), QString::number(FLastIndex));
   ini.UpdateFile();
 }
 

@@ -415,6 +415,8 @@ bool TOstrelPaperEditor::SaveAll() {
   RefreshPaperList();
   FLbTipInfo->clear();
   FLbTipInfo->hide();
+  // A sheet first created on the service by this save is stored in the order under its new id.
+  SavePaperListSort();
   SavePaperListVisible();
   // What the host asked while the worker ran, in the order it came.
   std::vector<TIpcMessage> pending;

@@ -739,6 +739,143 @@ TEST_F(PaperEditorServiceTest, UpdateFetchesTheSelectedSheetAgain) {
   EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 2);
 }
 
+// The sheet list as a second window shows it: bottom sheet first, with each sheet's visibility, the
+// current sheet and the stored row.
+struct TListState {
+  std::vector<qint32> Order;
+  std::vector<bool> Visible;
+  qint32 Current = -1;
+  int Row = -1;
+
+  bool operator==(const TListState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& AOut, const TListState& AState) {
+  AOut << "order";
+  for (size_t i = 0; i < AState.Order.size(); ++i)
+    AOut << ' ' << AState.Order[i] << (AState.Visible[i] ? "" : "(hidden)");
+  return AOut << ", current " << AState.Current << ", row " << AState.Row;
+}
+
+TListState ListState(const TOstrelPaperEditor& AEditor) {
+  TListState state;
+  const TPaperLayerList& list = AEditor.DrawPanel()->PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i) {
+    state.Order.push_back(list[i]->Config()->PaperID());
+    state.Visible.push_back(list[i]->Visible());
+  }
+  const TSketraLayer* current = AEditor.DrawPanel()->CurPaperLayer();
+  state.Current = current != nullptr ? current->Config()->PaperID() : 0;
+  state.Row = AEditor.LastIndex();
+  return state;
+}
+
+TEST_F(PaperEditorServiceTest, SheetListComesBackAfterASaveAndARestart) {
+  constexpr int kRow = 68;
+  // Presses on the list as the user does: the name column selects, the eye column shows or hides.
+  const auto press = [&](int AX, int ARow) {
+    FEditor->PaperListBoxMouseDown(Qt::LeftButton, false, QPoint(AX, ARow * kRow + 30));
+  };
+  const auto newSheet = [&] {
+    TSketraLayer* sheet = FEditor->CreateNewSketra(0x40FF0000u);
+    Draw(sheet, TFloatRect{20, 30, 120, 90});
+  };
+  struct TCase {
+    const char* Label;
+    std::function<void()> Steps;
+  };
+  const TCase cases[] = {
+      {"a new sheet on top", newSheet},
+      {"a new sheet moved to the middle, another hidden",
+       [&] {
+         newSheet();
+         FEditor->nDownClick();
+         press(10, RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+       }},
+      {"a sheet moved to the top, then saved",
+       [&] {
+         press(150, RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+         FEditor->nTopClick();
+       }},
+      {"a new sheet dragged to the bottom",
+       [&] {
+         newSheet();
+         press(150, 0);
+         FEditor->PaperListBoxDragDrop(FEditor->PaperListBox(), QPoint(150, 4000));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Open(kAlice, FService.AliceToken);
+    FEditor->ShowPaperList(true);
+    c.Steps();
+    EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+    // Every sheet now has its id on the service.
+    const TListState saved = ListState(*FEditor);
+    ASSERT_EQ(std::count(saved.Order.begin(), saved.Order.end(), 0), 0) << saved;
+    FEditor.reset();
+
+    Open(kAlice, FService.AliceToken);
+    EXPECT_EQ(ListState(*FEditor), saved);
+    FEditor->ShowPaperList(true);
+    EXPECT_EQ(FEditor->SelectedPaperRow(), saved.Row);
+    FEditor.reset();
+  }
+}
+
+TEST_F(PaperEditorServiceTest, FirstOpenStartsOnTheUsersOwnTopSheet) {
+  std::unique_ptr<TSketraCloud> alice = MakeCloudClient(FService, kAlice, FService.AliceToken);
+  std::unique_ptr<TSketraCloud> bob = MakeCloudClient(FService, kBob, FService.BobToken);
+  struct TCase {
+    const char* Label;
+    qint32 User;
+    std::function<void()> Before;  // changes on the service before the open
+    const char* Ini;               // stored state without a row; empty: no file
+    qint32 Current;                // -1: the top sheet
+    int Row;
+    bool CanDraw;
+  };
+  TSketraConfigItem created;
+  const TCase cases[] = {
+      {"Alice's sheet lies under Bob's", kAlice, {}, "", TCloudServiceProcess::kAliceSheet, 1, true},
+      {"Bob's own sheet is on top", kBob, {}, "", TCloudServiceProcess::kBobSheet, 0, true},
+      {"Alice's own top sheet is hidden: her visible one", kAlice,
+       [&] {
+         ASSERT_TRUE(alice->CreateNewPaperLayer(kProject, QString(), QStringLiteral("4294901760"), &created));
+       },
+       "[PaperListVisible]\nValues=1;1;0\n", TCloudServiceProcess::kAliceSheet, 2, true},
+      {"Bob has no sheet of his own: the top one", kBob,
+       [&] {
+         ASSERT_TRUE(bob->DeletePaperLayer(kProject, TCloudServiceProcess::kBobSheet))
+             << bob->LastError()->GetShowErrorMsg().toStdString();
+       },
+       "", -1, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    if (c.Before) c.Before();
+    const QString folder = FData.filePath("appdata") +
+                           QStringLiteral("/Ostrel Files/Users/%1/2DProjects/%2/").arg(c.User).arg(kProject);
+    QDir().mkpath(folder);
+    const QString ini = folder + QStringLiteral("%1.ini").arg(kProject);
+    QFile::remove(ini);
+    if (*c.Ini != 0) {
+      QFile f(ini);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.Ini);
+    }
+    Open(c.User, c.User == kAlice ? FService.AliceToken : FService.BobToken);
+    const TSketraLayer* current = FEditor->DrawPanel()->CurPaperLayer();
+    ASSERT_NE(current, nullptr);
+    const qint32 expected = c.Current == -1 ? FEditor->PaperOfRow(0)->Config()->PaperID() : c.Current;
+    EXPECT_EQ(current->Config()->PaperID(), expected);
+    EXPECT_EQ(FEditor->LastIndex(), c.Row);
+    EXPECT_EQ(RowOf(*FEditor, expected), c.Row);
+    EXPECT_EQ(FEditor->Component("btnPencil")->isEnabled(), c.CanDraw);
+    FEditor.reset();
+  }
+}
+
 TEST_F(PaperEditorServiceTest, ListSettingsComeBackInASecondWindow) {
   Open(kAlice, FService.AliceToken);
   FEditor->ShowPaperList(true);
