@@ -549,8 +549,11 @@ void TSketraCloud::RunSheetDownload(qint32 APaperID) {
     for (int i = 0; i < list->Count() && found == nullptr; ++i) {
       if (list->GetItem(i)->PaperID() == APaperID) found = list->GetItem(i);
     }
+    // The record says whether the service holds an archive of the sheet, so that the editor can
+    // tell a sheet with none from one whose file did not come.
     if (found != nullptr) {
       found->SetUpdateTime(rsp.UpdateTime());
+      found->SetDownURL(rsp.DownURL());
     } else {
       auto* item = new TSketraConfigItem();
       item->SetPaperID(APaperID);
@@ -560,6 +563,7 @@ void TSketraCloud::RunSheetDownload(qint32 APaperID) {
       item->SetCreatorName(rsp.CreatorName());
       item->SetPaperName(rsp.PaperName());
       item->SetCreatorOstrelID(rsp.CreatorOstrelID());
+      item->SetDownURL(rsp.DownURL());
       list->Add(item);
     }
   }

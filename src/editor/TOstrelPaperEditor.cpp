@@ -41,6 +41,7 @@
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraConfigList.h"
 #include "records/TSketraPenStyte.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSheetDraftWriter.h"
 #include "sheets/TSketraLayer.h"
 #include "uikit/TXGColorButton.h"
@@ -60,6 +61,14 @@ QString SignText(const char16_t* AText, int ASize) {
   int n = 0;
   while (n < ASize && AText[n] != 0) ++n;
   return QString::fromUtf16(AText, n);
+}
+
+// Whether loading nothing over the sheet would lose anything: items, ink or unsaved changes.
+bool SheetHasContent(const TSketraLayer& ASheet) {
+  if (ASheet.Modified() || ASheet.DrawObjectList().Count() > 0) return true;
+  for (int i = 0; i < ASheet.LineLayerCount(); ++i)
+    if (const TInkLayer* tile = ASheet.LineLayer(i); tile != nullptr && tile->AnyInk()) return true;
+  return false;
 }
 
 }  // namespace
@@ -282,13 +291,25 @@ void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, 
   }
   if (record == nullptr) return;
   TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
+  // Loading empties the sheet first: with no archive to load, its items and ink (perhaps work whose
+  // first upload failed) are kept, and the user is told why the sheet did not change.
+  QString kept;
+  if (sheet != nullptr) {
+    if (record->DownURL().trimmed().isEmpty())
+      kept = QStringLiteral("云端还没有硫酸纸「%1」的文件，已保留当前内容。");
+    else if (!QFileInfo(sheet->ArchiveFileName()).isFile())
+      kept = QStringLiteral("未能从云端下载硫酸纸「%1」的文件，已保留当前内容。");
+  }
   if (sheet == nullptr) sheet = FDrawPanel->Create2DLayer(PaperColorOf(record->Color()));
   sheet->Config()->CopyFrom(record);
-  sheet->LoadConfig();
+  if (kept.isEmpty()) sheet->LoadConfig();
   sheet->SetVisible(true);
   FDrawPanel->RepaintView();
   RefreshPaperList();
   UpdateControl();
+  // An empty sheet loses nothing: it stays as quiet as a load of nothing.
+  if (!kept.isEmpty() && SheetHasContent(*sheet))
+    ShowMessageDlg(kept.arg(sheet->Config()->PaperName()), DT_Hint, this);
 }
 
 // ---- state shown to the user ----------------------------------------------------------------------

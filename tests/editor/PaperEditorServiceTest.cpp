@@ -1,6 +1,7 @@
 // The main window loading the demo project from the reference cloud service, as the host starts it:
 // a session file for the session library, the project in the environment, the host's message
 // endpoint beside the editor's.
+#include "editor/TSketraCloudSheetLink.h"
 #include "tests/editor/PaperEditorServiceFixture.h"
 
 namespace {
@@ -737,6 +738,118 @@ TEST_F(PaperEditorServiceTest, UpdateFetchesTheSelectedSheetAgain) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return bobs->Visible(); }, 15000));
   EXPECT_EQ(bobs->Config()->PaperName(), QStringLiteral("水电批注"));
   EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 2);
+}
+
+TEST_F(PaperEditorServiceTest, UpdateWithNoArchiveToLoadKeepsTheSheet) {
+  enum class TWay { Menu, Host };
+  struct TCase {
+    const char* Label;
+    qint32 Sheet;
+    TWay Way;
+    bool SavedFirst;   // uploaded, then its file gone from the service's store: the download fails
+    bool Leftover;     // the archive of a save whose upload failed lies in the project folder
+    const char* Text;  // %1: the sheet's name
+  };
+  const char* kNone = "云端还没有硫酸纸「%1」的文件，已保留当前内容。";
+  const TCase cases[] = {
+      {"更新配置 on Alice's sheet", TCloudServiceProcess::kAliceSheet, TWay::Menu, false, false, kNone},
+      {"更新配置 beside the archive of a failed upload", TCloudServiceProcess::kAliceSheet, TWay::Menu, false,
+       true, kNone},
+      {"the host's update message on Bob's sheet", TCloudServiceProcess::kBobSheet, TWay::Host, false, false,
+       kNone},
+      {"更新配置 when the sheet's file does not come", TCloudServiceProcess::kAliceSheet, TWay::Menu, true,
+       false, "未能从云端下载硫酸纸「%1」的文件，已保留当前内容。"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Open(kAlice, FService.AliceToken);
+    TOstrelPaperEditor& e = *FEditor;
+    TSketraLayer* sheet = Sheet(c.Sheet);
+    ASSERT_NE(sheet, nullptr);
+    Draw(sheet, TFloatRect{20, 30, 120, 90});
+    if (c.SavedFirst) {
+      EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(e.SaveAll()); }).empty());
+      QDirIterator it(FService.Store(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+      int removed = 0;
+      while (it.hasNext()) removed += QFile::remove(it.next()) ? 1 : 0;
+      ASSERT_GT(removed, 0);
+    }
+    const QByteArray leftover("an archive kept after its upload failed");
+    if (c.Leftover) {
+      QFile f(sheet->ArchiveFileName());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(leftover);
+    }
+    const int items = sheet->DrawObjectList().Count();
+    const bool modified = sheet->Modified();
+    sheet->SetVisible(false);
+
+    QStringList shown;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&shown] {
+      auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      shown << box->LbInfo()->text();
+      box->BtnOkClick();
+    });
+    answerer.start(20);
+    if (c.Way == TWay::Menu) {
+      e.ShowPaperList(true);
+      e.PaperListBox()->SetItemIndex(RowOf(e, c.Sheet));
+      PaperMenuItem(e, QStringLiteral("更新配置"))->Click();
+    } else {
+      e.HostMessage(Message(e.AppUpdateProjectPaperMessage(), kProject, c.Sheet));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 15000));
+    answerer.stop();
+
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8(c.Text).arg(sheet->Config()->PaperName())});
+    EXPECT_EQ(sheet->DrawObjectList().Count(), items);
+    ASSERT_NE(sheet->LineLayer(0), nullptr);
+    EXPECT_TRUE(sheet->LineLayer(0)->AnyInk());
+    EXPECT_EQ(sheet->Modified(), modified);
+    // Shown, as an update shows the sheet it was asked for.
+    EXPECT_TRUE(sheet->Visible());
+    if (c.Leftover) {
+      QFile f(sheet->ArchiveFileName());
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the kept archive is left where the user was told it is";
+      EXPECT_EQ(f.readAll(), leftover);
+    }
+    FEditor.reset();
+  }
+}
+
+TEST_F(PaperEditorServiceTest, UpdateLoadsAnArchiveUploadedAfterTheOpen) {
+  Open(kAlice, FService.AliceToken);
+  TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
+  ASSERT_NE(bobs, nullptr);
+  ASSERT_EQ(bobs->DrawObjectList().Count(), 0);
+
+  // Bob's first upload of his sheet, from his own client, after Alice's window has its records.
+  std::unique_ptr<TSketraCloud> bob = MakeCloudClient(FService, kBob, FService.BobToken);
+  TSketraCloudSheetLink link(*bob);
+  T2DDrawPanel panel;
+  panel.SetCloud(&link);
+  panel.SetProjectID(kProject);
+  panel.SetViewSize(300, 200);
+  QImage image(300, 200, QImage::Format_ARGB32);
+  image.fill(0xFFFFFFFFu);
+  const QString file = FData.filePath(QStringLiteral("bob-base.png"));
+  ASSERT_TRUE(image.save(file, "PNG"));
+  ASSERT_TRUE(panel.LoadPicture(file));
+  panel.SetInited();
+  TSketraLayer* upload = panel.Create2DLayer(0x400000FFu);
+  upload->Config()->SetPaperID(TCloudServiceProcess::kBobSheet);
+  upload->Config()->SetCreatorOstrelID(kBob);
+  upload->Config()->SetIsNew(true);
+  upload->CreateDrawObject(DS_Rectangle)->SetLocation(TFloatRect{20, 30, 120, 90});
+  upload->SetModified(true);
+  ASSERT_TRUE(upload->SaveConfig()) << bob->LastError()->GetShowErrorMsg().toStdString();
+
+  FEditor->HostMessage(
+      Message(FEditor->AppUpdateProjectPaperMessage(), kProject, TCloudServiceProcess::kBobSheet));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bobs->DrawObjectList().Count() == 1; }, 15000));
+  EXPECT_EQ(bobs->DrawObjectList()[0]->Location(), (TFloatRect{20, 30, 120, 90}));
 }
 
 // The sheet list as a second window shows it: bottom sheet first, with each sheet's visibility, the
