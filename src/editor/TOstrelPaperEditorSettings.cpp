@@ -67,13 +67,17 @@ void TOstrelPaperEditor::LoadPaperListVisible() {
 }
 
 void TOstrelPaperEditor::LoadPaperListCur() {
-  const qint64 stored =
-      ProjectIni().ReadInteger(QStringLiteral("PaperListCur"), QStringLiteral("Values"), -1);
+  const TIniFile ini = ProjectIni();
+  // No stored value holds a line break: this default tells a missing row from a broken one.
+  const QString missing = QStringLiteral("\n");
+  const bool stored =
+      ini.ReadString(QStringLiteral("PaperListCur"), QStringLiteral("Values"), missing) != missing;
+  const qint64 row = ini.ReadInteger(QStringLiteral("PaperListCur"), QStringLiteral("Values"), 0);
   const TPaperLayerList& list = FDrawPanel->PaperLayerList();
-  if (stored < 0)
+  if (!stored)
     FLastIndex = OwnTopRow();
   else
-    FLastIndex = stored < list.Count() ? static_cast<int>(stored) : 0;
+    FLastIndex = row >= 0 && row < list.Count() ? static_cast<int>(row) : 0;
   if (list.Count() == 0) return;
   TSketraLayer* sheet = list[list.Count() - 1 - FLastIndex];
   SelectPaperLayer(sheet, sheet->Visible());
