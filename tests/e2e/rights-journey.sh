@@ -6,8 +6,8 @@
 #   presses Ctrl+S without clicking elsewhere: the archive the service keeps holds the text, and
 #   closing asks nothing;
 #   bob opens the project on his own sheet and drags, sizes, rotates (with and without Shift), nudges,
-#   recolours, deletes and right-clicks alice's items; then he makes her sheet current, drags again and
-#   drops a picture on it: his view does not change, alice's archive on the service is the same, and
+#   deletes and right-clicks alice's items; then he makes her sheet current, clicks, nudges, recolours
+#   and deletes her items and drops a picture on it: his view does not change, alice's archive on the service is the same, and
 #   closing asks nothing.
 # Usage: rights-journey.sh BIN_DIR   (exits 77, "skipped", when a tool it needs is missing)
 # SKETRA_E2E_SHOTS=DIR keeps the key screenshots there.
@@ -206,11 +206,38 @@ open_editor bob
 bob_host=$host_pid
 sleep 4
 park
+shot "$tmp/bob-opened.png"
+echo "red pixels in bob's tip label: $(tip_red "$tmp/bob-opened.png")"
+[ "$(tip_red "$tmp/bob-opened.png")" -lt 30 ] || fail "bob did not open on a sheet he may edit"
+# His is the blue sheet, the darkest swatch of the list; alice's new one the white, the brightest.
+xdotool key Tab
+sleep 1
+shot "$tmp/bob-list.png"
+bob_row=0
+alice_row=0
+dark=1001
+bright=-1
+for r in 0 1 2; do
+  b="$(swatch_brightness "$tmp/bob-list.png" "$r")"
+  echo "row $r swatch brightness $b"
+  if [ "$b" -lt "$dark" ]; then
+    dark=$b
+    bob_row=$r
+  fi
+  if [ "$b" -gt "$bright" ]; then
+    bright=$b
+    alice_row=$r
+  fi
+done
+click $name_x "$(row_y "$bob_row")"
+sleep 0.5
+xdotool key Tab
+park
+sleep 1
 shot "$tmp/bob-before.png"
-echo "red pixels in bob's tip label: $(tip_red "$tmp/bob-before.png")"
-[ "$(tip_red "$tmp/bob-before.png")" -lt 30 ] || fail "bob did not open on a sheet he may edit"
+[ "$(tip_red "$tmp/bob-before.png")" -lt 30 ] || fail "bob's own sheet is not editable for him"
 
-step "bob drags, sizes, rotates, nudges, recolours, deletes and right-clicks alice's items"
+step "bob, on his own sheet, drags, sizes, rotates, nudges, deletes and right-clicks alice's items"
 drag 130 245 220 320   # the rectangle by its left edge
 drag 270 290 340 360   # its bottom-right grip
 drag 272 198 320 260   # its rotation handle
@@ -218,12 +245,8 @@ shift_drag 272 198 320 260
 drag 560 140 620 220   # the line's end
 drag 470 115 520 170   # the line's middle
 drag 150 380 260 470   # the note
-click 130 245          # the rectangle, then keys and buttons
+click 130 245          # the rectangle, then keys
 xdotool key Left Up shift+Right shift+Down
-# shellcheck disable=SC2086
-click ${colour_at[blue]}
-# shellcheck disable=SC2086
-click ${width_at[6]}
 click 130 245
 xdotool key Delete
 click 470 115
@@ -241,35 +264,33 @@ n="$(changed "$tmp/bob-before.png" "$drawing" "$tmp/bob-after.png")"
 echo "pixels of bob's view changed by his gestures: $n"
 [ "$n" -lt 5 ] || fail "alice's items changed in bob's view ($n pixels)"
 
-step "bob makes alice's sheet current, drags again and drops a picture on it"
+step "bob makes alice's sheet current, clicks, nudges, recolours and deletes, and drops a picture on it"
 xdotool key Tab
 sleep 1
-shot "$tmp/bob-list.png"
-# Her new sheet is the white one.
-best=0
-best_row=0
-for r in 0 1 2; do
-  b="$(swatch_brightness "$tmp/bob-list.png" "$r")"
-  echo "row $r swatch brightness $b"
-  if [ "$b" -gt "$best" ]; then
-    best=$b
-    best_row=$r
-  fi
-done
-click $name_x "$(row_y "$best_row")"
+click $name_x "$(row_y "$alice_row")"
 sleep 0.5
 xdotool key Tab
 park
 sleep 1
 shot "$tmp/bob-on-alice.png"
 [ "$(tip_red "$tmp/bob-on-alice.png")" -gt 30 ] || fail "no tip that bob may not edit alice's sheet"
-drag 130 245 220 320
-drag 270 290 340 360
+# The hand tool is all a read-only sheet offers, and it drags the view: clicks and keys only.
+# The colour and width buttons too: on his own sheet they would set his pen, which is his to change.
+click 130 245
+xdotool key Left Up shift+Right shift+Down
+# shellcheck disable=SC2086
+click ${colour_at[blue]}
+# shellcheck disable=SC2086
+click ${width_at[6]}
+click 130 245
+xdotool key Delete
+click 470 115
+xdotool key Delete
 park
 sleep 0.5
-shot "$tmp/bob-on-alice-dragged.png"
-n="$(changed "$tmp/bob-on-alice.png" "$drawing" "$tmp/bob-on-alice-dragged.png")"
-[ "$n" -lt 5 ] || fail "alice's rectangle moved under bob's drag on her own sheet ($n pixels)"
+shot "$tmp/bob-on-alice-keys.png"
+n="$(changed "$tmp/bob-on-alice.png" "$drawing" "$tmp/bob-on-alice-keys.png")"
+[ "$n" -lt 5 ] || fail "alice's items changed under bob's keys on her own sheet ($n pixels)"
 convert-im6.q16 -size 120x80 gradient:orange-purple "$tmp/stamp.png"
 "$bin/e2e-drag-source" "$tmp/stamp.png" > "$tmp/drag.log" 2>&1 &
 pids+=($!)
