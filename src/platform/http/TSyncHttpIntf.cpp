@@ -465,7 +465,9 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
     curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectedAfter);
     curl_off_t startedAfter = 0;
     curl_easy_getinfo(h, CURLINFO_STARTTRANSFER_TIME_T, &startedAfter);
-    return fail(status > 0 ? static_cast<int>(status) : -static_cast<int>(code),
+    // An error status is the server's word; an answer that began well and then failed is the
+    // transport's failure, told by its own number rather than by the good status it started with.
+    return fail(status >= 400 ? static_cast<int>(status) : -static_cast<int>(code),
                 status >= 400 ? THttpFailure::Status : FailureOf(code, connectedAfter > 0, startedAfter > 0),
                 QString::fromUtf8(curl_easy_strerror(code)));
   }
