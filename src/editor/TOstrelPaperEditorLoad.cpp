@@ -50,6 +50,8 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
     qWarning().noquote() << "base picture" << file << "is missing after the project download";
     FGauge->hide();
     FinishProjectLoad();
+    // The load ends here, and the window says so instead of still saying it is loading.
+    ShowProjectState(TSketraCloud::kBaseFileFailed);
     return;
   }
   FDrawPanel->SetProjectID(AProjectID);
@@ -86,6 +88,7 @@ void TOstrelPaperEditor::ProjectPictureDecoded(const QString& AFileName, const Q
   // Sheets are laid over a picture: without a readable one there is nothing to draw on.
   if (!FDrawPanel->AttachPicture(T2DDrawPanel::TBasePicture{AFileName, AImage})) {
     FinishProjectLoad();
+    ShowProjectState(TSketraCloud::kBaseFileFailed);
     return;
   }
   FBasePictureFile = AFileName;

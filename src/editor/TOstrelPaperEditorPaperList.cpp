@@ -13,6 +13,7 @@
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/view/TPaintBox32Ex.h"
 #include "cloud/TSketraCloud.h"
+#include "editor/TBusyCursor.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TPaperListBox.h"
@@ -466,7 +467,9 @@ void TOstrelPaperEditor::nRenamePaperClick() {
     }
     // The service learns a new sheet's name when the sheet is first saved. A sheet it already knows
     // (it has an id) is renamed there even before its first upload, or the name would be lost.
-    if (config->PaperID() == 0 || FCloud.UpdatePaperProperty(config->PaperID(), text, config->Color())) {
+    if (config->PaperID() == 0 || TBusyCursor::While([&] {
+          return FCloud.UpdatePaperProperty(config->PaperID(), text, config->Color());
+        })) {
       config->SetPaperName(text);
       FPaperListBox->update();
       return;
@@ -493,7 +496,9 @@ void TOstrelPaperEditor::nDeletePaperClick() {
       DR_Yes)
     return;
   // A sheet the service never heard of goes locally.
-  if (config->PaperID() != 0 && !FCloud.DeletePaperLayer(FDrawPanel->ProjectID(), config->PaperID())) {
+  if (config->PaperID() != 0 && !TBusyCursor::While([&] {
+        return FCloud.DeletePaperLayer(FDrawPanel->ProjectID(), config->PaperID());
+      })) {
     ShowMessageDlg(QStringLiteral("删除硫酸纸失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error,
                    this);
     return;
