@@ -279,6 +279,12 @@ void TOstrelPaperEditor::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) 
 void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
   if (AErrorID != 0) {
     ShowProjectState(AErrorID);
+    // Nothing was loaded over the sheet; what it holds stays, and the user learns that it did.
+    const TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
+    if (sheet != nullptr && SheetHasContent(*sheet))
+      ShowMessageDlg(QStringLiteral("未能从云端下载硫酸纸「%1」的文件，已保留当前内容。")
+                         .arg(sheet->Config()->PaperName()),
+                     DT_Hint, this);
     return;
   }
   // Only over the loaded base picture: the file the project load opened.

@@ -808,8 +808,15 @@ TEST_F(PaperEditorServiceTest, UpdateWithNoArchiveToLoadKeepsTheSheet) {
     ASSERT_NE(sheet->LineLayer(0), nullptr);
     EXPECT_TRUE(sheet->LineLayer(0)->AnyInk());
     EXPECT_EQ(sheet->Modified(), modified);
-    // Shown, as an update shows the sheet it was asked for.
-    EXPECT_TRUE(sheet->Visible());
+    if (c.SavedFirst) {
+      // A download that failed ends there: the failure is shown, and the sheet stays as it was.
+      EXPECT_FALSE(sheet->Visible());
+      EXPECT_TRUE(e.DrawPanel()->ProjectString().startsWith(QStringLiteral("提示：加载项目失败，错误码")))
+          << e.DrawPanel()->ProjectString().toStdString();
+    } else {
+      // Shown, as an update shows the sheet it was asked for.
+      EXPECT_TRUE(sheet->Visible());
+    }
     if (c.Leftover) {
       QFile f(sheet->ArchiveFileName());
       ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the kept archive is left where the user was told it is";
