@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -9,12 +13,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/ipc/TInstanceLock.h"
 #include "platform/ipc/TMessageBus.h"
 #include "platform/ipc/TRegisteredMessages.h"
+#include "platform/ipc/TUniqueFd.h"
 #include "tests/platform/ipc/IpcTestSupport.h"
 
 namespace {
@@ -34,6 +42,44 @@ QString ReadLine(QProcess& AChild) {
 void KillAndReap(QProcess& AChild) {
   AChild.kill();  // SIGKILL: the child gets no chance to clean up
   AChild.waitForFinished(30000);
+}
+
+// Lowers this process's descriptor limit for the life of the object: at most AFree descriptors beyond
+// those open now (0: none at all).
+class TFdLimit {
+ public:
+  explicit TFdLimit(int AFree) {
+    ::getrlimit(RLIMIT_NOFILE, &FOld);
+    // The lowest free number: every one below it is taken.
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(probe);
+    rlimit lowered = FOld;
+    lowered.rlim_cur = static_cast<rlim_t>(probe + AFree);
+    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  }
+  ~TFdLimit() { ::setrlimit(RLIMIT_NOFILE, &FOld); }
+  TFdLimit(const TFdLimit&) = delete;
+  TFdLimit& operator=(const TFdLimit&) = delete;
+
+ private:
+  rlimit FOld{};
+};
+
+// Connects to an endpoint and sends nothing, as a stuck or hostile program of the same user could.
+TUniqueFd IdleConnect(const QString& APath) {
+  TUniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const QByteArray native = QFile::encodeName(APath);
+  std::memcpy(addr.sun_path, native.constData(), native.size());
+  EXPECT_EQ(::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << errno;
+  return fd;
+}
+
+// Whether the other side has closed the connection.
+bool ClosedByPeer(const TUniqueFd& AFd) {
+  char byte;
+  return ::recv(AFd.Get(), &byte, 1, MSG_DONTWAIT) == 0;
 }
 
 class IpcProcessTest : public ::testing::Test {
@@ -213,4 +259,73 @@ TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
   ASSERT_TRUE(FBus->Post(FBus->Handle(), TIpcMessage{42, 0, 0}));
   ASSERT_TRUE(WaitUntil([&] { return !FReceived.empty(); }));
   EXPECT_EQ(FReceived, std::vector<TIpcMessage>{TIpcMessage({42, 0, 0})});
+}
+
+TEST_F(IpcProcessTest, IdleConnectionsAreBoundedAndClosedAndAPeerStillGetsThrough) {
+  TMessageBus::TLimits limits;
+  limits.IdleTimeoutMs = 1000;
+  TIpcResult r;
+  std::unique_ptr<TMessageBus> bus = TMessageBus::Open(FFolder, &r, limits);
+  ASSERT_TRUE(bus) << r.Reason.toStdString();
+  std::vector<TIpcMessage> received;
+  bus->OnMessage = [&](const TIpcMessage& m) { received.push_back(m); };
+
+  // 500 idle connections of this process, with room for 700 descriptors: the endpoint would run
+  // out if it took them all.
+  constexpr int kIdle = 500;
+  const TFdLimit limit(700);
+  std::vector<TUniqueFd> idle;
+  for (int i = 0; i < kIdle; ++i) idle.push_back(IdleConnect(bus->SocketPath()));
+
+  TLogCapture log;
+  int most = 0;
+  QProcess child;
+  child.start(kHelper,
+              {QStringLiteral("post"), FFolder, QString::number(bus->Handle()), QStringLiteral("5069"),
+               QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")});
+  ASSERT_TRUE(WaitUntil([&] {
+    most = std::max(most, bus->ConnectionCount());
+    return !received.empty() && child.state() == QProcess::NotRunning;
+  }));
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+  EXPECT_EQ(received[0], TIpcMessage({5069, 4, 0}));
+  EXPECT_LE(most, limits.MaxConnections);
+  EXPECT_EQ(log.Count(QStringLiteral("accept")), 0) << log.Lines().join(u'\n').left(2000).toStdString();
+
+  // Every idle one is closed in the end: the oldest to make room, the rest when their time is up.
+  ASSERT_TRUE(WaitUntil([&] {
+    most = std::max(most, bus->ConnectionCount());
+    return bus->ConnectionCount() == 0;
+  }));
+  EXPECT_LE(most, limits.MaxConnections);
+  int closed = 0;
+  for (const TUniqueFd& fd : idle) closed += ClosedByPeer(fd);
+  EXPECT_EQ(closed, kIdle);
+}
+
+TEST_F(IpcProcessTest, AFailingAcceptRestsInsteadOfSpinning) {
+  std::vector<TUniqueFd> idle;
+  for (int i = 0; i < 20; ++i) idle.push_back(IdleConnect(FBus->SocketPath()));
+  // A real message waits behind them.
+  QProcess child;
+  child.start(kHelper,
+              {QStringLiteral("post"), FFolder, QString::number(FBus->Handle()), QStringLiteral("5070"),
+               QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("1")});
+  ASSERT_TRUE(child.waitForFinished(30000));
+  ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+
+  TLogCapture log;
+  {
+    // No descriptor left at all: nothing can be accepted.
+    const TFdLimit none(0);
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(FBus->ConnectionCount(), 0);
+  }
+  // A spinning accept logs its failure thousands of times a second; a resting one a few times.
+  const int failures = log.Count(QStringLiteral("accept"));
+  EXPECT_GE(failures, 1);
+  EXPECT_LE(failures, 6) << log.Lines().join(u'\n').left(2000).toStdString();
+  // With descriptors back, listening resumes and the message arrives.
+  ASSERT_TRUE(WaitUntil([&] { return !FReceived.empty(); }, 10000));
+  EXPECT_EQ(FReceived[0], TIpcMessage({5070, 8, 9}));
 }
