@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
@@ -318,6 +320,9 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
 
   std::unique_ptr<QSaveFile> file;
   if (!ARequest.FileName.isEmpty()) {
+    // QSaveFile writes into the target of a link: a link put in the file's place is dropped first,
+    // so the download makes a file of its own there.
+    if (QFileInfo(ARequest.FileName).isSymLink()) QFile::remove(ARequest.FileName);
     file = std::make_unique<QSaveFile>(ARequest.FileName);
     if (!file->open(QIODevice::WriteOnly)) {
       result.ResponseCode = -CURLE_WRITE_ERROR;
