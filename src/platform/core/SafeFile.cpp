@@ -106,13 +106,15 @@ bool WriteFileReplacing(const QString& AFileName, const QByteArray& AData, QStri
   }
   const QFileInfo info(AFileName);
   const QString folder = info.absolutePath();
-  // Hidden, and named so that no reader of the folder takes it for one of its files.
+  // "<name>.XXXXXX", as the other writers of these folders name their temporaries: no reader of the
+  // folder takes it for one of its files, and the cleaners of stale ones know it.
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   QByteArray temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                             QString::number(QRandomGenerator::global()->generate(), 36) +
-                             QStringLiteral(".tmp"));
+    QByteArray suffix(6, 'X');
+    for (char& ch : suffix) ch = kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)];
+    temp = QFile::encodeName(folder + QLatin1Char('/') + info.fileName()) + '.' + suffix;
     do {
       fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
     } while (fd < 0 && errno == EINTR);

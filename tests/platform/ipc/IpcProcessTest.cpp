@@ -21,6 +21,7 @@
 
 #include "platform/ipc/TInstanceLock.h"
 #include "platform/ipc/TMessageBus.h"
+#include "platform/ipc/TMessagePoster.h"
 #include "platform/ipc/TRegisteredMessages.h"
 #include "platform/ipc/TUniqueFd.h"
 #include "tests/platform/ipc/IpcTestSupport.h"
@@ -304,28 +305,32 @@ TEST_F(IpcProcessTest, IdleConnectionsAreBoundedAndClosedAndAPeerStillGetsThroug
 }
 
 TEST_F(IpcProcessTest, AFailingAcceptRestsInsteadOfSpinning) {
-  std::vector<TUniqueFd> idle;
-  for (int i = 0; i < 20; ++i) idle.push_back(IdleConnect(FBus->SocketPath()));
-  // A real message waits behind them.
+  // The endpoint in a child that has no descriptor left.
   QProcess child;
-  child.start(kHelper,
-              {QStringLiteral("post"), FFolder, QString::number(FBus->Handle()), QStringLiteral("5070"),
-               QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("1")});
-  ASSERT_TRUE(child.waitForFinished(30000));
-  ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+  child.start(QStringLiteral(IPC_STARVED_HELPER), {QStringLiteral("starved-endpoint"), FFolder});
+  const QString first = ReadLine(child);
+  ASSERT_TRUE(first.startsWith(QLatin1String("handle ")))
+      << first.toStdString() << child.readAllStandardError().toStdString();
+  const qint64 handle = first.mid(7).toLongLong();
 
-  TLogCapture log;
-  {
-    // No descriptor left at all: nothing can be accepted.
-    const TFdLimit none(0);
-    WaitUntil([] { return false; }, 1500);
-    EXPECT_EQ(FBus->ConnectionCount(), 0);
-  }
+  std::vector<TUniqueFd> idle;
+  for (int i = 0; i < 20; ++i) idle.push_back(IdleConnect(TMessagePoster::SocketPath(FFolder, handle)));
+  // A real message waits behind them.
+  ASSERT_TRUE(FBus->Post(handle, TIpcMessage{5070, 8, 9}));
+  WaitUntil([] { return false; }, 1500);
   // A spinning accept logs its failure thousands of times a second; a resting one a few times.
-  const int failures = log.Count(QStringLiteral("accept"));
+  const QStringList errors = QString::fromLocal8Bit(child.readAllStandardError()).split(u'\n');
+  const qsizetype failures = errors.filter(QStringLiteral("message bus: accept")).size();
   EXPECT_GE(failures, 1);
-  EXPECT_LE(failures, 6) << log.Lines().join(u'\n').left(2000).toStdString();
-  // With descriptors back, listening resumes and the message arrives.
-  ASSERT_TRUE(WaitUntil([&] { return !FReceived.empty(); }, 10000));
-  EXPECT_EQ(FReceived[0], TIpcMessage({5070, 8, 9}));
+  EXPECT_LE(failures, 6) << errors.mid(0, 20).join(u'\n').toStdString();
+
+  // With its descriptors back, it listens again and the message arrives.
+  child.write("more\n");
+  QString line;
+  do {
+    line = ReadLine(child);
+  } while (!line.isEmpty() && line != QLatin1String("msg 5070 8 9"));
+  EXPECT_EQ(line, QStringLiteral("msg 5070 8 9")) << child.readAllStandardError().toStdString();
+  child.closeWriteChannel();
+  EXPECT_TRUE(child.waitForFinished(30000));
 }
