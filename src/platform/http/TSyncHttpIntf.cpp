@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
@@ -420,7 +422,10 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
 
   std::unique_ptr<QSaveFile> file;
   if (toFile) {
-    // Written beside the old file and put in its place only when the whole answer is in.
+    // Written beside the old file and put in its place only when the whole answer is in. QSaveFile
+    // writes into the target of a link: a link put in the file's place is dropped first, so the
+    // download makes a file of its own there.
+    if (QFileInfo(ARequest.FileName).isSymLink()) QFile::remove(ARequest.FileName);
     file = std::make_unique<QSaveFile>(ARequest.FileName);
     if (!file->open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(*file)) {
       result.ResponseCode = -CURLE_WRITE_ERROR;

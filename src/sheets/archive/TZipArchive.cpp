@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/core/SafeFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -77,9 +79,17 @@ bool TZipArchive::OpenForWrite(const QString& AFileName) {
 
 bool TZipArchive::OpenForRead(const QString& AFileName) {
   Discard();
+  // Only a plain file is read: a link or a FIFO put in an archive's place is neither followed nor
+  // waited on.
+  const int fd = sketra::OpenRegularFileForRead(AFileName, &FLastError);
+  if (fd < 0) return false;
   int code = 0;
-  FZip = zip_open(AFileName.toLocal8Bit().constData(), ZIP_RDONLY, &code);
-  if (FZip == nullptr) FLastError = ErrorText(code);
+  // Takes the descriptor when it succeeds, and leaves it to us when it fails.
+  FZip = zip_fdopen(fd, 0, &code);
+  if (FZip == nullptr) {
+    ::close(fd);
+    FLastError = ErrorText(code);
+  }
   return FZip != nullptr;
 }
 
