@@ -336,6 +336,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void AttachNextSheet();
   void AttachLoadedSheet(TLoadedSheet& ASheet);
   void SheetsLoaded();
+  // Names the sheets whose archive the project download could not fetch: they show empty, and a save
+  // of one would put that emptiness over the copy the cloud still has.
+  void ReportFailedSheetFiles();
   void FinishProjectLoad();
   // Ends a load under way: its thread is gone when this returns, and nothing it read is attached.
   void StopProjectLoad();

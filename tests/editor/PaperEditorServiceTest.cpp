@@ -826,6 +826,41 @@ TEST_F(PaperEditorServiceTest, UpdateWithNoArchiveToLoadKeepsTheSheet) {
   }
 }
 
+TEST_F(PaperEditorServiceTest, ASheetWhoseArchiveDidNotComeInIsNamedAfterTheLoad) {
+  Open(kAlice, FService.AliceToken);
+  TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(sheet, nullptr);
+  Draw(sheet, TFloatRect{20, 30, 120, 90});
+  EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+  const QString name = sheet->Config()->PaperName();
+  FEditor.reset();
+  // The record still names the archive, but the service answers 404 for it.
+  QDirIterator it(FService.Store(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+  int removed = 0;
+  while (it.hasNext()) removed += QFile::remove(it.next()) ? 1 : 0;
+  ASSERT_GT(removed, 0);
+
+  QStringList shown;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&shown] {
+    auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    shown << box->LbInfo()->text();
+    box->BtnOkClick();
+  });
+  answerer.start(20);
+  Open(kAlice, FService.AliceToken);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 15000));
+  answerer.stop();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(QStringLiteral("未能从云端下载硫酸纸「%1」的文件").arg(name)))
+      << shown[0].toStdString();
+  // Bob's sheet came in: it is not named.
+  const TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
+  ASSERT_NE(bobs, nullptr);
+  EXPECT_FALSE(shown[0].contains(bobs->Config()->PaperName()));
+}
+
 TEST_F(PaperEditorServiceTest, UpdateLoadsAnArchiveUploadedAfterTheOpen) {
   Open(kAlice, FService.AliceToken);
   TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
