@@ -189,11 +189,16 @@ void TOstrelPaperEditor::FormCreate() {
   connect(&FTmrDraft, &QTimer::timeout, this, [this] { WriteDrafts(); });
   FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
   FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
+  // The panel is in the middle of its work when it asks for these boxes.
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
     qWarning().noquote() << "base picture" << AFileName << "is no picture the editor can read";
+    const TSheetHold hold(*this);
     ShowMessageDlg(QStringLiteral("不支持的底图文件格式"), DT_Error, this);
   };
-  FDrawPanel->OnShowMessage = [this](const QString& AText) { ShowMessageDlg(AText, DT_Hint, this); };
+  FDrawPanel->OnShowMessage = [this](const QString& AText) {
+    const TSheetHold hold(*this);
+    ShowMessageDlg(AText, DT_Hint, this);
+  };
   FDrawPanel->OnToolPopup = [this](TToolPopupKind AKind) {
     if (AKind == TToolPopupKind::EraserSize)
       ShowEraserSizeDlg(CurrentSheet());
@@ -277,6 +282,11 @@ void TOstrelPaperEditor::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) 
 }
 
 void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
+  // Reloading empties the sheet: not under a command or a save that holds it.
+  if (FSheetHolds > 0 || FIsSaving) {
+    FPendingConfigDownloads.emplace_back(AErrorID, APaperID);
+    return;
+  }
   if (AErrorID != 0) {
     ShowProjectState(AErrorID);
     // Nothing was loaded over the sheet; what it holds stays, and the user learns that it did.
@@ -380,6 +390,11 @@ void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   FDraftDirty.erase(ALayer);
   FDraftLocalIDs.erase(ALayer);
   FDraftFiles.erase(ALayer);
+  // The tool windows beside the drawing act on the sheet they were opened for.
+  if (TfrmSetPenStyte* penStyle = PenStyteDlg(); penStyle != nullptr && penStyle->PaperLayer() == ALayer)
+    ClosePenStyteDlg();
+  if (TfrmEraserSize* eraser = EraserSizeDlg(); eraser != nullptr && eraser->PaperLayer() == ALayer)
+    CloseEraserSizeDlg();
   FDrawPanel->SelectNextCurPaperLayer();
   UpdateControl();
   ShowProjectState(0);
@@ -433,8 +448,8 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
     FPendingHostMessages.push_back(AMessage);
     return;
   }
-  // While the sheets come in, removing or reloading one waits until all of them are there.
-  if (FIsLoadingProject &&
+  // While the sheets come in, or while a command holds one, removing or reloading a sheet waits.
+  if ((FIsLoadingProject || FSheetHolds > 0) &&
       ((msg == FAppDeleteProjectMessage && AMessage.LParam != 0) || msg == FAppUpdateProjectPaperMessage)) {
     FPendingHostMessages.push_back(AMessage);
     return;
@@ -474,6 +489,45 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
         AMessage.LParam <= std::numeric_limits<qint32>::max())
       UpdatePaperLayer(static_cast<qint32>(AMessage.LParam));
   }
+}
+
+TOstrelPaperEditor::TSheetHold::TSheetHold(TOstrelPaperEditor& AEditor) : FEditor(AEditor) {
+  ++FEditor.FSheetHolds;
+}
+
+TOstrelPaperEditor::TSheetHold::~TSheetHold() {
+  if (--FEditor.FSheetHolds > 0 || FEditor.FReplayPosted) return;
+  // Not here: the command that held the sheets may still be using them on its way out.
+  FEditor.FReplayPosted = true;
+  TOstrelPaperEditor* editor = &FEditor;
+  QMetaObject::invokeMethod(
+      editor,
+      [editor] {
+        editor->FReplayPosted = false;
+        editor->ReplayHeldMessages();
+      },
+      Qt::QueuedConnection);
+}
+
+void TOstrelPaperEditor::ReplayHeldMessages() {
+  if (FSheetHolds > 0 || FIsSaving) return;
+  // In the order they came; whatever is still to wait for (a load) keeps them again.
+  std::vector<TIpcMessage> pending;
+  pending.swap(FPendingHostMessages);
+  for (const TIpcMessage& message : pending) HostMessage(message);
+  std::vector<std::pair<qint32, qint32>> downloads;
+  downloads.swap(FPendingConfigDownloads);
+  for (const auto& [error, paperID] : downloads) DoConfigDownloadFinish(&FCloud, error, paperID);
+}
+
+bool TOstrelPaperEditor::IsRemovalPending(qint32 APaperID) const {
+  if (APaperID <= 0) return false;
+  return std::any_of(FPendingHostMessages.begin(), FPendingHostMessages.end(),
+                     [&](const TIpcMessage& AMessage) {
+                       return AMessage.Msg == FAppDeleteProjectMessage && AMessage.LParam == APaperID &&
+                              static_cast<qint64>(AMessage.WParam) == FProjectInfo->ProjectID() &&
+                              FProjectInfo->ProjectID() > 0;
+                     });
 }
 
 void TOstrelPaperEditor::UpdatePaperLayer(qint32 APaperID) {

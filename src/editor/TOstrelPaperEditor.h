@@ -65,6 +65,22 @@ class TOstrelPaperEditor : public TVclTitleForm {
   // One host message, as the window procedure handles it (public so tests can call it).
   void HostMessage(const TIpcMessage& AMessage);
 
+  // Held by a command for as long as it keeps a sheet, an item or a record in hand across a box or
+  // another nested event loop: meanwhile the host's messages that remove or reload a sheet, and the
+  // sheet downloads that end, wait. They are handled in the order they came once the last hold is
+  // let go and the command has returned to the event loop.
+  class TSheetHold {
+   public:
+    explicit TSheetHold(TOstrelPaperEditor& AEditor);
+    ~TSheetHold();
+    TSheetHold(const TSheetHold&) = delete;
+    TSheetHold& operator=(const TSheetHold&) = delete;
+
+   private:
+    TOstrelPaperEditor& FEditor;
+  };
+  bool IsSheetsHeld() const { return FSheetHolds > 0; }
+
   // Enabled, pressed, colour and width state of every button from the current sheet.
   void UpdateControl();
   // A new local sheet of that colour, named "硫酸纸" and the next free number; it becomes current.
@@ -406,6 +422,14 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool FCloseAfterSave = false;
   // Host messages that came while saving; handled when the save is over (they may remove sheets).
   std::vector<TIpcMessage> FPendingHostMessages;
+  // Sheet downloads that ended while the sheets were held or saved: error and sheet id.
+  std::vector<std::pair<qint32, qint32>> FPendingConfigDownloads;
+  int FSheetHolds = 0;
+  bool FReplayPosted = false;
+  // Handles what waited for the holds and the save, unless something still holds the sheets.
+  void ReplayHeldMessages();
+  // The host removed the sheet of that cloud id while it was held: it goes once the hold ends.
+  bool IsRemovalPending(qint32 APaperID) const;
   int FNewIndex = 1;
   int FLastIndex = 0;
   int FSelectedRow = -1;

@@ -124,7 +124,9 @@ void TOstrelPaperEditor::OfferDrafts() {
   if (!FIsAllowWork || FDraftWriter == nullptr) return;
   const qint32 me = FDrawPanel->MyOstrelID();
   if (me == 0) return;
-  // Nothing may be writing the files that are read here.
+  // Nothing may be writing the files that are read here, nor remove a sheet (and its draft) while
+  // the questions are open.
+  const TSheetHold hold(*this);
   FDraftWriter->Flush();
   std::vector<sketra::drafts::TDraftFile> drafts =
       sketra::drafts::ListDrafts(DraftFolder(), me, FDrawPanel->ProjectID());

@@ -318,6 +318,8 @@ void TOstrelPaperEditor::btnFontPicClick(QWidget* Sender) {
 }
 
 void TOstrelPaperEditor::btnPictureClick(QWidget* Sender) {
+  // The panel keeps the current sheet in hand while the open dialog runs.
+  const TSheetHold hold(*this);
   FDrawPanel->SetDrawStyte(DS_Move);
   // The button's own paint and the tool change show before the open dialog takes over.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -418,10 +420,8 @@ bool TOstrelPaperEditor::SaveAll() {
   // A sheet first created on the service by this save is stored in the order under its new id.
   SavePaperListSort();
   SavePaperListVisible();
-  // What the host asked while the worker ran, in the order it came.
-  std::vector<TIpcMessage> pending;
-  pending.swap(FPendingHostMessages);
-  for (const TIpcMessage& message : pending) HostMessage(message);
+  // What the host asked and the downloads that ended while the worker ran, in the order they came.
+  ReplayHeldMessages();
   if (FCloseAfterSave) {
     FCloseAfterSave = false;
     QMetaObject::invokeMethod(
