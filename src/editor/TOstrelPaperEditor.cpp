@@ -183,7 +183,13 @@ void TOstrelPaperEditor::FormCreate() {
   FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
   FDrawPanel->OnSheetModified = [this](TSketraLayer* ALayer) { DraftSheetChanged(ALayer); };
-  FDraftWriter = std::make_unique<TSheetDraftWriter>();
+  // What the writer did reaches this window on its own thread; the user hears of a draft lost.
+  FDraftWriter =
+      std::make_unique<TSheetDraftWriter>([this](const QString& AFile, bool AOk, bool AWrite, int AErrno) {
+        if (!AWrite) return;
+        QMetaObject::invokeMethod(
+            this, [this, AFile, AOk, AErrno] { DraftWritten(AFile, AOk, AErrno); }, Qt::QueuedConnection);
+      });
   FTmrDraft.setSingleShot(true);
   FTmrDraft.setInterval(2000);
   connect(&FTmrDraft, &QTimer::timeout, this, [this] { WriteDrafts(); });
@@ -592,7 +598,11 @@ bool TOstrelPaperEditor::FormCloseQuery() {
   if (isMinimized()) Restore();
   if (FIsNotifyClose) {
     AskSaveOnNotifyClose();
-    return true;
+    // The host's close does not wait for the user, but it never takes work that no draft keeps
+    // without a word.
+    if (DraftsKeepUnsavedWork()) return true;
+    FIsNotifyClose = false;
+    return false;
   }
   return ConfirmExit();
 }

@@ -159,6 +159,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
     std::shared_ptr<TSketraConfigItem> Config;  // the sheet's record; a create fills it
     bool Created = false;                       // the cloud made the sheet and gave it its id
     bool Uploaded = false;
+    bool WriteFailed = false;  // its archive could not be written in the data folder
+    int WriteErrno = 0;        // why, when the system said
   };
   // One sheet, on the worker thread: created on the cloud if it has no id yet, then its archive
   // written into AFolder and uploaded.
@@ -266,6 +268,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   QTimer& TmrDraft() { return FTmrDraft; }
   // The draft file a sheet is written to.
   QString DraftFileOf(TSketraLayer* ASheet);
+  // Before the host's close takes the window: the modified sheets' drafts are written now. True when
+  // each is on disk; otherwise the user is told why and asked whether to close all the same.
+  bool DraftsKeepUnsavedWork();
 
   // The sheet list panel (its group box, rows and menu) comes with its own part of the window; these
   // are the points where the rest of the window keeps it in step.
@@ -499,6 +504,13 @@ class TOstrelPaperEditor : public TVclTitleForm {
   std::map<TSketraLayer*, QString> FDraftFiles;
   // The user agreed to lose the unsaved changes: no draft keeps them.
   bool FDraftsDiscarded = false;
+  // A draft could not be written and the user has been told (until a draft is written again), and
+  // the reason waiting to be told at the next quiet moment.
+  bool FDraftFailureTold = false;
+  QString FDraftFailureToTell;
+  // A draft written or not, on the user-interface thread.
+  void DraftWritten(const QString& AFileName, bool AOk, int AErrno);
+  void TellDraftFailure();
   QTimer FTmrDraft;
   // Last: freed first, finishing what it was asked before the window goes.
   std::unique_ptr<TSheetDraftWriter> FDraftWriter;
