@@ -288,11 +288,6 @@ void TOstrelPaperEditor::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) 
 }
 
 void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
-  // Reloading empties the sheet: not under a command or a save that holds it.
-  if (FSheetHolds > 0 || FIsSaving) {
-    FPendingConfigDownloads.emplace_back(AErrorID, APaperID);
-    return;
-  }
   if (AErrorID != 0) {
     ShowProjectState(AErrorID);
     // Nothing was loaded over the sheet; what it holds stays, and the user learns that it did.
@@ -521,9 +516,6 @@ void TOstrelPaperEditor::ReplayHeldMessages() {
   std::vector<TIpcMessage> pending;
   pending.swap(FPendingHostMessages);
   for (const TIpcMessage& message : pending) HostMessage(message);
-  std::vector<std::pair<qint32, qint32>> downloads;
-  downloads.swap(FPendingConfigDownloads);
-  for (const auto& [error, paperID] : downloads) DoConfigDownloadFinish(&FCloud, error, paperID);
 }
 
 bool TOstrelPaperEditor::IsRemovalPending(qint32 APaperID) const {

@@ -66,9 +66,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void HostMessage(const TIpcMessage& AMessage);
 
   // Held by a command for as long as it keeps a sheet, an item or a record in hand across a box or
-  // another nested event loop: meanwhile the host's messages that remove or reload a sheet, and the
-  // sheet downloads that end, wait. They are handled in the order they came once the last hold is
-  // let go and the command has returned to the event loop.
+  // another nested event loop: meanwhile the host's messages that remove or reload a sheet wait. They
+  // are handled in the order they came once the last hold is let go and the command has returned to
+  // the event loop.
   class TSheetHold {
    public:
     explicit TSheetHold(TOstrelPaperEditor& AEditor);
@@ -427,8 +427,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool FCloseAfterSave = false;
   // Host messages that came while saving; handled when the save is over (they may remove sheets).
   std::vector<TIpcMessage> FPendingHostMessages;
-  // Sheet downloads that ended while the sheets were held or saved: error and sheet id.
-  std::vector<std::pair<qint32, qint32>> FPendingConfigDownloads;
   int FSheetHolds = 0;
   bool FReplayPosted = false;
   // Handles what waited for the holds and the save, unless something still holds the sheets.

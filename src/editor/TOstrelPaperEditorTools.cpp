@@ -421,7 +421,7 @@ bool TOstrelPaperEditor::SaveAll() {
   // A sheet first created on the service by this save is stored in the order under its new id.
   SavePaperListSort();
   SavePaperListVisible();
-  // What the host asked and the downloads that ended while the worker ran, in the order they came.
+  // What the host asked while the worker ran, in the order it came.
   ReplayHeldMessages();
   if (FCloseAfterSave) {
     FCloseAfterSave = false;

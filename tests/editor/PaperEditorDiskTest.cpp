@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "editor/WriteFailureText.h"
 #include "tests/editor/PaperEditorServiceFixture.h"
 
 namespace {
@@ -185,6 +186,18 @@ TEST_P(PaperEditorDiskTest, HostCloseKeepsTheWindowWhenNoDraftCanKeepTheWork) {
     EXPECT_EQ(seen, (TModalLog{QStringLiteral("box:") + kSaveText, lost}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !FEditor->isVisible(); }, 5000));
   }
+}
+
+TEST_P(PaperEditorDiskTest, FolderTellsTheReasonWhenTheFailingCallDidNot) {
+  const TFaultCase& c = GetParam();
+  Open(kAlice, FService.AliceToken);
+  const QString project = FEditor->DrawPanel()->ProjectPath();
+  EXPECT_EQ(WriteFailureText(0, project).toStdString(), "未知错误");
+  QString why;
+  if (!Make(c.Fault, &why)) GTEST_SKIP() << why.toStdString();
+  EXPECT_EQ(WriteFailureText(0, project).toStdString(), c.Reason.toStdString());
+  // The failing call's own reason comes first.
+  EXPECT_EQ(WriteFailureText(EIO, project), QString::fromLocal8Bit(std::strerror(EIO)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
