@@ -721,6 +721,8 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
         FDropedFile.clear();
       } else if (OnChoosePicture) {
         file = OnChoosePicture();
+        // The dialog ran an event loop of its own: the sheet may have gone or stopped being current.
+        if (FCurPaperLayer != sheet || FPaperLayerList.IndexOf(sheet) < 0) return nullptr;
       }
       if (file.isEmpty()) return nullptr;
       item = PlacePicture(sheet, file);

@@ -20,6 +20,7 @@
 #include "editor/TVclMessageDlgForm.h"
 #include "editor/TfrmSetPaperColor.h"
 #include "editor/TfrmSetPenStyte.h"
+#include "editor/WriteFailureText.h"
 #include "host/TOstrelSkinMgr.h"
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraPenStyte.h"
@@ -318,6 +319,8 @@ void TOstrelPaperEditor::btnFontPicClick(QWidget* Sender) {
 }
 
 void TOstrelPaperEditor::btnPictureClick(QWidget* Sender) {
+  // The panel keeps the current sheet in hand while the open dialog runs.
+  const TSheetHold hold(*this);
   FDrawPanel->SetDrawStyte(DS_Move);
   // The button's own paint and the tool change show before the open dialog takes over.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -419,9 +422,7 @@ bool TOstrelPaperEditor::SaveAll() {
   SavePaperListSort();
   SavePaperListVisible();
   // What the host asked while the worker ran, in the order it came.
-  std::vector<TIpcMessage> pending;
-  pending.swap(FPendingHostMessages);
-  for (const TIpcMessage& message : pending) HostMessage(message);
+  ReplayHeldMessages();
   if (FCloseAfterSave) {
     FCloseAfterSave = false;
     QMetaObject::invokeMethod(
@@ -514,11 +515,21 @@ bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
   }
   if (failed >= 0) {
     TSketraLayer* sheet = sheets[static_cast<size_t>(failed)];
-    const QString kept = keptArchive(sheet);
-    if (kept.isEmpty())
+    const TSheetSave& save = saves[static_cast<size_t>(failed)];
+    if (save.WriteFailed) {
+      // The data folder refused the archive: the one there is older and holds none of this work, and
+      // the cloud has nothing to say about it.
       qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
-                           << sheet->Config()->PaperName() << ") failed";
-    messages << QStringLiteral("保存硫酸纸失败,") + FCloud.LastError()->GetShowErrorMsg() + kept;
+                           << sheet->Config()->PaperName() << ") failed: its archive cannot be written in"
+                           << folder;
+      messages << QStringLiteral("保存硫酸纸失败,错误：") + WriteFailureText(save.WriteErrno, folder);
+    } else {
+      const QString kept = keptArchive(sheet);
+      if (kept.isEmpty())
+        qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
+                             << sheet->Config()->PaperName() << ") failed";
+      messages << QStringLiteral("保存硫酸纸失败,") + FCloud.LastError()->GetShowErrorMsg() + kept;
+    }
   }
   ShowMessageDlg(messages.join(QLatin1Char('\n')), DT_Error, this);
   return false;
@@ -535,7 +546,10 @@ bool TOstrelPaperEditor::SavePaperLayer(qint32 AProjectID, const QString& AFolde
     ASave.Created = true;
   }
   const QString archive = TSketraLayer::ArchiveFileName(AFolder, config->PaperID());
-  if (!ASave.Content->WriteArchive(archive)) return false;
+  if (!ASave.Content->WriteArchive(archive, &ASave.WriteErrno)) {
+    ASave.WriteFailed = true;
+    return false;
+  }
   ASave.Uploaded = FCloud.UploadPaperConfig(AProjectID, config->PaperID(), archive, config->IsNew());
   return ASave.Uploaded;
 }

@@ -72,9 +72,9 @@ void TSheetSnapshot::AddTo(TSheetArchiveWriter& AWriter) const {
   }
 }
 
-bool TSheetSnapshot::WriteArchive(const QString& AArchiveName) const {
+bool TSheetSnapshot::WriteArchive(const QString& AArchiveName, int* AErrno) const {
   TSheetArchiveWriter writer;
-  if (!writer.Open(AArchiveName)) return false;
-  AddTo(writer);
-  return writer.Close();
+  const bool written = writer.Open(AArchiveName) && (AddTo(writer), writer.Close());
+  if (AErrno != nullptr) *AErrno = written ? 0 : writer.LastErrno();
+  return written;
 }

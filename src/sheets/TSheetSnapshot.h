@@ -23,8 +23,9 @@ class TSheetSnapshot {
   int TileCount() const { return static_cast<int>(FTiles.size()); }
   // Adds the entries in the archive's order: the pen style, each item after its media, the tiles.
   void AddTo(TSheetArchiveWriter& AWriter) const;
-  // Writes an archive of the copy alone; false (and logged) when it could not be written.
-  bool WriteArchive(const QString& AArchiveName) const;
+  // Writes an archive of the copy alone; false (and logged) when it could not be written, with the
+  // system's error number in AErrno (0 when unknown).
+  bool WriteArchive(const QString& AArchiveName, int* AErrno = nullptr) const;
 
  private:
   struct TItem {

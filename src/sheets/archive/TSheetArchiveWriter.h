@@ -54,6 +54,8 @@ class TSheetArchiveWriter {
 
   // Writes the archive out; false (and logged) when an entry or the archive failed.
   bool Close();
+  // The system's error number behind a failed Open or Close, 0 when unknown.
+  int LastErrno() const { return FZip.LastErrno(); }
 
  private:
   QString FArchiveName;
