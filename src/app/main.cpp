@@ -1,7 +1,9 @@
 // The editor program, started by the host client for one signed-in user and one project. Every way
-// out before the window opens is quiet and ends with exit code 0: the host decides what to show.
+// out before the window opens ends with exit code 0: the host decides what to show. Only a lock that
+// cannot be taken safely says why, on the standard error.
 #include <QApplication>
 #include <QDebug>
+#include <cstdio>
 #include <memory>
 
 #include "cloud/CloudClasses.h"
@@ -55,8 +57,14 @@ int main(int argc, char* argv[]) {
       qWarning().noquote() << "activation request not delivered everywhere:" << sent.Result.Reason;
     return 0;
   }
-  // A lock that could not be taken at all does not stop the editor: only another holder does.
-  if (!lock.Held()) qWarning().noquote() << "single-instance lock not taken:" << lock.Result().Reason;
+  // A lock that cannot be taken safely (a link, a folder or a FIFO in its place, a runtime folder
+  // that is not private) proves nothing about another editor: running anyway could put two editors
+  // on the same project's files, so this one ends and says why.
+  if (!lock.Held()) {
+    std::fprintf(stderr, "sketra: not started: the single-instance lock cannot be taken safely: %s\n",
+                 lock.Result().Reason.toLocal8Bit().constData());
+    return 0;
+  }
 
   SetX87DoublePrecision();
 

@@ -1,16 +1,24 @@
 #include "canvas/PictureFileType.h"
 
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+
+#include "platform/core/SafeFile.h"
 
 namespace sketra::canvas {
 
 QString ContentPictureSuffix(const QString& AFileName) {
   QByteArray head;
-  {
-    QFile file(AFileName);
-    if (file.open(QIODevice::ReadOnly)) head = file.read(2);
+  // Only a plain file: a FIFO in its place would never answer.
+  if (const int fd = OpenRegularFileForRead(AFileName); fd >= 0) {
+    QFile file;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+      head = file.read(2);
+    else
+      ::close(fd);
   }
   if (head.size() != 2) return QString();
   const QString ownSuffix = QLatin1Char('.') + QFileInfo(AFileName).suffix();

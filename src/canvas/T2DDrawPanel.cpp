@@ -32,6 +32,7 @@
 #include "host/TOstrelSkinMgr.h"
 #include "platform/audio/AudioDevices.h"
 #include "platform/core/PrivateFiles.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/UiThread.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
@@ -42,6 +43,10 @@
 namespace {
 // Names the clipboard pictures of this run; shared by every panel.
 int TmpPictureCounter = 0;
+
+// A base picture's file larger than this is refused; a decoded picture of that much would not fit in
+// memory anyway.
+constexpr qint64 kMaxPictureFileBytes = qint64(1) << 30;
 
 }  // namespace
 
@@ -153,8 +158,17 @@ T2DDrawPanel::TBasePicture T2DDrawPanel::DecodePicture(const QString& AFileName)
   const QString type = sketra::canvas::ContentPictureSuffix(AFileName);
   if (type.isEmpty()) return picture;
   picture.FileName = sketra::canvas::RenameToPictureSuffix(AFileName, type);
+  // Read as a plain file only, and decoded from what was read: a link or a FIFO put in its place is
+  // neither followed nor waited on.
+  QString why;
+  const std::optional<QByteArray> data =
+      sketra::ReadRegularFile(picture.FileName, kMaxPictureFileBytes, &why);
+  if (!data) {
+    qWarning().noquote() << "base picture not read:" << why;
+    return picture;
+  }
   QImage image;
-  if (!image.load(picture.FileName)) return picture;
+  if (!image.loadFromData(*data)) return picture;
   // Converted here, where it costs the caller's thread, not when the panel takes it.
   picture.Image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return picture;
@@ -722,6 +736,8 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
         FDropedFile.clear();
       } else if (OnChoosePicture) {
         file = OnChoosePicture();
+        // The dialog ran an event loop of its own: the sheet may have gone or stopped being current.
+        if (FCurPaperLayer != sheet || FPaperLayerList.IndexOf(sheet) < 0) return nullptr;
       }
       if (file.isEmpty()) return nullptr;
       item = PlacePicture(sheet, file);

@@ -1,11 +1,21 @@
 #include "cloud/FileDigest.h"
 
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 
+#include "platform/core/SafeFile.h"
+
 std::optional<QString> TryFileMD5(const QString& AFileName) {
-  QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // Only a plain file has a digest: a FIFO in its place would be waited on for ever.
+  const int fd = sketra::OpenRegularFileForRead(AFileName);
+  if (fd < 0) return std::nullopt;
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   QCryptographicHash hash(QCryptographicHash::Md5);
   char buffer[8192];
   for (;;) {

@@ -76,6 +76,14 @@ QString TransportReason(const THttpResult& r) {
       return QStringLiteral("请求已取消");
     case THttpFailure::LocalFile:
       return QStringLiteral("下载的文件无法写入");
+    case THttpFailure::TooLarge:
+      return QStringLiteral("服务器返回的数据过大");
+    case THttpFailure::TimedOut:
+      return QStringLiteral("服务器响应太慢，已超时");
+    case THttpFailure::Encoded:
+      return QStringLiteral("服务器返回的文件经过编码，无法使用");
+    case THttpFailure::Redirected:
+      return QStringLiteral("服务器把请求转到了别处，未跟随");
     case THttpFailure::Status:
     case THttpFailure::None:
       // An answer the caller refuses by its status (the upload wants exactly 200).
@@ -103,7 +111,9 @@ TSketraCloud::TSketraCloud()
       FHttp(std::make_unique<TSyncHttpIntf>()),
       FPaperProjectInfo(std::make_unique<TRspDownPaperProject>()),
       FLastError(std::make_unique<TRspCommonError>()),
-      FBaseURL(DefaultBaseURL()) {}
+      FBaseURL(DefaultBaseURL()) {
+  SetLimits(TCloudLimits::FromEnvironment());
+}
 
 TSketraCloud::~TSketraCloud() {
   FIsDestroy = true;
@@ -228,6 +238,12 @@ TCloudResult TSketraCloud::Call(const QString& APath, THttpReqProtocolBase& AReq
                                 THttpRspProtocolBase& AResponse) {
   THttpRequest r;
   const QString url = BaseURL() + APath;
+  const TCloudLimits limits = Limits();
+  r.MaxBodyBytes = limits.MaxRecordBytes;
+  r.DeadlineMs = limits.RecordDeadlineMs;
+  r.DeadlineBytesPerSecond = 0;
+  // The request carries the token: it goes to this address or nowhere.
+  r.FollowRedirects = false;
   if (ARequest.HttpType() == HM_Post) {
     r.Verb = THttpVerb::Post;
     r.URL = url;
@@ -254,7 +270,35 @@ TCloudResult TSketraCloud::Call(const QString& APath, THttpReqProtocolBase& AReq
 }
 
 void TSketraCloud::SetTimeOut(int AConnectTimeout, int AReadTimeout) {
+  {
+    std::lock_guard lock(FLock);
+    FLimits.ConnectMs = AConnectTimeout;
+    FLimits.StallMs = AReadTimeout;
+  }
   FHttp->SetTimeOut(AConnectTimeout, AReadTimeout);
+}
+
+TCloudLimits TSketraCloud::Limits() const {
+  std::lock_guard lock(FLock);
+  return FLimits;
+}
+
+void TSketraCloud::SetLimits(const TCloudLimits& ALimits) {
+  {
+    std::lock_guard lock(FLock);
+    FLimits = ALimits;
+  }
+  FHttp->SetTimeOut(ALimits.ConnectMs, ALimits.StallMs);
+}
+
+std::vector<TSketraCloud::TFailedFile> TSketraCloud::FailedFiles() const {
+  std::lock_guard lock(FLock);
+  return FFailedFiles;
+}
+
+void TSketraCloud::AddFailedFile(const QString& AFileName, qint32 APaperID, const THttpResult& AResult) {
+  std::lock_guard lock(FLock);
+  FFailedFiles.push_back({AFileName, APaperID, TransportFailure(AResult)});
 }
 
 void TSketraCloud::SetLastError(const TCloudResult& AResult) {
@@ -349,6 +393,12 @@ TCloudResult TSketraCloud::TryUploadPaperConfig(qint32 AProjectID, qint32 APaper
   put.Verb = THttpVerb::Put;
   put.URL = AbsoluteURL(where.OssUrl());
   put.ContentType = QStringLiteral("application/zip");
+  {
+    const TCloudLimits limits = Limits();
+    put.MaxBodyBytes = limits.MaxRecordBytes;
+    put.DeadlineMs = limits.TransferDeadlineMs;
+    put.DeadlineBytesPerSecond = limits.TransferBytesPerSecond;
+  }
   {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -453,11 +503,17 @@ void TSketraCloud::PostConfigFinish(qint32 AErrorID, qint32 AID) {
   PostEvent(&TSketraCloud::FOnConfigDownloadFinish, AErrorID, AID);
 }
 
-THttpResult TSketraCloud::Download(const QString& AURL, const QString& AFileName,
+THttpResult TSketraCloud::Download(const QString& AURL, const QString& AFileName, qint64 AMaxBytes,
                                    std::function<void(int)> AOnPercent) {
   THttpRequest r;
   r.URL = AbsoluteURL(AURL);
   r.FileName = AFileName;
+  const TCloudLimits limits = Limits();
+  r.MaxBodyBytes = AMaxBytes;
+  r.DeadlineMs = limits.TransferDeadlineMs;
+  r.DeadlineBytesPerSecond = limits.TransferBytesPerSecond;
+  // A file's address carries no token: a redirect to where the file is kept is followed.
+  r.FollowRedirects = true;
   if (AOnPercent) r.OnPercent = [on = std::move(AOnPercent)](int, int percent, qint64) { on(percent); };
   THttpResult got = FHttp->Send(r);
   if (!got.Ok)
@@ -466,6 +522,10 @@ THttpResult TSketraCloud::Download(const QString& AURL, const QString& AFileName
 }
 
 void TSketraCloud::RunProjectDownload(qint32 AProjectID) {
+  {
+    std::lock_guard lock(FLock);
+    FFailedFiles.clear();
+  }
   TReqDownPaperProject req;
   qint32 user = 0;
   SignRequest(req, &user);
@@ -487,14 +547,21 @@ void TSketraCloud::RunProjectDownload(qint32 AProjectID) {
     std::lock_guard lock(FLock);
     FPaperProjectInfo->CopyFrom(&rsp);
   }
+  const TCloudLimits limits = Limits();
 
   const QString base = BaseFileName(rsp.ProjectID(), rsp.FileType());
   const std::optional<QString> cached = TryFileMD5(base);
   if (!cached || cached->compare(rsp.md5(), Qt::CaseInsensitive) != 0) {
-    const THttpResult got = Download(rsp.DownURL(), base, [this](int percent) { PostProgress(percent); });
-    if (got.ResponseCode == TSyncHttpIntf::kUnsupportedScheme) {
+    const THttpResult got = Download(rsp.DownURL(), base, limits.MaxBaseFileBytes,
+                                     [this](int percent) { PostProgress(percent); });
+    // Sheets are laid over the picture: without the project's own there is nothing to load them on,
+    // and the user is told so instead of waiting for a picture that does not come.
+    if (!got.Ok) {
+      if (FIsDestroy) return;
+      AddFailedFile(base, 0, got);
       SetLastError(TransportFailure(got));
-      PostProjectFinish(kProjectRequestFailed, 0);
+      PostProjectFinish(
+          got.ResponseCode == TSyncHttpIntf::kUnsupportedScheme ? kProjectRequestFailed : kBaseFileFailed, 0);
       return;
     }
   }
@@ -507,13 +574,15 @@ void TSketraCloud::RunProjectDownload(qint32 AProjectID) {
     const TSketraConfigItem* item = list->GetItem(i);
     const QString url = item->DownURL().trimmed();
     if (!url.isEmpty()) {
-      const THttpResult got =
-          Download(url, folder + QString::number(item->PaperID()) + QStringLiteral(".zip"), {});
+      const QString archive = folder + QString::number(item->PaperID()) + QStringLiteral(".zip");
+      const THttpResult got = Download(url, archive, limits.MaxArchiveBytes, {});
       if (got.ResponseCode == TSyncHttpIntf::kUnsupportedScheme) {
         SetLastError(TransportFailure(got));
         PostProjectFinish(kProjectRequestFailed, 0);
         return;
       }
+      // One sheet that does not come in leaves the others to load; it is named to whoever asks.
+      if (!got.Ok && !FIsDestroy) AddFailedFile(archive, item->PaperID(), got);
     }
     if (FIsDestroy) return;
     PostProgress(100 + (i + 1) * 100 / count);
@@ -549,8 +618,11 @@ void TSketraCloud::RunSheetDownload(qint32 APaperID) {
     for (int i = 0; i < list->Count() && found == nullptr; ++i) {
       if (list->GetItem(i)->PaperID() == APaperID) found = list->GetItem(i);
     }
+    // The record says whether the service holds an archive of the sheet, so that the editor can
+    // tell a sheet with none from one whose file did not come.
     if (found != nullptr) {
       found->SetUpdateTime(rsp.UpdateTime());
+      found->SetDownURL(rsp.DownURL());
     } else {
       auto* item = new TSketraConfigItem();
       item->SetPaperID(APaperID);
@@ -560,6 +632,7 @@ void TSketraCloud::RunSheetDownload(qint32 APaperID) {
       item->SetCreatorName(rsp.CreatorName());
       item->SetPaperName(rsp.PaperName());
       item->SetCreatorOstrelID(rsp.CreatorOstrelID());
+      item->SetDownURL(rsp.DownURL());
       list->Add(item);
     }
   }
@@ -572,12 +645,13 @@ void TSketraCloud::RunSheetDownload(qint32 APaperID) {
   }
   const QString file = TConfigPath::Instance().ProjectPath(user, projectID) + QString::number(APaperID) +
                        QStringLiteral(".zip");
-  const THttpResult got = Download(url, file, {});
-  if (got.ResponseCode == TSyncHttpIntf::kUnsupportedScheme) {
+  const THttpResult got = Download(url, file, Limits().MaxArchiveBytes, {});
+  if (FIsDestroy) return;
+  // An archive that did not come in whole is not reported as loaded: the file that was there stays.
+  if (!got.Ok) {
     SetLastError(TransportFailure(got));
-    PostConfigFinish(got.ResponseCode, APaperID);
+    PostConfigFinish(got.ResponseCode != 0 ? got.ResponseCode : kProjectRequestFailed, APaperID);
     return;
   }
-  if (FIsDestroy) return;
   PostConfigFinish(0, APaperID);
 }

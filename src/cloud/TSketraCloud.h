@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "cloud/TCloudLimits.h"
 #include "cloud/TCloudResult.h"
 #include "cloud/TRspCommonError.h"
 #include "cloud/TRspDownPaperProject.h"
@@ -35,6 +36,16 @@ class TSketraCloud {
   static constexpr qint32 kLocalFileUnreadable = 7002;
   // The service's ErrorID for a sheet it does not have (deleted by someone else, or never there).
   static constexpr qint32 kSheetNotFound = 1004;
+  // The program's own code for a project whose base file could not be downloaded whole.
+  static constexpr qint32 kBaseFileFailed = 7003;
+
+  // A file of the last project download that did not come in; the file that was there before (if
+  // any) is left as it was.
+  struct TFailedFile {
+    QString FileName;
+    qint32 PaperID = 0;  // 0 for the project's base file
+    TCloudResult Reason;
+  };
 
   // Create on the user-interface thread: events are delivered there.
   TSketraCloud();
@@ -52,9 +63,12 @@ class TSketraCloud {
   // and the editor opens it, so the two never disagree whatever the file address ends with.
   static QString BaseFileName(qint32 AProjectID, const QString& AFileType);
   void SetBaseURL(const QString& AURL);
-  // Milliseconds to wait for a connection, and for the next bytes of an answer, before a request
-  // fails (15 000 and 30 000 unless set).
+  // Milliseconds to wait for a connection, and the longest stretch an answer may stall or trickle,
+  // before a request fails (15 000 and 30 000 unless set).
   void SetTimeOut(int AConnectTimeout, int AReadTimeout);
+  // Deadlines and the longest answers of each kind of exchange; the time-outs above included.
+  TCloudLimits Limits() const;
+  void SetLimits(const TCloudLimits& ALimits);
 
   qint32 ProjectID() const;
   void SetProjectID(qint32 AValue);
@@ -74,6 +88,10 @@ class TSketraCloud {
 
   // True while a download worker runs. Its events may still be queued when it turns false.
   bool IsBusy();
+  // The files that the last project download could not bring in, in the order it tried them
+  // (empty when it brought in all). A project download ends with its failure event when the base file
+  // is among them; sheets that failed leave the rest of the download to go on.
+  std::vector<TFailedFile> FailedFiles() const;
 
   // Start a worker and return at once.
   void DownPaperProject(qint32 AProjectID);
@@ -106,7 +124,9 @@ class TSketraCloud {
   void StartWorker(std::function<void()> AWork);
   void RunProjectDownload(qint32 AProjectID);
   void RunSheetDownload(qint32 APaperID);
-  THttpResult Download(const QString& AURL, const QString& AFileName, std::function<void(int)> AOnPercent);
+  THttpResult Download(const QString& AURL, const QString& AFileName, qint64 AMaxBytes,
+                       std::function<void(int)> AOnPercent);
+  void AddFailedFile(const QString& AFileName, qint32 APaperID, const THttpResult& AResult);
   QString AbsoluteURL(const QString& AURL) const;
   void SignRequest(THttpReqProtocolBase& ARequest, qint32* AOstrelID) const;
   bool Keep(const TCloudResult& AResult);
@@ -129,6 +149,8 @@ class TSketraCloud {
   std::unique_ptr<TRspCommonError> FLastError;
   TClientUserSignInfo FUserSignInfo{};
   QString FBaseURL;
+  TCloudLimits FLimits;
+  std::vector<TFailedFile> FFailedFiles;
   std::atomic<bool> FIsDestroy{false};
   std::mutex FWorkersLock;
   std::vector<TWorker> FWorkers;

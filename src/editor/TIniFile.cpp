@@ -1,16 +1,26 @@
 #include "editor/TIniFile.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QSaveFile>
 
-#include "platform/core/PrivateFiles.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/SystemText.h"
 
+namespace {
+
+// Far above anything this program writes (a few numbers per sheet).
+constexpr qint64 kMaxIniBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
 TIniFile::TIniFile(const QString& AFileName) : FFileName(AFileName) {
-  QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QString text = sketra::DecodeSystemText(file.readAll());
+  QString why;
+  bool missing = false;
+  const std::optional<QByteArray> data = sketra::ReadRegularFile(AFileName, kMaxIniBytes, &why, &missing);
+  if (!data) {
+    if (!missing) qWarning().noquote() << "settings file not read:" << why;
+    return;
+  }
+  const QString text = sketra::DecodeSystemText(*data);
   for (QString line : text.split(QLatin1Char('\n'))) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     TLine entry{line, QString(), QString()};
@@ -86,10 +96,9 @@ void TIniFile::WriteString(const QString& ASection, const QString& AKey, const Q
 bool TIniFile::UpdateFile() const {
   QString text;
   for (const TLine& line : FLines) text += line.Text + QLatin1Char('\n');
-  QSaveFile file(FFileName);
-  if (!file.open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(file) ||
-      file.write(sketra::EncodeSystemText(text)) < 0 || !file.commit()) {
-    qWarning().noquote() << "settings file" << FFileName << "not written:" << file.errorString();
+  QString why;
+  if (!sketra::WriteFileReplacing(FFileName, sketra::EncodeSystemText(text), &why)) {
+    qWarning().noquote() << "settings file not written:" << why;
     return false;
   }
   return true;

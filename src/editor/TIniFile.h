@@ -10,7 +10,8 @@
 // or GB18030 when it is not valid UTF-8, and written as UTF-8.
 class TIniFile {
  public:
-  // Reads the file if it exists; a missing or unreadable file reads as empty.
+  // Reads the file if it exists; a missing or unreadable file reads as empty, and so does anything
+  // but a plain file in its place (a link, a FIFO, a folder), which is never followed or waited on.
   explicit TIniFile(const QString& AFileName);
 
   const QString& FileName() const { return FFileName; }
@@ -18,7 +19,8 @@ class TIniFile {
   // The value as a decimal integer; ADefault when the key is missing or its value is not one.
   qint64 ReadInteger(const QString& ASection, const QString& AKey, qint64 ADefault) const;
   void WriteString(const QString& ASection, const QString& AKey, const QString& AValue);
-  // Writes the file as a whole (never half written); false, logged, when it cannot be written.
+  // Writes the file as a whole (never half written), replacing whatever holds its name (a link is
+  // replaced, not written through); false, logged, when it cannot be written.
   bool UpdateFile() const;
 
  private:

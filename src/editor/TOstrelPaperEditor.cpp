@@ -41,6 +41,7 @@
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraConfigList.h"
 #include "records/TSketraPenStyte.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSheetDraftWriter.h"
 #include "sheets/TSketraLayer.h"
 #include "uikit/TXGColorButton.h"
@@ -60,6 +61,14 @@ QString SignText(const char16_t* AText, int ASize) {
   int n = 0;
   while (n < ASize && AText[n] != 0) ++n;
   return QString::fromUtf16(AText, n);
+}
+
+// Whether loading nothing over the sheet would lose anything: items, ink or unsaved changes.
+bool SheetHasContent(const TSketraLayer& ASheet) {
+  if (ASheet.Modified() || ASheet.DrawObjectList().Count() > 0) return true;
+  for (int i = 0; i < ASheet.LineLayerCount(); ++i)
+    if (const TInkLayer* tile = ASheet.LineLayer(i); tile != nullptr && tile->AnyInk()) return true;
+  return false;
 }
 
 }  // namespace
@@ -174,17 +183,28 @@ void TOstrelPaperEditor::FormCreate() {
   FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
   FDrawPanel->OnSheetModified = [this](TSketraLayer* ALayer) { DraftSheetChanged(ALayer); };
-  FDraftWriter = std::make_unique<TSheetDraftWriter>();
+  // What the writer did reaches this window on its own thread; the user hears of a draft lost.
+  FDraftWriter =
+      std::make_unique<TSheetDraftWriter>([this](const QString& AFile, bool AOk, bool AWrite, int AErrno) {
+        if (!AWrite) return;
+        QMetaObject::invokeMethod(
+            this, [this, AFile, AOk, AErrno] { DraftWritten(AFile, AOk, AErrno); }, Qt::QueuedConnection);
+      });
   FTmrDraft.setSingleShot(true);
   FTmrDraft.setInterval(2000);
   connect(&FTmrDraft, &QTimer::timeout, this, [this] { WriteDrafts(); });
   FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
   FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
+  // The panel is in the middle of its work when it asks for these boxes.
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
     qWarning().noquote() << "base picture" << AFileName << "is no picture the editor can read";
+    const TSheetHold hold(*this);
     ShowMessageDlg(QStringLiteral("不支持的底图文件格式"), DT_Error, this);
   };
-  FDrawPanel->OnShowMessage = [this](const QString& AText) { ShowMessageDlg(AText, DT_Hint, this); };
+  FDrawPanel->OnShowMessage = [this](const QString& AText) {
+    const TSheetHold hold(*this);
+    ShowMessageDlg(AText, DT_Hint, this);
+  };
   FDrawPanel->OnToolPopup = [this](TToolPopupKind AKind) {
     if (AKind == TToolPopupKind::EraserSize)
       ShowEraserSizeDlg(CurrentSheet());
@@ -270,6 +290,12 @@ void TOstrelPaperEditor::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) 
 void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
   if (AErrorID != 0) {
     ShowProjectState(AErrorID);
+    // Nothing was loaded over the sheet; what it holds stays, and the user learns that it did.
+    const TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
+    if (sheet != nullptr && SheetHasContent(*sheet))
+      ShowMessageDlg(QStringLiteral("未能从云端下载硫酸纸「%1」的文件，已保留当前内容。")
+                         .arg(sheet->Config()->PaperName()),
+                     DT_Hint, this);
     return;
   }
   // Only over the loaded base picture: the file the project load opened.
@@ -282,13 +308,25 @@ void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, 
   }
   if (record == nullptr) return;
   TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
+  // Loading empties the sheet first: with no archive to load, its items and ink (perhaps work whose
+  // first upload failed) are kept, and the user is told why the sheet did not change.
+  QString kept;
+  if (sheet != nullptr) {
+    if (record->DownURL().trimmed().isEmpty())
+      kept = QStringLiteral("云端还没有硫酸纸「%1」的文件，已保留当前内容。");
+    else if (!QFileInfo(sheet->ArchiveFileName()).isFile())
+      kept = QStringLiteral("未能从云端下载硫酸纸「%1」的文件，已保留当前内容。");
+  }
   if (sheet == nullptr) sheet = FDrawPanel->Create2DLayer(PaperColorOf(record->Color()));
   sheet->Config()->CopyFrom(record);
-  sheet->LoadConfig();
+  if (kept.isEmpty()) sheet->LoadConfig();
   sheet->SetVisible(true);
   FDrawPanel->RepaintView();
   RefreshPaperList();
   UpdateControl();
+  // An empty sheet loses nothing: it stays as quiet as a load of nothing.
+  if (!kept.isEmpty() && SheetHasContent(*sheet))
+    ShowMessageDlg(kept.arg(sheet->Config()->PaperName()), DT_Hint, this);
 }
 
 // ---- state shown to the user ----------------------------------------------------------------------
@@ -353,6 +391,11 @@ void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   FDraftDirty.erase(ALayer);
   FDraftLocalIDs.erase(ALayer);
   FDraftFiles.erase(ALayer);
+  // The tool windows beside the drawing act on the sheet they were opened for.
+  if (TfrmSetPenStyte* penStyle = PenStyteDlg(); penStyle != nullptr && penStyle->PaperLayer() == ALayer)
+    ClosePenStyteDlg();
+  if (TfrmEraserSize* eraser = EraserSizeDlg(); eraser != nullptr && eraser->PaperLayer() == ALayer)
+    CloseEraserSizeDlg();
   FDrawPanel->SelectNextCurPaperLayer();
   UpdateControl();
   ShowProjectState(0);
@@ -406,8 +449,8 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
     FPendingHostMessages.push_back(AMessage);
     return;
   }
-  // While the sheets come in, removing or reloading one waits until all of them are there.
-  if (FIsLoadingProject &&
+  // While the sheets come in, or while a command holds one, removing or reloading a sheet waits.
+  if ((FIsLoadingProject || FSheetHolds > 0) &&
       ((msg == FAppDeleteProjectMessage && AMessage.LParam != 0) || msg == FAppUpdateProjectPaperMessage)) {
     FPendingHostMessages.push_back(AMessage);
     return;
@@ -447,6 +490,42 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
         AMessage.LParam <= std::numeric_limits<qint32>::max())
       UpdatePaperLayer(static_cast<qint32>(AMessage.LParam));
   }
+}
+
+TOstrelPaperEditor::TSheetHold::TSheetHold(TOstrelPaperEditor& AEditor) : FEditor(AEditor) {
+  ++FEditor.FSheetHolds;
+}
+
+TOstrelPaperEditor::TSheetHold::~TSheetHold() {
+  if (--FEditor.FSheetHolds > 0 || FEditor.FReplayPosted) return;
+  // Not here: the command that held the sheets may still be using them on its way out.
+  FEditor.FReplayPosted = true;
+  TOstrelPaperEditor* editor = &FEditor;
+  QMetaObject::invokeMethod(
+      editor,
+      [editor] {
+        editor->FReplayPosted = false;
+        editor->ReplayHeldMessages();
+      },
+      Qt::QueuedConnection);
+}
+
+void TOstrelPaperEditor::ReplayHeldMessages() {
+  if (FSheetHolds > 0 || FIsSaving) return;
+  // In the order they came; whatever is still to wait for (a load) keeps them again.
+  std::vector<TIpcMessage> pending;
+  pending.swap(FPendingHostMessages);
+  for (const TIpcMessage& message : pending) HostMessage(message);
+}
+
+bool TOstrelPaperEditor::IsRemovalPending(qint32 APaperID) const {
+  if (APaperID <= 0) return false;
+  return std::any_of(FPendingHostMessages.begin(), FPendingHostMessages.end(),
+                     [&](const TIpcMessage& AMessage) {
+                       return AMessage.Msg == FAppDeleteProjectMessage && AMessage.LParam == APaperID &&
+                              static_cast<qint64>(AMessage.WParam) == FProjectInfo->ProjectID() &&
+                              FProjectInfo->ProjectID() > 0;
+                     });
 }
 
 void TOstrelPaperEditor::UpdatePaperLayer(qint32 APaperID) {
@@ -511,7 +590,11 @@ bool TOstrelPaperEditor::FormCloseQuery() {
   if (isMinimized()) Restore();
   if (FIsNotifyClose) {
     AskSaveOnNotifyClose();
-    return true;
+    // The host's close does not wait for the user, but it never takes work that no draft keeps
+    // without a word.
+    if (DraftsKeepUnsavedWork()) return true;
+    FIsNotifyClose = false;
+    return false;
   }
   return ConfirmExit();
 }

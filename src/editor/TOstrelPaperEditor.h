@@ -65,6 +65,22 @@ class TOstrelPaperEditor : public TVclTitleForm {
   // One host message, as the window procedure handles it (public so tests can call it).
   void HostMessage(const TIpcMessage& AMessage);
 
+  // Held by a command for as long as it keeps a sheet, an item or a record in hand across a box or
+  // another nested event loop: meanwhile the host's messages that remove or reload a sheet wait. They
+  // are handled in the order they came once the last hold is let go and the command has returned to
+  // the event loop.
+  class TSheetHold {
+   public:
+    explicit TSheetHold(TOstrelPaperEditor& AEditor);
+    ~TSheetHold();
+    TSheetHold(const TSheetHold&) = delete;
+    TSheetHold& operator=(const TSheetHold&) = delete;
+
+   private:
+    TOstrelPaperEditor& FEditor;
+  };
+  bool IsSheetsHeld() const { return FSheetHolds > 0; }
+
   // Enabled, pressed, colour and width state of every button from the current sheet.
   void UpdateControl();
   // A new local sheet of that colour, named "硫酸纸" and the next free number; it becomes current.
@@ -87,7 +103,11 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void LoadPaperListSort();
   void LoadPaperListVisible();
   void LoadPaperListCur();
-  // Write the same values; the two lists only when there is a sheet.
+  // The row first chosen when nothing is stored: the user's own top visible sheet; row 0 when the
+  // user has none.
+  int OwnTopRow() const;
+  // Write the same values; the two lists only when there is a sheet. The order is written with
+  // the selected row, which it moves.
   void SavePaperListSort();
   void SavePaperListVisible();
   void SavePaperListCur();
@@ -139,8 +159,11 @@ class TOstrelPaperEditor : public TVclTitleForm {
     std::shared_ptr<TSketraConfigItem> Config;  // the sheet's record; a create fills it
     bool Created = false;                       // the cloud made the sheet and gave it its id
     bool Uploaded = false;
-    // Why the archive was not written, when the sheet holds more than an archive can carry back.
-    QString WriteError;
+    bool WriteFailed = false;  // its archive could not be written in the data folder
+    int WriteErrno = 0;        // why, when the system said
+    // Why the archive was refused, in words for the user, when the sheet holds more than an archive
+    // carries back; empty when the folder was the reason.
+    QString WriteRefusal;
   };
   // One sheet, on the worker thread: created on the cloud if it has no id yet, then its archive
   // written into AFolder and uploaded.
@@ -248,6 +271,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   QTimer& TmrDraft() { return FTmrDraft; }
   // The draft file a sheet is written to.
   QString DraftFileOf(TSketraLayer* ASheet);
+  // Before the host's close takes the window: the modified sheets' drafts are written now. True when
+  // each is on disk; otherwise the user is told why and asked whether to close all the same.
+  bool DraftsKeepUnsavedWork();
 
   // The sheet list panel (its group box, rows and menu) comes with its own part of the window; these
   // are the points where the rest of the window keeps it in step.
@@ -334,6 +360,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void AttachNextSheet();
   void AttachLoadedSheet(TLoadedSheet& ASheet);
   void SheetsLoaded();
+  // Names the sheets whose archive the project download could not fetch: they show empty, and a save
+  // of one would put that emptiness over the copy the cloud still has.
+  void ReportFailedSheetFiles();
   void FinishProjectLoad();
   // Ends a load under way: its thread is gone when this returns, and nothing it read is attached.
   void StopProjectLoad();
@@ -404,6 +433,12 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool FCloseAfterSave = false;
   // Host messages that came while saving; handled when the save is over (they may remove sheets).
   std::vector<TIpcMessage> FPendingHostMessages;
+  int FSheetHolds = 0;
+  bool FReplayPosted = false;
+  // Handles what waited for the holds and the save, unless something still holds the sheets.
+  void ReplayHeldMessages();
+  // The host removed the sheet of that cloud id while it was held: it goes once the hold ends.
+  bool IsRemovalPending(qint32 APaperID) const;
   int FNewIndex = 1;
   int FLastIndex = 0;
   int FSelectedRow = -1;
@@ -473,6 +508,13 @@ class TOstrelPaperEditor : public TVclTitleForm {
   std::map<TSketraLayer*, QString> FDraftFiles;
   // The user agreed to lose the unsaved changes: no draft keeps them.
   bool FDraftsDiscarded = false;
+  // A draft could not be written and the user has been told (until a draft is written again), and
+  // the reason waiting to be told at the next quiet moment.
+  bool FDraftFailureTold = false;
+  QString FDraftFailureToTell;
+  // A draft written or not, on the user-interface thread.
+  void DraftWritten(const QString& AFileName, bool AOk, int AErrno);
+  void TellDraftFailure();
   QTimer FTmrDraft;
   // Last: freed first, finishing what it was asked before the window goes.
   std::unique_ptr<TSheetDraftWriter> FDraftWriter;

@@ -1,17 +1,23 @@
 // Drafts of modified sheets: written a moment after the user's last change, offered back after the
 // next load, removed when the sheet is saved or deleted.
+#include <QApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QUuid>
+#include <utility>
 
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/TPaperLayerList.h"
 #include "editor/TOstrelPaperEditor.h"
-#include "host/SketraUtils.h"
 #include "editor/TVclMessageDlgForm.h"
+#include "editor/WriteFailureText.h"
+#include "host/SketraUtils.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSheetDraft.h"
 #include "sheets/TSheetDraftWriter.h"
@@ -116,6 +122,68 @@ void TOstrelPaperEditor::DropDraft(TSketraLayer* ASheet) {
   FDraftLocalIDs.erase(ASheet);
 }
 
+void TOstrelPaperEditor::DraftWritten(const QString& AFileName, bool AOk, int AErrno) {
+  if (AOk) {
+    // Told again when the drafts fail anew.
+    FDraftFailureTold = false;
+    FDraftFailureToTell.clear();
+    return;
+  }
+  if (FDraftFailureTold || FDraftsDiscarded) return;
+  FDraftFailureTold = true;
+  FDraftFailureToTell = WriteFailureText(AErrno, QFileInfo(AFileName).absolutePath());
+  TellDraftFailure();
+}
+
+void TOstrelPaperEditor::TellDraftFailure() {
+  if (FDraftFailureToTell.isEmpty()) return;
+  // Not over another box, a save or a stroke under way: a little later.
+  if (QApplication::activeModalWidget() != nullptr || FIsSaving || FSheetHolds > 0 ||
+      QGuiApplication::mouseButtons() != Qt::NoButton || !isVisible()) {
+    QTimer::singleShot(500, this, [this] { TellDraftFailure(); });
+    return;
+  }
+  const QString reason = std::exchange(FDraftFailureToTell, QString());
+  qWarning().noquote() << "the user is told that drafts cannot be written:" << reason;
+  ShowMessageDlg(
+      QStringLiteral("硫酸纸草稿写入失败,错误：%1\n未保存的修改现在只在编辑器中，请先解决此问题并保存，"
+                     "否则关闭编辑器后将会丢失。")
+          .arg(reason),
+      DT_Warning, this);
+}
+
+bool TOstrelPaperEditor::DraftsKeepUnsavedWork() {
+  if (FDraftWriter == nullptr || FDraftsDiscarded || !AnySheetModified()) return true;
+  // Every modified sheet gets its draft now, one never drafted too.
+  FTmrDraft.stop();
+  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i]->Modified() && FDraftFiles.count(list[i]) == 0) FDraftDirty.insert(list[i]);
+  WriteDrafts(true);
+  QString reason;
+  for (int i = 0; i < list.Count(); ++i) {
+    TSketraLayer* sheet = list[i];
+    const auto file = FDraftFiles.find(sheet);
+    int error = 0;
+    if (!sheet->Modified() || file == FDraftFiles.end() || !FDraftWriter->WriteFailed(file->second, &error))
+      continue;
+    qWarning().noquote() << "closing: the draft of sheet" << sheet->Config()->PaperID()
+                         << sheet->Config()->PaperName() << "cannot be written";
+    if (reason.isEmpty()) reason = WriteFailureText(error, QFileInfo(file->second).absolutePath());
+  }
+  if (reason.isEmpty()) return true;
+  // Told here: the writer's report of the same failure adds nothing.
+  FDraftFailureTold = true;
+  FDraftFailureToTell.clear();
+  if (ShowMessageDlg(QStringLiteral("硫酸纸草稿写入失败,错误：%1\n"
+                                    "您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？")
+                         .arg(reason),
+                     DT_Ask_YESNO, this, true, QStringLiteral("Sketra")) != DR_Yes)
+    return false;
+  FDraftsDiscarded = true;
+  return true;
+}
+
 void TOstrelPaperEditor::FlushDrafts() {
   if (FDraftWriter != nullptr) FDraftWriter->Flush();
 }
@@ -124,7 +192,9 @@ void TOstrelPaperEditor::OfferDrafts() {
   if (!FIsAllowWork || FDraftWriter == nullptr) return;
   const qint32 me = FDrawPanel->MyOstrelID();
   if (me == 0) return;
-  // Nothing may be writing the files that are read here.
+  // Nothing may be writing the files that are read here, nor remove a sheet (and its draft) while
+  // the questions are open.
+  const TSheetHold hold(*this);
   FDraftWriter->Flush();
   std::vector<sketra::drafts::TDraftFile> drafts =
       sketra::drafts::ListDrafts(DraftFolder(), me, FDrawPanel->ProjectID());

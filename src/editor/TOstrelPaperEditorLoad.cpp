@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QTimer>
 #include <exception>
 
 #include "canvas/T2DDrawPanel.h"
@@ -13,6 +14,7 @@
 #include "cloud/TSketraCloud.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TProjectLoadWorker.h"
+#include "editor/TVclMessageDlgForm.h"
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraConfigList.h"
 #include "sheets/TSheetLoad.h"
@@ -50,6 +52,8 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
     qWarning().noquote() << "base picture" << file << "is missing after the project download";
     FGauge->hide();
     FinishProjectLoad();
+    // The load ends here, and the window says so instead of still saying it is loading.
+    ShowProjectState(TSketraCloud::kBaseFileFailed);
     return;
   }
   FDrawPanel->SetProjectID(AProjectID);
@@ -86,6 +90,7 @@ void TOstrelPaperEditor::ProjectPictureDecoded(const QString& AFileName, const Q
   // Sheets are laid over a picture: without a readable one there is nothing to draw on.
   if (!FDrawPanel->AttachPicture(T2DDrawPanel::TBasePicture{AFileName, AImage})) {
     FinishProjectLoad();
+    ShowProjectState(TSketraCloud::kBaseFileFailed);
     return;
   }
   FBasePictureFile = AFileName;
@@ -170,6 +175,23 @@ void TOstrelPaperEditor::SheetsLoaded() {
   FDrawPanel->SelectNextCurPaperLayer();
   FIsAllowWork = true;
   FinishProjectLoad();
+  // After the load's own handling has returned: the box runs an event loop of its own.
+  QTimer::singleShot(0, this, [this] { ReportFailedSheetFiles(); });
+}
+
+void TOstrelPaperEditor::ReportFailedSheetFiles() {
+  QStringList lines;
+  for (const TSketraCloud::TFailedFile& failed : FCloud.FailedFiles()) {
+    const TSketraLayer* sheet = failed.PaperID > 0 ? FDrawPanel->GetLayer(failed.PaperID) : nullptr;
+    if (sheet == nullptr) continue;
+    const QString why =
+        failed.Reason.ErrMsg.isEmpty() ? QString::number(failed.Reason.ErrorID) : failed.Reason.ErrMsg;
+    lines << QStringLiteral("未能从云端下载硫酸纸「%1」的文件（%2），它现在显示为空。")
+                 .arg(sheet->Config()->PaperName(), why);
+  }
+  if (lines.isEmpty()) return;
+  lines << QStringLiteral("请稍后在硫酸纸列表中用「更新配置」再次下载，再在上面标注。");
+  ShowMessageDlg(lines.join(QLatin1Char('\n')), DT_Hint, this);
 }
 
 void TOstrelPaperEditor::FinishProjectLoad() {

@@ -101,6 +101,7 @@ void TOstrelPaperEditor::ExportMarkupClick(TExportKind AKind) {
                        : AKind == TExportKind::Png ? "PNG (*.png)"
                                                    : "PDF (*.pdf)";
   const char* suffix = AKind == TExportKind::Csv ? ".csv" : AKind == TExportKind::Png ? ".png" : ".pdf";
+  const TSheetHold hold(*this);
   QString file =
       QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QString::fromLatin1(filter));
   if (file.isEmpty()) return;
@@ -109,6 +110,8 @@ void TOstrelPaperEditor::ExportMarkupClick(TExportKind AKind) {
 }
 
 bool TOstrelPaperEditor::ExportMarkup(TExportKind AKind, const QString& AFileName) {
+  // The rows name sheets and items, and the gauge lets events through while they are written.
+  const TSheetHold hold(*this);
   std::vector<TMarkupRow> rows;
   if (FMarkupList != nullptr) {
     FMarkupList->Refresh();

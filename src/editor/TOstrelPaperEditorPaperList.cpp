@@ -13,6 +13,7 @@
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/view/TPaintBox32Ex.h"
 #include "cloud/TSketraCloud.h"
+#include "editor/TBusyCursor.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TPaperListBox.h"
@@ -450,11 +451,19 @@ void TOstrelPaperEditor::ppMenuPaperPopup() {
 void TOstrelPaperEditor::nRenamePaperClick() {
   TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
   if (sheet == nullptr) return;
+  // The boxes run event loops of their own: the sheet and its record stay until this is over.
+  const TSheetHold hold(*this);
   TSketraConfigItem* config = sheet->Config();
   for (;;) {
     QString text = config->PaperName();
     if (!ShowInputBox(QStringLiteral("重命名"), QString(), text, this, kMaxNameLength)) return;
     if (text == config->PaperName()) return;
+    // The host removed the sheet while the box was open; it goes once this command is over.
+    if (IsRemovalPending(config->PaperID())) {
+      ShowMessageDlg(QStringLiteral("重命名失败，硫酸纸「%1」已在云端被删除").arg(config->PaperName()),
+                     DT_Error, this);
+      return;
+    }
     if (!IsPaperNameUnique(text, FDrawPanel->PaperLayerList().IndexOf(sheet))) {
       ShowMessageDlg(QStringLiteral("名称已存在，请修改后重试！"), DT_Error, this);
       continue;
@@ -466,7 +475,9 @@ void TOstrelPaperEditor::nRenamePaperClick() {
     }
     // The service learns a new sheet's name when the sheet is first saved. A sheet it already knows
     // (it has an id) is renamed there even before its first upload, or the name would be lost.
-    if (config->PaperID() == 0 || FCloud.UpdatePaperProperty(config->PaperID(), text, config->Color())) {
+    if (config->PaperID() == 0 || TBusyCursor::While([&] {
+          return FCloud.UpdatePaperProperty(config->PaperID(), text, config->Color());
+        })) {
       config->SetPaperName(text);
       FPaperListBox->update();
       return;
@@ -479,6 +490,8 @@ void TOstrelPaperEditor::nRenamePaperClick() {
 void TOstrelPaperEditor::nDeletePaperClick() {
   TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
   if (sheet == nullptr) return;
+  // The boxes run event loops of their own: the sheet and its record stay until this is over.
+  const TSheetHold hold(*this);
   const TSketraConfigItem* config = sheet->Config();
   // The menu offers the command only to those who may delete; the Delete key reaches here for any
   // row, and asking first only to have the service refuse would tell the user nothing.
@@ -492,8 +505,13 @@ void TOstrelPaperEditor::nDeletePaperClick() {
   if (ShowMessageDlg(QStringLiteral("是否删除硫酸纸 %1？").arg(config->PaperName()), DT_Ask_YESNO, this) !=
       DR_Yes)
     return;
+  // The host removed it while the question was open: nothing is left to ask of the cloud, and it goes
+  // once this command is over.
+  if (IsRemovalPending(config->PaperID())) return;
   // A sheet the service never heard of goes locally.
-  if (config->PaperID() != 0 && !FCloud.DeletePaperLayer(FDrawPanel->ProjectID(), config->PaperID())) {
+  if (config->PaperID() != 0 && !TBusyCursor::While([&] {
+        return FCloud.DeletePaperLayer(FDrawPanel->ProjectID(), config->PaperID());
+      })) {
     ShowMessageDlg(QStringLiteral("删除硫酸纸失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error,
                    this);
     return;

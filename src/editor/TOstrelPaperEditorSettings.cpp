@@ -67,13 +67,32 @@ void TOstrelPaperEditor::LoadPaperListVisible() {
 }
 
 void TOstrelPaperEditor::LoadPaperListCur() {
-  const qint64 stored = ProjectIni().ReadInteger(QStringLiteral("PaperListCur"), QStringLiteral("Values"), 0);
+  const TIniFile ini = ProjectIni();
+  // No stored value holds a line break: this default tells a missing row from a broken one.
+  const QString missing = QStringLiteral("\n");
+  const bool stored =
+      ini.ReadString(QStringLiteral("PaperListCur"), QStringLiteral("Values"), missing) != missing;
+  const qint64 row = ini.ReadInteger(QStringLiteral("PaperListCur"), QStringLiteral("Values"), 0);
   const TPaperLayerList& list = FDrawPanel->PaperLayerList();
-  FLastIndex = stored >= 0 && stored < list.Count() ? static_cast<int>(stored) : 0;
+  if (!stored)
+    FLastIndex = OwnTopRow();
+  else
+    FLastIndex = row >= 0 && row < list.Count() ? static_cast<int>(row) : 0;
   if (list.Count() == 0) return;
   TSketraLayer* sheet = list[list.Count() - 1 - FLastIndex];
   SelectPaperLayer(sheet, sheet->Visible());
   UpdateTipInfo(CurrentSheet());
+}
+
+int TOstrelPaperEditor::OwnTopRow() const {
+  // Nothing stored yet: the user starts on a sheet they can draw on, rather than on whichever sheet
+  // lies on top. A hidden sheet would give way to a visible one as it is made current.
+  const int rows = FDrawPanel->PaperLayerList().Count();
+  for (int row = 0; row < rows; ++row) {
+    const TSketraLayer* sheet = PaperOfRow(row);
+    if (sheet->CanEdit() && sheet->Visible()) return row;
+  }
+  return 0;
 }
 
 void TOstrelPaperEditor::SavePaperListSort() {
@@ -83,6 +102,9 @@ void TOstrelPaperEditor::SavePaperListSort() {
   for (const TSketraLayer* sheet : list) ids << QString::number(sheet->Config()->PaperID());
   TIniFile ini = ProjectIni();
   ini.WriteString(QStringLiteral("PaperListSort"), QStringLiteral("Values"), ids.join(QLatin1Char(';')));
+  // The stored row names a sheet by its place in this order, so it is written with it: a reorder
+  // moves the selected sheet to another row.
+  ini.WriteString(QStringLiteral("PaperListCur"), QStringLiteral("Values"), QString::number(FLastIndex));
   ini.UpdateFile();
 }
 

@@ -20,6 +20,7 @@
 #include "editor/TVclMessageDlgForm.h"
 #include "editor/TfrmSetPaperColor.h"
 #include "editor/TfrmSetPenStyte.h"
+#include "editor/WriteFailureText.h"
 #include "host/TOstrelSkinMgr.h"
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraPenStyte.h"
@@ -318,6 +319,8 @@ void TOstrelPaperEditor::btnFontPicClick(QWidget* Sender) {
 }
 
 void TOstrelPaperEditor::btnPictureClick(QWidget* Sender) {
+  // The panel keeps the current sheet in hand while the open dialog runs.
+  const TSheetHold hold(*this);
   FDrawPanel->SetDrawStyte(DS_Move);
   // The button's own paint and the tool change show before the open dialog takes over.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -415,11 +418,11 @@ bool TOstrelPaperEditor::SaveAll() {
   RefreshPaperList();
   FLbTipInfo->clear();
   FLbTipInfo->hide();
+  // A sheet first created on the service by this save is stored in the order under its new id.
+  SavePaperListSort();
   SavePaperListVisible();
   // What the host asked while the worker ran, in the order it came.
-  std::vector<TIpcMessage> pending;
-  pending.swap(FPendingHostMessages);
-  for (const TIpcMessage& message : pending) HostMessage(message);
+  ReplayHeldMessages();
   if (FCloseAfterSave) {
     FCloseAfterSave = false;
     QMetaObject::invokeMethod(
@@ -512,13 +515,26 @@ bool TOstrelPaperEditor::ExecuteSaveDlg(T2DDrawPanel* APanel) {
   }
   if (failed >= 0) {
     TSketraLayer* sheet = sheets[static_cast<size_t>(failed)];
-    const QString kept = keptArchive(sheet);
-    if (kept.isEmpty())
+    const TSheetSave& save = saves[static_cast<size_t>(failed)];
+    if (save.WriteFailed && !save.WriteRefusal.isEmpty()) {
+      // The sheet holds what its archive could not carry back; nothing was written or sent.
       qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
-                           << sheet->Config()->PaperName() << ") failed";
-    const QString& written = saves[static_cast<size_t>(failed)].WriteError;
-    messages << QStringLiteral("保存硫酸纸失败,") +
-                    (written.isEmpty() ? FCloud.LastError()->GetShowErrorMsg() : written) + kept;
+                           << sheet->Config()->PaperName() << ") failed:" << save.WriteRefusal;
+      messages << QStringLiteral("保存硫酸纸失败,") + save.WriteRefusal;
+    } else if (save.WriteFailed) {
+      // The data folder refused the archive: the one there is older and holds none of this work, and
+      // the cloud has nothing to say about it.
+      qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
+                           << sheet->Config()->PaperName() << ") failed: its archive cannot be written in"
+                           << folder;
+      messages << QStringLiteral("保存硫酸纸失败,错误：") + WriteFailureText(save.WriteErrno, folder);
+    } else {
+      const QString kept = keptArchive(sheet);
+      if (kept.isEmpty())
+        qWarning().noquote() << "saving sheet" << sheet->Config()->PaperID() << "("
+                             << sheet->Config()->PaperName() << ") failed";
+      messages << QStringLiteral("保存硫酸纸失败,") + FCloud.LastError()->GetShowErrorMsg() + kept;
+    }
   }
   ShowMessageDlg(messages.join(QLatin1Char('\n')), DT_Error, this);
   return false;
@@ -535,7 +551,10 @@ bool TOstrelPaperEditor::SavePaperLayer(qint32 AProjectID, const QString& AFolde
     ASave.Created = true;
   }
   const QString archive = TSketraLayer::ArchiveFileName(AFolder, config->PaperID());
-  if (!ASave.Content->WriteArchive(archive, &ASave.WriteError)) return false;
+  if (!ASave.Content->WriteArchive(archive, &ASave.WriteErrno, &ASave.WriteRefusal)) {
+    ASave.WriteFailed = true;
+    return false;
+  }
   ASave.Uploaded = FCloud.UploadPaperConfig(AProjectID, config->PaperID(), archive, config->IsNew());
   return ASave.Uploaded;
 }

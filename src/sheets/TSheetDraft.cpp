@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/core/PrivateFiles.h"
 #include "records/TSketraConfigItem.h"
@@ -90,17 +92,28 @@ std::shared_ptr<const TSheetDraftSnapshot> TSheetDraftSnapshot::Take(TSketraLaye
   return snapshot;
 }
 
-bool TSheetDraftSnapshot::Write(const QString& AFileName) const {
+bool TSheetDraftSnapshot::Write(const QString& AFileName, int* AErrno) const {
+  int unused = 0;
+  int& error = AErrno != nullptr ? *AErrno : unused;
+  error = 0;
   const QString folder = QFileInfo(AFileName).absolutePath();
+  errno = 0;
   if (!sketra::privatefiles::MakePrivatePath(folder)) {
-    qWarning().noquote() << "draft folder cannot be made:" << folder;
+    // The folder's making stops at its first failing call.
+    error = errno;
+    qWarning().noquote() << "draft folder cannot be made:" << folder << std::strerror(error);
     return false;
   }
   TSheetArchiveWriter writer;
-  if (!writer.Open(AFileName)) return false;
+  if (!writer.Open(AFileName)) {
+    error = writer.LastErrno();
+    return false;
+  }
   FContent->AddTo(writer);
   writer.AddHeader(QLatin1String(TSheetArchiveLayout::kDraftHeaderEntry), FHeader.ToJson());
-  return writer.Close();
+  if (writer.Close()) return true;
+  error = writer.LastErrno();
+  return false;
 }
 
 // ---- reading -----------------------------------------------------------------------------------

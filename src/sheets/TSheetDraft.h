@@ -40,7 +40,8 @@ class TSheetDraftSnapshot {
   int ItemCount() const { return FContent->ItemCount(); }
   int TileCount() const { return FContent->TileCount(); }
   // Writes the draft archive atomically: a reader sees the old draft or the new one, never a part.
-  bool Write(const QString& AFileName) const;
+  // False when it could not be written, with the system's error number in AErrno (0 when unknown).
+  bool Write(const QString& AFileName, int* AErrno = nullptr) const;
 
  private:
   TSheetDraftHeader FHeader;

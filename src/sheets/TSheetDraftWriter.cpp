@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 #include "sheets/TSheetDraft.h"
 
@@ -42,6 +43,14 @@ void TSheetDraftWriter::Post(TJob AJob) {
   FWake.notify_one();
 }
 
+bool TSheetDraftWriter::WriteFailed(const QString& AFileName, int* AErrno) const {
+  std::lock_guard lock(FMutex);
+  const auto failed = FFailedWrites.find(AFileName);
+  if (failed == FFailedWrites.end()) return false;
+  if (AErrno != nullptr) *AErrno = failed->second;
+  return true;
+}
+
 void TSheetDraftWriter::Flush() {
   std::unique_lock lock(FMutex);
   FIdle.wait(lock, [this] { return FJobs.empty() && !FBusy; });
@@ -60,17 +69,24 @@ void TSheetDraftWriter::Run() {
     FBusy = true;
     lock.unlock();
     bool ok = false;
+    int error = 0;
     const bool write = job.Snapshot != nullptr;
     if (write) {
-      ok = job.Snapshot->Write(job.FileName);
-      if (!ok) qWarning().noquote() << "draft cannot be written:" << job.FileName;
+      ok = job.Snapshot->Write(job.FileName, &error);
+      if (!ok) qWarning().noquote() << "draft cannot be written:" << job.FileName << std::strerror(error);
     } else {
       ok = !QFileInfo::exists(job.FileName) || QFile::remove(job.FileName);
       if (!ok) qWarning().noquote() << "draft cannot be removed:" << job.FileName;
     }
     // The snapshot's shared ink blocks are let go here, off the UI thread's hands.
     job.Snapshot.reset();
-    if (FDone) FDone(job.FileName, ok, write);
+    lock.lock();
+    if (write && !ok)
+      FFailedWrites[job.FileName] = error;
+    else
+      FFailedWrites.erase(job.FileName);
+    lock.unlock();
+    if (FDone) FDone(job.FileName, ok, write, error);
     lock.lock();
     FBusy = false;
     if (FJobs.empty()) FIdle.notify_all();

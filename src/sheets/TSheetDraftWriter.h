@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,8 +17,9 @@ class TSheetDraftSnapshot;
 class TSheetDraftWriter {
  public:
   // Called on the writer's thread after each write or removal: the file, whether it succeeded (a
-  // removal of a missing file succeeds), and whether it was a write.
-  using TDone = std::function<void(const QString& AFileName, bool AOk, bool AWrite)>;
+  // removal of a missing file succeeds), whether it was a write, and for a failed write the system's
+  // error number (0 when unknown).
+  using TDone = std::function<void(const QString& AFileName, bool AOk, bool AWrite, int AErrno)>;
 
   explicit TSheetDraftWriter(TDone ADone = {});
   ~TSheetDraftWriter();
@@ -28,6 +30,9 @@ class TSheetDraftWriter {
   void Remove(const QString& AFileName);
   // Waits until everything asked so far is done.
   void Flush();
+  // Whether the last write asked for that file failed, with the system's error number (0 when
+  // unknown) in AErrno. A later write that succeeds, or a removal, clears it.
+  bool WriteFailed(const QString& AFileName, int* AErrno = nullptr) const;
 
  private:
   struct TJob {
@@ -38,10 +43,11 @@ class TSheetDraftWriter {
   void Run();
 
   TDone FDone;
-  std::mutex FMutex;
+  mutable std::mutex FMutex;
   std::condition_variable FWake;
   std::condition_variable FIdle;
   std::deque<TJob> FJobs;
+  std::map<QString, int> FFailedWrites;  // file, error number
   bool FBusy = false;
   bool FStop = false;
   std::thread FThread;  // last: started once everything above is made

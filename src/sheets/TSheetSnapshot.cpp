@@ -72,11 +72,10 @@ void TSheetSnapshot::AddTo(TSheetArchiveWriter& AWriter) const {
   }
 }
 
-bool TSheetSnapshot::WriteArchive(const QString& AArchiveName, QString* AWhy) const {
+bool TSheetSnapshot::WriteArchive(const QString& AArchiveName, int* AErrno, QString* AWhy) const {
   TSheetArchiveWriter writer;
-  if (!writer.Open(AArchiveName)) return false;
-  AddTo(writer);
-  if (writer.Close()) return true;
-  if (AWhy != nullptr) *AWhy = writer.FailReason();
-  return false;
+  const bool written = writer.Open(AArchiveName) && (AddTo(writer), writer.Close());
+  if (AErrno != nullptr) *AErrno = written ? 0 : writer.LastErrno();
+  if (AWhy != nullptr) *AWhy = written ? QString() : writer.FailReason();
+  return written;
 }

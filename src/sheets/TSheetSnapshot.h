@@ -23,10 +23,11 @@ class TSheetSnapshot {
   int TileCount() const { return static_cast<int>(FTiles.size()); }
   // Adds the entries in the archive's order: the pen style, each item after its media, the tiles.
   void AddTo(TSheetArchiveWriter& AWriter) const;
-  // Writes an archive of the copy alone; false (and logged) when it could not be written. AWhy, when
-  // given, receives the reason in words for the user when the archive was refused for holding more
-  // than its reader takes back (see TSheetArchiveWriter::FailReason).
-  bool WriteArchive(const QString& AArchiveName, QString* AWhy = nullptr) const;
+  // Writes an archive of the copy alone; false (and logged) when it could not be written, with the
+  // system's error number in AErrno (0 when unknown). AWhy receives the reason in words for the user
+  // when the archive was refused for holding more than its reader takes back (see
+  // TSheetArchiveWriter::FailReason), and is emptied otherwise.
+  bool WriteArchive(const QString& AArchiveName, int* AErrno = nullptr, QString* AWhy = nullptr) const;
 
  private:
   struct TItem {

@@ -2,10 +2,15 @@
 // quiet with exit code 0, and a second start for the same user and project hands over to the first.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,8 +45,9 @@ class StartupTest : public ::testing::Test {
     ASSERT_TRUE(s.Save(SessionFile(), &error)) << error.toStdString();
   }
 
-  // Runs the program for a project; its exit code, or -1 when it did not end within 20 s.
-  int Run(const QByteArray& AProjectID, const QByteArray& AProjectType) {
+  // Runs the program for a project; its exit code, or -1 when it did not end within 20 s. Its
+  // standard error goes to AStderr when given.
+  int Run(const QByteArray& AProjectID, const QByteArray& AProjectType, QString* AStderr = nullptr) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FDir.filePath(QStringLiteral("xdg")));
@@ -51,12 +57,14 @@ class StartupTest : public ::testing::Test {
     env.insert(QStringLiteral("SKETRA_PROJECT_TYPE"), QString::fromLatin1(AProjectType));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setProcessChannelMode(AStderr != nullptr ? QProcess::ForwardedOutputChannel
+                                               : QProcess::ForwardedChannels);
     p.start(QStringLiteral(SKETRA_PATH), {});
     // Messages the program posts arrive through this process's event loop.
     QElapsedTimer clock;
     clock.start();
     while (p.state() != QProcess::NotRunning && clock.elapsed() < 20000) QTest::qWait(20);
+    if (AStderr != nullptr) *AStderr = QString::fromLocal8Bit(p.readAllStandardError());
     if (p.state() != QProcess::NotRunning) {
       p.kill();
       p.waitForFinished();
@@ -103,6 +111,35 @@ TEST_F(StartupTest, SecondStartAsksTheFirstToComeForward) {
   EXPECT_EQ(FGot[0].Msg, TRegisteredMessages::IdOf(QStringLiteral("TOstrel#ActiveMessage")));
   EXPECT_EQ(FGot[0].WParam, 5u);
   EXPECT_EQ(FGot[0].LParam, 12);
+}
+
+TEST_F(StartupTest, ALockFileReplacedByAnythingButAFileRefusesTheStart) {
+  SignIn(5);
+  // The runtime folder as an earlier run left it.
+  ASSERT_TRUE(TInstanceLock::Acquire(Runtime(), 5, 1).Held());
+  const QString lockFile = Runtime() + QLatin1Char('/') + TInstanceLock::FileName(5, 12);
+  const QString victim = FDir.filePath(QStringLiteral("victim"));
+  struct TCase {
+    const char* Label;
+    std::function<bool()> Make;
+  };
+  const TCase cases[] = {
+      {"a link", [&] { return QFile::link(victim, lockFile); }},
+      {"a folder", [&] { return QDir().mkdir(lockFile); }},
+      {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(lockFile).constData(), 0600) == 0; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    QFile::remove(lockFile);
+    QDir().rmdir(lockFile);
+    ASSERT_TRUE(c.Make());
+    QString err;
+    EXPECT_EQ(Run("12", "0", &err), 0) << "the editor ran";
+    EXPECT_TRUE(err.contains(QLatin1String("single-instance lock cannot be taken safely")))
+        << err.toStdString();
+    EXPECT_FALSE(QFile::exists(victim)) << "the link was followed";
+  }
+  EXPECT_TRUE(FGot.empty());
 }
 
 }  // namespace

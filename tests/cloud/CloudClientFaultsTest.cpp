@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,7 +30,8 @@ enum class TFault { None, Status500, NotARecord, Slow, CutFiles };
 // record (Status500, NotARecord, Slow) or to the files (CutFiles).
 class FaultyService {
  public:
-  explicit FaultyService(TFault AFault) : fault_(AFault) {
+  explicit FaultyService(TFault AFault, const std::string& AMd5 = std::string(32, '0'))
+      : fault_(AFault), md5_(AMd5) {
     server_.Get("/project/getshapepaperdis.action", [this](const httplib::Request&, httplib::Response& res) {
       switch (fault_) {
         case TFault::Status500:
@@ -49,9 +51,11 @@ class FaultyService {
       res.set_content(
           R"({"creatorname":"a","creatorostrelid":1,"downurl":"/files/base.png","errmsg":"","errorid":0,)"
           R"("fileurl":"/files/base.png","filetype":"png","groupid":1,"groupmanagerostrelid":1,)"
-          R"("groupname":"g","md5":"00000000000000000000000000000000","paperlist":"{\"collearray\":[{)"
-          R"(\"color\":\"4294967040\",\"colorstatus\":1,\"downurl\":\"/files/7.zip\",\"paperid\":7}]}",)"
-          R"("projectid":1,"projectname":"p","updatetime":1,"uploadtime":1})",
+          R"("groupname":"g","md5":")" +
+              md5_ +
+              R"(","paperlist":"{\"collearray\":[{)"
+              R"(\"color\":\"4294967040\",\"colorstatus\":1,\"downurl\":\"/files/7.zip\",\"paperid\":7}]}",)"
+              R"("projectid":1,"projectname":"p","updatetime":1,"uploadtime":1})",
           "application/json");
     });
     auto file = [this](const httplib::Request&, httplib::Response& res) {
@@ -80,6 +84,7 @@ class FaultyService {
 
  private:
   TFault fault_;
+  std::string md5_;
   std::atomic<bool> stopping_{false};
   httplib::Server server_;
   int port_ = 0;
@@ -152,21 +157,51 @@ TEST_F(CloudClientFaults, ARecordThatFailsEndsTheDownloadWithItsCode) {
   }
 }
 
-TEST_F(CloudClientFaults, FilesCutShortLeaveTheGoodCopiesInPlace) {
+TEST_F(CloudClientFaults, FilesCutShortLeaveTheGoodCopiesInPlaceAndAreNamed) {
   Write(Picture(), "good picture");
   Write(Archive(), "good archive");
-  FaultyService service(TFault::CutFiles);
-  auto cloud = Client(service);
-  cloud->DownPaperProject(1);
-  ASSERT_TRUE(WaitUntil([this] { return finish_.has_value(); }, 20000));
-  // The outcome of the file downloads is not looked at: the download ends as a success, and the
-  // editor finds the files it had.
-  EXPECT_EQ(*finish_, (QPair<qint32, qint32>{0, 1}));
-  EXPECT_EQ(Read(Picture()), QByteArray("good picture"));
-  EXPECT_EQ(Read(Archive()), QByteArray("good archive"));
-  // Nothing half written stays behind beside them.
-  EXPECT_EQ(QDir(QFileInfo(Picture()).path()).entryList(QDir::Files), QStringList{QStringLiteral("1.png")});
-  EXPECT_EQ(QDir(QFileInfo(Archive()).path()).entryList(QDir::Files), QStringList{QStringLiteral("7.zip")});
+  const auto onlyTheGoodCopies = [this] {
+    EXPECT_EQ(Read(Picture()), QByteArray("good picture"));
+    EXPECT_EQ(Read(Archive()), QByteArray("good archive"));
+    // Nothing half written stays behind beside them.
+    EXPECT_EQ(QDir(QFileInfo(Picture()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("1.png")});
+    EXPECT_EQ(QDir(QFileInfo(Archive()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("7.zip")});
+  };
+  {
+    SCOPED_TRACE("the base file is cut short");
+    FaultyService service(TFault::CutFiles);
+    auto cloud = Client(service);
+    cloud->DownPaperProject(1);
+    ASSERT_TRUE(WaitUntil([this] { return finish_.has_value(); }, 20000));
+    // Without its picture the project cannot load: the download ends with the failure.
+    EXPECT_EQ(*finish_, (QPair<qint32, qint32>{TSketraCloud::kBaseFileFailed, 0}));
+    EXPECT_EQ(cloud->LastError()->GetShowErrorMsg(), QStringLiteral("错误：与服务器的连接中断(-18)"));
+    const auto failed = cloud->FailedFiles();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].FileName, Picture());
+    EXPECT_EQ(failed[0].PaperID, 0);
+    onlyTheGoodCopies();
+  }
+  {
+    SCOPED_TRACE("the picture is in the cache, the sheet's archive is cut short");
+    finish_.reset();
+    FaultyService service(
+        TFault::CutFiles,
+        QCryptographicHash::hash("good picture", QCryptographicHash::Md5).toHex().toStdString());
+    auto cloud = Client(service);
+    cloud->DownPaperProject(1);
+    ASSERT_TRUE(WaitUntil([this] { return finish_.has_value(); }, 20000));
+    // One sheet that does not come in leaves the project to load; it is named.
+    EXPECT_EQ(*finish_, (QPair<qint32, qint32>{0, 1}));
+    const auto failed = cloud->FailedFiles();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].FileName, Archive());
+    EXPECT_EQ(failed[0].PaperID, 7);
+    EXPECT_EQ(failed[0].Reason.ErrMsg, QStringLiteral("与服务器的连接中断"));
+    onlyTheGoodCopies();
+  }
 }
 
 TEST_F(CloudClientFaults, AWholeAnswerReplacesTheFiles) {

@@ -127,6 +127,9 @@ class TPrivatePulseServer {
     if (FFeeder.joinable()) FFeeder.join();
   }
 
+  // The server's process, to stall it (SIGSTOP) as a hung sound server would be.
+  qint64 Pid() const { return FServer.processId(); }
+
   QString Socket;
   QString Fifo;
 

@@ -5,7 +5,8 @@
 #   pen, eraser, line, arrow, the three rectangles, ellipse, coloured text, a picture, a voice note
 #   recorded from a private sound server), undoes and redoes, changes colour, width and zoom, and saves;
 #   the saved archive is fetched from the service and must hold all of it;
-#   bob opens the same project and sees her sheet read-only, with her ink, and plays her voice note;
+#   bob opens the same project on his own sheet, chooses hers and sees it read-only, with her ink,
+#   and plays her voice note;
 #   alice starts again, draws, and closing asks about the unsaved work; "否" keeps the window.
 # Usage: work-journey.sh BIN_DIR   (exits 77, "skipped", when a tool it needs is missing)
 # SKETRA_E2E_SHOTS=DIR keeps the key screenshots there.
@@ -395,9 +396,24 @@ wait_until 60 gone "$alice_host" || fail "alice's editor did not close"
 has_window "^Sketra\$" && fail "a question came although everything was saved"
 
 # ======================================================================================================
-step "bob sees alice's sheet read-only, with her items and ink"
+step "bob starts on his own sheet, then sees alice's read-only, with her items and ink"
 open_editor bob
 bob_host=$host_pid
+# Nothing stored for bob yet: he starts on his own sheet, the top one he may edit, so no tip says
+# he may not (the caption is set once the sheets are in).
+sleep 1
+shot "$tmp/bob-start.png"
+tip="$(red_pixels "$tmp/bob-start.png" "400x20+72+746")"
+echo "red pixels in bob's tip label at the start: $tip"
+[ "$tip" -lt 30 ] || fail "bob did not start on his own sheet"
+# Alice's new sheet, the top row, chosen in the list; the caption bar only takes the focus.
+click 500 15
+xdotool key Tab
+wait_changed "$tmp/bob-start.png" "$list_area" "$tmp/bob-list-open.png" 100 || fail "Tab did not open bob's sheet list"
+click $name_x "$(row_y 0)"
+sleep 0.5
+xdotool key Tab
+wait_changed "$tmp/bob-list-open.png" "$list_area" "$tmp/bob-list-closed.png" 100 || fail "Tab did not close bob's sheet list"
 tip=0
 for _ in $(seq 1 60); do
   shot "$tmp/bob.png"

@@ -3,6 +3,7 @@
 // endpoint beside the editor's.
 #include "drawing/T2DAffineLineItem.h"
 #include "drawing/TLinePoint.h"
+#include "editor/TSketraCloudSheetLink.h"
 #include "tests/editor/PaperEditorServiceFixture.h"
 
 namespace {
@@ -774,6 +775,297 @@ TEST_F(PaperEditorServiceTest, UpdateFetchesTheSelectedSheetAgain) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return bobs->Visible(); }, 15000));
   EXPECT_EQ(bobs->Config()->PaperName(), QStringLiteral("水电批注"));
   EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 2);
+}
+
+TEST_F(PaperEditorServiceTest, UpdateWithNoArchiveToLoadKeepsTheSheet) {
+  enum class TWay { Menu, Host };
+  struct TCase {
+    const char* Label;
+    qint32 Sheet;
+    TWay Way;
+    bool SavedFirst;   // uploaded, then its file gone from the service's store: the download fails
+    bool Leftover;     // the archive of a save whose upload failed lies in the project folder
+    const char* Text;  // %1: the sheet's name
+  };
+  const char* kNone = "云端还没有硫酸纸「%1」的文件，已保留当前内容。";
+  const TCase cases[] = {
+      {"更新配置 on Alice's sheet", TCloudServiceProcess::kAliceSheet, TWay::Menu, false, false, kNone},
+      {"更新配置 beside the archive of a failed upload", TCloudServiceProcess::kAliceSheet, TWay::Menu, false,
+       true, kNone},
+      {"the host's update message on Bob's sheet", TCloudServiceProcess::kBobSheet, TWay::Host, false, false,
+       kNone},
+      {"更新配置 when the sheet's file does not come", TCloudServiceProcess::kAliceSheet, TWay::Menu, true,
+       false, "未能从云端下载硫酸纸「%1」的文件，已保留当前内容。"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Open(kAlice, FService.AliceToken);
+    TOstrelPaperEditor& e = *FEditor;
+    TSketraLayer* sheet = Sheet(c.Sheet);
+    ASSERT_NE(sheet, nullptr);
+    Draw(sheet, TFloatRect{20, 30, 120, 90});
+    if (c.SavedFirst) {
+      EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(e.SaveAll()); }).empty());
+      QDirIterator it(FService.Store(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+      int removed = 0;
+      while (it.hasNext()) removed += QFile::remove(it.next()) ? 1 : 0;
+      ASSERT_GT(removed, 0);
+    }
+    const QByteArray leftover("an archive kept after its upload failed");
+    if (c.Leftover) {
+      QFile f(sheet->ArchiveFileName());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(leftover);
+    }
+    const int items = sheet->DrawObjectList().Count();
+    const bool modified = sheet->Modified();
+    sheet->SetVisible(false);
+
+    QStringList shown;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&shown] {
+      auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      shown << box->LbInfo()->text();
+      box->BtnOkClick();
+    });
+    answerer.start(20);
+    if (c.Way == TWay::Menu) {
+      e.ShowPaperList(true);
+      e.PaperListBox()->SetItemIndex(RowOf(e, c.Sheet));
+      PaperMenuItem(e, QStringLiteral("更新配置"))->Click();
+    } else {
+      e.HostMessage(Message(e.AppUpdateProjectPaperMessage(), kProject, c.Sheet));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 15000));
+    answerer.stop();
+
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8(c.Text).arg(sheet->Config()->PaperName())});
+    EXPECT_EQ(sheet->DrawObjectList().Count(), items);
+    ASSERT_NE(sheet->LineLayer(0), nullptr);
+    EXPECT_TRUE(sheet->LineLayer(0)->AnyInk());
+    EXPECT_EQ(sheet->Modified(), modified);
+    if (c.SavedFirst) {
+      // A download that failed ends there: the failure is shown, and the sheet stays as it was.
+      EXPECT_FALSE(sheet->Visible());
+      EXPECT_TRUE(e.DrawPanel()->ProjectString().startsWith(QStringLiteral("提示：加载项目失败，错误码")))
+          << e.DrawPanel()->ProjectString().toStdString();
+    } else {
+      // Shown, as an update shows the sheet it was asked for.
+      EXPECT_TRUE(sheet->Visible());
+    }
+    if (c.Leftover) {
+      QFile f(sheet->ArchiveFileName());
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the kept archive is left where the user was told it is";
+      EXPECT_EQ(f.readAll(), leftover);
+    }
+    FEditor.reset();
+  }
+}
+
+TEST_F(PaperEditorServiceTest, ASheetWhoseArchiveDidNotComeInIsNamedAfterTheLoad) {
+  Open(kAlice, FService.AliceToken);
+  TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(sheet, nullptr);
+  Draw(sheet, TFloatRect{20, 30, 120, 90});
+  EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+  const QString name = sheet->Config()->PaperName();
+  FEditor.reset();
+  // The record still names the archive, but the service answers 404 for it.
+  QDirIterator it(FService.Store(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+  int removed = 0;
+  while (it.hasNext()) removed += QFile::remove(it.next()) ? 1 : 0;
+  ASSERT_GT(removed, 0);
+
+  QStringList shown;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&shown] {
+    auto* box = dynamic_cast<TVclMessageDlgForm*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    shown << box->LbInfo()->text();
+    box->BtnOkClick();
+  });
+  answerer.start(20);
+  Open(kAlice, FService.AliceToken);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 15000));
+  answerer.stop();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(QStringLiteral("未能从云端下载硫酸纸「%1」的文件").arg(name)))
+      << shown[0].toStdString();
+  // Bob's sheet came in: it is not named.
+  const TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
+  ASSERT_NE(bobs, nullptr);
+  EXPECT_FALSE(shown[0].contains(bobs->Config()->PaperName()));
+}
+
+TEST_F(PaperEditorServiceTest, UpdateLoadsAnArchiveUploadedAfterTheOpen) {
+  Open(kAlice, FService.AliceToken);
+  TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
+  ASSERT_NE(bobs, nullptr);
+  ASSERT_EQ(bobs->DrawObjectList().Count(), 0);
+
+  // Bob's first upload of his sheet, from his own client, after Alice's window has its records.
+  std::unique_ptr<TSketraCloud> bob = MakeCloudClient(FService, kBob, FService.BobToken);
+  TSketraCloudSheetLink link(*bob);
+  T2DDrawPanel panel;
+  panel.SetCloud(&link);
+  panel.SetProjectID(kProject);
+  panel.SetViewSize(300, 200);
+  QImage image(300, 200, QImage::Format_ARGB32);
+  image.fill(0xFFFFFFFFu);
+  const QString file = FData.filePath(QStringLiteral("bob-base.png"));
+  ASSERT_TRUE(image.save(file, "PNG"));
+  ASSERT_TRUE(panel.LoadPicture(file));
+  panel.SetInited();
+  TSketraLayer* upload = panel.Create2DLayer(0x400000FFu);
+  upload->Config()->SetPaperID(TCloudServiceProcess::kBobSheet);
+  upload->Config()->SetCreatorOstrelID(kBob);
+  upload->Config()->SetIsNew(true);
+  upload->CreateDrawObject(DS_Rectangle)->SetLocation(TFloatRect{20, 30, 120, 90});
+  upload->SetModified(true);
+  ASSERT_TRUE(upload->SaveConfig()) << bob->LastError()->GetShowErrorMsg().toStdString();
+
+  FEditor->HostMessage(
+      Message(FEditor->AppUpdateProjectPaperMessage(), kProject, TCloudServiceProcess::kBobSheet));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bobs->DrawObjectList().Count() == 1; }, 15000));
+  EXPECT_EQ(bobs->DrawObjectList()[0]->Location(), (TFloatRect{20, 30, 120, 90}));
+}
+
+// The sheet list as a second window shows it: bottom sheet first, with each sheet's visibility, the
+// current sheet and the stored row.
+struct TListState {
+  std::vector<qint32> Order;
+  std::vector<bool> Visible;
+  qint32 Current = -1;
+  int Row = -1;
+
+  bool operator==(const TListState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& AOut, const TListState& AState) {
+  AOut << "order";
+  for (size_t i = 0; i < AState.Order.size(); ++i)
+    AOut << ' ' << AState.Order[i] << (AState.Visible[i] ? "" : "(hidden)");
+  return AOut << ", current " << AState.Current << ", row " << AState.Row;
+}
+
+TListState ListState(const TOstrelPaperEditor& AEditor) {
+  TListState state;
+  const TPaperLayerList& list = AEditor.DrawPanel()->PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i) {
+    state.Order.push_back(list[i]->Config()->PaperID());
+    state.Visible.push_back(list[i]->Visible());
+  }
+  const TSketraLayer* current = AEditor.DrawPanel()->CurPaperLayer();
+  state.Current = current != nullptr ? current->Config()->PaperID() : 0;
+  state.Row = AEditor.LastIndex();
+  return state;
+}
+
+TEST_F(PaperEditorServiceTest, SheetListComesBackAfterASaveAndARestart) {
+  constexpr int kRow = 68;
+  // Presses on the list as the user does: the name column selects, the eye column shows or hides.
+  const auto press = [&](int AX, int ARow) {
+    FEditor->PaperListBoxMouseDown(Qt::LeftButton, false, QPoint(AX, ARow * kRow + 30));
+  };
+  const auto newSheet = [&] {
+    TSketraLayer* sheet = FEditor->CreateNewSketra(0x40FF0000u);
+    Draw(sheet, TFloatRect{20, 30, 120, 90});
+  };
+  struct TCase {
+    const char* Label;
+    std::function<void()> Steps;
+  };
+  const TCase cases[] = {
+      {"a new sheet on top", newSheet},
+      {"a new sheet moved to the middle, another hidden",
+       [&] {
+         newSheet();
+         FEditor->nDownClick();
+         press(10, RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+       }},
+      {"a sheet moved to the top, then saved",
+       [&] {
+         press(150, RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+         FEditor->nTopClick();
+       }},
+      {"a new sheet dragged to the bottom",
+       [&] {
+         newSheet();
+         press(150, 0);
+         FEditor->PaperListBoxDragDrop(FEditor->PaperListBox(), QPoint(150, 4000));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Open(kAlice, FService.AliceToken);
+    FEditor->ShowPaperList(true);
+    c.Steps();
+    EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+    // Every sheet now has its id on the service.
+    const TListState saved = ListState(*FEditor);
+    ASSERT_EQ(std::count(saved.Order.begin(), saved.Order.end(), 0), 0) << saved;
+    FEditor.reset();
+
+    Open(kAlice, FService.AliceToken);
+    EXPECT_EQ(ListState(*FEditor), saved);
+    FEditor->ShowPaperList(true);
+    EXPECT_EQ(FEditor->SelectedPaperRow(), saved.Row);
+    FEditor.reset();
+  }
+}
+
+TEST_F(PaperEditorServiceTest, FirstOpenStartsOnTheUsersOwnTopSheet) {
+  std::unique_ptr<TSketraCloud> alice = MakeCloudClient(FService, kAlice, FService.AliceToken);
+  std::unique_ptr<TSketraCloud> bob = MakeCloudClient(FService, kBob, FService.BobToken);
+  struct TCase {
+    const char* Label;
+    qint32 User;
+    std::function<void()> Before;  // changes on the service before the open
+    const char* Ini;               // stored state without a row; empty: no file
+    qint32 Current;                // -1: the top sheet
+    int Row;
+    bool CanDraw;
+  };
+  TSketraConfigItem created;
+  const TCase cases[] = {
+      {"Alice's sheet lies under Bob's", kAlice, {}, "", TCloudServiceProcess::kAliceSheet, 1, true},
+      {"Bob's own sheet is on top", kBob, {}, "", TCloudServiceProcess::kBobSheet, 0, true},
+      {"Alice's own top sheet is hidden: her visible one", kAlice,
+       [&] {
+         ASSERT_TRUE(alice->CreateNewPaperLayer(kProject, QString(), QStringLiteral("4294901760"), &created));
+       },
+       "[PaperListVisible]\nValues=1;1;0\n", TCloudServiceProcess::kAliceSheet, 2, true},
+      {"Bob has no sheet of his own: the top one", kBob,
+       [&] {
+         ASSERT_TRUE(bob->DeletePaperLayer(kProject, TCloudServiceProcess::kBobSheet))
+             << bob->LastError()->GetShowErrorMsg().toStdString();
+       },
+       "", -1, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    if (c.Before) c.Before();
+    const QString folder = FData.filePath("appdata") +
+                           QStringLiteral("/Ostrel Files/Users/%1/2DProjects/%2/").arg(c.User).arg(kProject);
+    QDir().mkpath(folder);
+    const QString ini = folder + QStringLiteral("%1.ini").arg(kProject);
+    QFile::remove(ini);
+    if (*c.Ini != 0) {
+      QFile f(ini);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.Ini);
+    }
+    Open(c.User, c.User == kAlice ? FService.AliceToken : FService.BobToken);
+    const TSketraLayer* current = FEditor->DrawPanel()->CurPaperLayer();
+    ASSERT_NE(current, nullptr);
+    const qint32 expected = c.Current == -1 ? FEditor->PaperOfRow(0)->Config()->PaperID() : c.Current;
+    EXPECT_EQ(current->Config()->PaperID(), expected);
+    EXPECT_EQ(FEditor->LastIndex(), c.Row);
+    EXPECT_EQ(RowOf(*FEditor, expected), c.Row);
+    EXPECT_EQ(FEditor->Component("btnPencil")->isEnabled(), c.CanDraw);
+    FEditor.reset();
+  }
 }
 
 TEST_F(PaperEditorServiceTest, ListSettingsComeBackInASecondWindow) {

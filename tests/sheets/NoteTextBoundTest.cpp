@@ -219,7 +219,7 @@ TEST_F(NoteTextBoundTest, LoadedNotesOverTheBoundAreCutAndReported) {
 
   sheet->SetModified(true);
   QString why;
-  EXPECT_FALSE(sheet->PrepareSave(ProjectFolder())->WriteArchive(sheet->ArchiveFileName(), &why));
+  EXPECT_FALSE(sheet->PrepareSave(ProjectFolder())->WriteArchive(sheet->ArchiveFileName(), nullptr, &why));
   EXPECT_EQ(why, QStringLiteral("第2个标注太大，无法保存"));
   FPanel->SetCurDrawObject(sheet->DrawObjectList()[1]);
   sheet->DeleteSelectObject();
@@ -251,7 +251,7 @@ TEST_F(NoteTextBoundTest, AnItemTooLargeToReadBackFailsTheSave) {
   old.close();
 
   QString why;
-  EXPECT_FALSE(sheet->PrepareSave(ProjectFolder())->WriteArchive(sheet->ArchiveFileName(), &why));
+  EXPECT_FALSE(sheet->PrepareSave(ProjectFolder())->WriteArchive(sheet->ArchiveFileName(), nullptr, &why));
   EXPECT_EQ(why, QStringLiteral("第2个标注太大，无法保存"));
   EXPECT_FALSE(sheet->SaveConfig());
   EXPECT_EQ(FCloud.Uploads, 0);

@@ -387,7 +387,7 @@ TEST_F(StandaloneSheetTest, DraftWriterKeepsTheOrderOfWritesAndRemovals) {
   const QString file = sketra::drafts::DraftFolder(Folder()) + header.FileName();
   QStringList done;
   std::mutex doneMutex;
-  TSheetDraftWriter writer([&](const QString& AFile, bool AOk, bool AWrite) {
+  TSheetDraftWriter writer([&](const QString& AFile, bool AOk, bool AWrite, int) {
     std::lock_guard lock(doneMutex);
     done << QStringLiteral("%1 %2 %3").arg(QFileInfo(AFile).fileName()).arg(AOk).arg(AWrite);
   });

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <memory>
 
 #include "MicDialogProbes.h"
@@ -45,6 +48,11 @@ int Streams(const char* AKind) {
   return int(out.split(u'\n', Qt::SkipEmptyParts).size());
 }
 
+// The dialog asks the sound server without waiting; this waits for its answers.
+bool Answered(const TFrmMicSetting& ADialog) {
+  return RunUntil([&] { return !ADialog.MixerBusy(); }, 10000);
+}
+
 bool MixerClientConnected() {
   return Pactl({QStringLiteral("list"), QStringLiteral("clients")})
       .contains(QStringLiteral("Sketra microphone volume"));
@@ -61,6 +69,7 @@ TEST(MicSettingDevices, TheListShowsThePipeSourceAndTheSliderItsVolume) {
 
   TFrmMicSetting dialog(nullptr, pipe);
   dialog.FillDeviceList();
+  ASSERT_TRUE(Answered(dialog));
   const QStringList names = sketra::audio::WaveInDeviceNames();
   ASSERT_EQ(dialog.CBDeviceList()->count(), names.size());
   for (int i = 0; i < names.size(); ++i) EXPECT_EQ(dialog.CBDeviceList()->itemText(i), names[i]);
@@ -76,9 +85,11 @@ TEST(MicSettingDevices, TheListShowsThePipeSourceAndTheSliderItsVolume) {
   // Moving the slider sets the device's volume in the system mixer.
   for (int percent : {64, 0, 100, 1}) {
     dialog.TrackBar()->setValue(percent);
+    ASSERT_TRUE(Answered(dialog));
     EXPECT_EQ(PipeVolumePercent(), percent);
   }
   QTest::keyClick(dialog.TrackBar(), Qt::Key_PageDown);
+  ASSERT_TRUE(Answered(dialog));
   EXPECT_EQ(PipeVolumePercent(), dialog.TrackBar()->value());
 }
 
@@ -97,20 +108,25 @@ TEST(MicSettingDevices, ChoosingADeviceShowsThatDevicesVolume) {
     const int second = 1 - pipe;
     TFrmMicSetting dialog(nullptr, second);
     dialog.FillDeviceList();
+    ASSERT_TRUE(Answered(dialog));
     EXPECT_EQ(dialog.DeviceIndex(), second);
     EXPECT_EQ(dialog.TrackBar()->value(), 21);
     dialog.CBDeviceList()->setCurrentIndex(pipe);
     EXPECT_EQ(dialog.DeviceIndex(), pipe);
+    ASSERT_TRUE(Answered(dialog));
     EXPECT_EQ(dialog.TrackBar()->value(), 52);
     dialog.TrackBar()->setValue(30);
+    ASSERT_TRUE(Answered(dialog));
     EXPECT_EQ(PipeVolumePercent(), 30);
     // A device that has gone away leaves the slider where it is, and moving it changes nothing.
     Pactl({QStringLiteral("unload-module"), module});
     dialog.CBDeviceList()->setCurrentIndex(second);
     EXPECT_EQ(dialog.DeviceIndex(), second);
+    ASSERT_TRUE(Answered(dialog));
     EXPECT_EQ(dialog.Mixer(), nullptr);
     EXPECT_EQ(dialog.TrackBar()->value(), 30);
     dialog.TrackBar()->setValue(80);
+    ASSERT_TRUE(Answered(dialog));
     EXPECT_EQ(PipeVolumePercent(), 30);
   }
   Pactl({QStringLiteral("unload-module"), module});
@@ -126,6 +142,7 @@ TEST(MicSettingDevices, ARememberedNumberPastTheListSelectsAndReturnsTheFirst) {
   QTimer::singleShot(200, &guard, [&] {
     TFrmMicSetting* d = OpenDialog();
     ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(Answered(*d));
     EXPECT_EQ(d->CBDeviceList()->currentIndex(), 0);
     EXPECT_TRUE(d->TrackBar()->isEnabled());
     checked = true;
@@ -147,6 +164,7 @@ TEST(MicSettingDevices, ATestPlaysTheMicrophoneBackWhileTheMeterMoves) {
   TFrmMicSetting dialog(nullptr, PipeSourceNumber());
   dialog.FillDeviceList();
   dialog.show();
+  ASSERT_TRUE(Answered(dialog));
   int blocks = 0;
   quint32 blockSize = 0;
   int loudest = 0;
@@ -191,6 +209,7 @@ TEST(MicSettingDevices, ClosingDuringATestReleasesBothDevicesAndTheMixer) {
   auto dialog = std::make_unique<TFrmMicSetting>(nullptr, PipeSourceNumber());
   dialog->FillDeviceList();
   dialog->show();
+  ASSERT_TRUE(Answered(*dialog));
   ASSERT_NE(dialog->Mixer(), nullptr);
   EXPECT_TRUE(MixerClientConnected());
   int blocks = 0;
@@ -211,4 +230,67 @@ TEST(MicSettingDevices, ClosingDuringATestReleasesBothDevicesAndTheMixer) {
       << Streams("source-outputs") << " " << Streams("sink-inputs");
   EXPECT_FALSE(MixerClientConnected());
   TPulseTestEnvironment::Server()->StopFeeding();
+}
+
+TEST(MicSettingDevices, AStalledSoundServerNeverFreezesTheDialog) {
+  SKETRA_REQUIRE_PULSE();
+  const QString module = Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                                QStringLiteral("source_name=sketra_second")})
+                             .trimmed();
+  ASSERT_FALSE(module.isEmpty());
+  ASSERT_TRUE(RunUntil([] { return sketra::audio::WaveInDevices().size() == 2; }, 5000));
+  Pactl({QStringLiteral("set-source-volume"), QStringLiteral("sketra_second"), QStringLiteral("44%")});
+  const int pipe = PipeSourceNumber();
+  const int second = 1 - pipe;
+  {
+    TFrmMicSetting dialog(nullptr, pipe);
+    dialog.FillDeviceList();
+    dialog.show();
+    ASSERT_TRUE(Answered(dialog));
+    ASSERT_NE(dialog.Mixer(), nullptr);
+
+    // A timer of the dialog's event loop, and the longest it waited between two of its ticks.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+      longest = std::max(longest, clock.elapsed() - last);
+      last = clock.elapsed();
+      ++ticks;
+    });
+    beat.start(20);
+
+    // The server stops answering: a volume set, a device change (a connection and two reads) and
+    // more of the slider all go to it now.
+    const pid_t server = static_cast<pid_t>(TPulseTestEnvironment::Server()->Pid());
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    last = clock.elapsed();
+    dialog.TrackBar()->setValue(70);
+    dialog.TrackBar()->setValue(71);
+    dialog.CBDeviceList()->setCurrentIndex(second);
+    EXPECT_EQ(dialog.DeviceIndex(), second);
+    dialog.TrackBar()->setValue(20);
+    RunUntil([] { return false; }, 1200);
+    const bool busy = dialog.MixerBusy();
+    ::kill(server, SIGCONT);
+    EXPECT_TRUE(busy) << "the server was stalled: nothing could have answered";
+    EXPECT_GE(ticks, 10);
+    // Each of those calls would wait up to 3 s for the server on the dialog's thread.
+    EXPECT_LT(longest, 500) << "the dialog's event loop stood still for " << longest << " ms";
+
+    // The server back, the chosen device's volume comes and the slider sets it again.
+    ASSERT_TRUE(Answered(dialog));
+    ASSERT_NE(dialog.Mixer(), nullptr);
+    EXPECT_EQ(dialog.TrackBar()->value(), 44);
+    dialog.TrackBar()->setValue(33);
+    ASSERT_TRUE(Answered(dialog));
+    EXPECT_EQ(Pactl({QStringLiteral("get-source-volume"), QStringLiteral("sketra_second")})
+                  .contains(QStringLiteral("33%")),
+              true);
+  }
+  Pactl({QStringLiteral("unload-module"), module});
+  ASSERT_TRUE(RunUntil([] { return sketra::audio::WaveInDevices().size() == 1; }, 5000));
 }

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <optional>
+#include <vector>
 
 #include "cloud/TRspCommonError.h"
 #include "cloud/TSketraCloud.h"
@@ -45,6 +46,17 @@ bool ToId(const QString& text, qint32* out) {
 int Failed(const TSketraCloud& cloud) {
   Err(cloud.LastError()->GetShowErrorMsg());
   return 1;
+}
+
+// Names each file the last project download did not bring in; true when there was one.
+bool ReportFailedFiles(const TSketraCloud& cloud) {
+  const std::vector<TSketraCloud::TFailedFile> failed = cloud.FailedFiles();
+  for (const TSketraCloud::TFailedFile& f : failed) {
+    Err(QStringLiteral("sketra-cli cloud: %1 %2 was not downloaded (%3): %4")
+            .arg(f.PaperID == 0 ? QStringLiteral("the base file") : QStringLiteral("the sheet archive"),
+                 f.FileName, QString::number(f.Reason.ErrorID), f.Reason.ErrMsg));
+  }
+  return !failed.empty();
 }
 
 // Waits in the event loop until ADone says so.
@@ -138,13 +150,16 @@ int RunCloudCommand(const QStringList& argsIn) {
     WaitFor([&] { return done; });
     if (error != 0) {
       Err(QStringLiteral("sketra-cli cloud: the project download failed (%1)").arg(error));
+      ReportFailedFiles(cloud);
       return Failed(cloud);
     }
     const auto info = cloud.PaperProjectInfo();
     Err(QStringLiteral("base file folder: %1").arg(TConfigPath::Instance().PaperCachePath()));
     Err(QStringLiteral("sheet archives: %1").arg(TConfigPath::Instance().ProjectPath(me, id)));
     Out(info->JsonString() + QLatin1Char('\n'));
-    return 0;
+    // The record came, but not every file: the ones that did not are named, and the files that
+    // were there before them are left as they were.
+    return ReportFailedFiles(cloud) ? 1 : 0;
   }
   if (op == QLatin1String("download-sheet") && p.size() == 1 && ToId(p[0], &a)) {
     if (projectID <= 0) {
@@ -161,7 +176,11 @@ int RunCloudCommand(const QStringList& argsIn) {
     // No event comes for a sheet that has no archive yet: then the worker's end is the answer.
     WaitFor([&] { return done || !cloud.IsBusy(); });
     QCoreApplication::processEvents();
-    if (error != 0) return Failed(cloud);
+    if (error != 0) {
+      Err(QStringLiteral("sketra-cli cloud: the sheet %1 was not downloaded into %2%1.zip")
+              .arg(QString::number(a), TConfigPath::Instance().ProjectPath(me, projectID)));
+      return Failed(cloud);
+    }
     if (!done) {
       Err(QStringLiteral("the sheet has no archive on the service yet"));
     } else {

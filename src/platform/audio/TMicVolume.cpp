@@ -46,6 +46,7 @@ bool TMicVolume::RunUntil(const std::function<bool()>& ADone) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
   while (!ADone()) {
+    if (FInterrupted) return false;
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     if (pa_mainloop_prepare(FLoop, static_cast<int>(left.count())) < 0) return false;
@@ -65,10 +66,20 @@ bool TMicVolume::Finish(pa_operation* AOperation, const bool& ADone) {
   return answered && ADone;
 }
 
+void TMicVolume::Interrupt() {
+  FInterrupted = true;
+  std::lock_guard lock(FLoopLock);
+  if (FLoop != nullptr) pa_mainloop_wakeup(FLoop);
+}
+
 bool TMicVolume::Open(const QByteArray& ASourceName) {
   Close();
+  if (FInterrupted) return false;
   FSource = ASourceName;
-  FLoop = pa_mainloop_new();
+  {
+    std::lock_guard lock(FLoopLock);
+    FLoop = pa_mainloop_new();
+  }
   if (FLoop == nullptr) return false;
   FContext = pa_context_new(pa_mainloop_get_api(FLoop), "Sketra microphone volume");
   if (FContext == nullptr || pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
@@ -97,6 +108,7 @@ void TMicVolume::Close() {
     FContext = nullptr;
   }
   if (FLoop != nullptr) {
+    std::lock_guard lock(FLoopLock);
     pa_mainloop_free(FLoop);
     FLoop = nullptr;
   }

@@ -2,9 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
+#include <climits>
 #include <map>
 #include <memory>
 
@@ -67,11 +71,36 @@ struct TTransfer {
   int ID = 0;
   int LastPercent = -1;
   CURL* Handle = nullptr;
+  // Limits.
+  qint64 MaxBody = 0;
+  qint64 Received = 0;
+  bool TooLarge = false;
+  QByteArray Encoding;  // the Content-Encoding of the answer under way
+  bool Encoded = false;
+  std::chrono::steady_clock::time_point Start;
+  qint64 DeadlineMs = 0;
+  qint64 BytesPerSecond = 0;
+  bool PastDeadline = false;
 };
+
+bool IsIdentity(const QByteArray& encoding) {
+  return encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<TTransfer*>(user);
   const size_t n = size * count;
+  // A file is kept as the server sends it: an encoded one would be stored as something else.
+  if (t->File != nullptr && !IsIdentity(t->Encoding)) {
+    t->Encoded = true;
+    return 0;
+  }
+  // Counted after decoding: a small compressed answer may stand for a huge one.
+  t->Received += static_cast<qint64>(n);
+  if (t->Received > t->MaxBody) {
+    t->TooLarge = true;
+    return 0;
+  }
   if (t->File != nullptr) {
     if (t->File->write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
       t->WriteFailed = true;
@@ -85,7 +114,13 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<TTransfer*>(user);
-  t->Headers.append(data, static_cast<qsizetype>(size * count));
+  const QByteArray line(data, static_cast<qsizetype>(size * count));
+  // The head of every answer comes here, redirects included; the body belongs to the last one.
+  if (line.startsWith("HTTP/")) t->Encoding.clear();
+  const qsizetype colon = line.indexOf(':');
+  if (colon > 0 && line.left(colon).trimmed().compare("content-encoding", Qt::CaseInsensitive) == 0)
+    t->Encoding = line.mid(colon + 1).trimmed();
+  t->Headers.append(line);
   return size * count;
 }
 
@@ -97,23 +132,37 @@ void ReportPercent(TTransfer* t, int percent) {
   t->OnPercent(t->ID, percent, static_cast<qint64>(speed));
 }
 
-int Progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+int Progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* t = static_cast<TTransfer*>(user);
   if (t->Generation->load() != t->StartGeneration) return 1;  // Disconnect was called
+  if (t->BytesPerSecond > 0) {
+    // The deadline moves on with what was moved: a large transfer has its time, a trickle does not.
+    const qint64 elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t->Start)
+            .count();
+    const qint64 moved = static_cast<qint64>(dlnow) + static_cast<qint64>(ulnow);
+    if (elapsed > t->DeadlineMs + moved * 1000 / t->BytesPerSecond) {
+      t->PastDeadline = true;
+      return 1;
+    }
+  }
   if (dltotal > 0) ReportPercent(t, static_cast<int>(dlnow * 100 / dltotal));
   return 0;
 }
 
 // What a transport error means to the user. A time-out before the connection stood is a server that
-// cannot be reached; after it, one that does not answer.
-THttpFailure FailureOf(CURLcode code, bool connected) {
+// cannot be reached; after it, one that does not answer, or (once an answer began) one too slow.
+THttpFailure FailureOf(CURLcode code, bool connected, bool answering) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
       return THttpFailure::CannotConnect;
     case CURLE_OPERATION_TIMEDOUT:
-      return connected ? THttpFailure::NoAnswer : THttpFailure::CannotConnect;
+      if (!connected) return THttpFailure::CannotConnect;
+      return answering ? THttpFailure::TimedOut : THttpFailure::NoAnswer;
+    case CURLE_FILESIZE_EXCEEDED:
+      return THttpFailure::TooLarge;
     case CURLE_GOT_NOTHING:
       return THttpFailure::NoAnswer;
     case CURLE_SEND_ERROR:
@@ -300,6 +349,10 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
   t.Handle = h;
   t.Generation = &FGeneration;
   t.StartGeneration = FGeneration.load();
+  const bool toFile = !ARequest.FileName.isEmpty();
+  t.MaxBody = ARequest.MaxBodyBytes > 0 ? ARequest.MaxBodyBytes : toFile ? kMaxFileBytes : kMaxAnswerBytes;
+  t.DeadlineMs = qMax(1, ARequest.DeadlineMs);
+  t.BytesPerSecond = qMax<qint64>(0, ARequest.DeadlineBytesPerSecond);
   TCurlHeaders headers;
   int connectTimeout = 0;
   int readTimeout = 0;
@@ -323,15 +376,27 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
   curl_easy_setopt(h, CURLOPT_URL, url.constData());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, ARequest.FollowRedirects ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout));
-  // The read time-out: give up when nothing at all arrived for that long.
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(qMin<qint64>(connectTimeout, t.DeadlineMs)));
+  // The read time-out: give up when the exchange moved less than the low speed for that long.
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(qMax(1, readTimeout / 1000)));
+  // The deadline: exact when fixed; when it moves with the bytes, the progress callback keeps it and
+  // this is the latest it could reach with the whole body at the cap.
+  qint64 hardMs = t.DeadlineMs;
+  if (t.BytesPerSecond > 0) {
+    const qint64 most = t.MaxBody + static_cast<qint64>(ARequest.Body.size());
+    hardMs = most / t.BytesPerSecond >= (LONG_MAX / 2000)
+                 ? LONG_MAX / 2
+                 : t.DeadlineMs + most / t.BytesPerSecond * 1000 + 1000;
+  }
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(hardMs));
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.MaxBody));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, WriteHeader);
@@ -339,7 +404,9 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  // Answers in memory may come compressed (and are capped as decoded); files are asked for as they
+  // are kept, and one that comes encoded anyway is refused.
+  if (!toFile) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   // Large bodies are sent at once rather than after a 100-continue round trip.
   headers.Append(QStringLiteral("Expect:"));
 
@@ -354,7 +421,11 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
   std::unique_ptr<QSaveFile> file;
-  if (!ARequest.FileName.isEmpty()) {
+  if (toFile) {
+    // Written beside the old file and put in its place only when the whole answer is in. QSaveFile
+    // writes into the target of a link: a link put in the file's place is dropped first, so the
+    // download makes a file of its own there.
+    if (QFileInfo(ARequest.FileName).isSymLink()) QFile::remove(ARequest.FileName);
     file = std::make_unique<QSaveFile>(ARequest.FileName);
     if (!file->open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(*file)) {
       result.ResponseCode = -CURLE_WRITE_ERROR;
@@ -366,6 +437,7 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
     if (t.OnPercent) ReportPercent(&t, 0);
   }
 
+  t.Start = std::chrono::steady_clock::now();
   const CURLcode code = curl_easy_perform(h);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -373,30 +445,47 @@ THttpResult TSyncHttpIntf::Send(const THttpRequest& ARequest) {
     std::lock_guard lock(FLock);
     FLastHeaders = QString::fromUtf8(t.Headers);
   }
-
-  if (code != CURLE_OK) {
-    if (code == CURLE_ABORTED_BY_CALLBACK) {
-      result.ResponseCode = kAborted;
-      result.Error = QStringLiteral("the connection was ended");
-      result.Failure = THttpFailure::Ended;
-    } else {
-      result.ResponseCode = status > 0 ? static_cast<int>(status) : -static_cast<int>(code);
-      result.Error = QString::fromUtf8(curl_easy_strerror(code));
-      curl_off_t connectedAfter = 0;
-      curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectedAfter);
-      result.Failure = status >= 400 ? THttpFailure::Status : FailureOf(code, connectedAfter > 0);
-    }
+  const auto fail = [&](int ACode, THttpFailure AFailure, const QString& AError) {
+    result.ResponseCode = ACode;
+    result.Failure = AFailure;
+    result.Error = AError;
     if (file) file->cancelWriting();
     return result;
+  };
+
+  if (t.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    return fail(kTooLarge, THttpFailure::TooLarge,
+                QStringLiteral("the answer is longer than the %1 bytes this exchange takes").arg(t.MaxBody));
+  if (t.Encoded || (file && code == CURLE_OK && !IsIdentity(t.Encoding)))
+    return fail(kEncoded, THttpFailure::Encoded,
+                QStringLiteral("the file came with the content encoding \"%1\"; files are taken only as sent")
+                    .arg(QString::fromLatin1(t.Encoding.left(40))));
+  if (t.PastDeadline)
+    return fail(kTimedOut, THttpFailure::TimedOut,
+                QStringLiteral("the answer did not come in before the exchange's deadline"));
+  if (code != CURLE_OK) {
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+      return fail(kAborted, THttpFailure::Ended, QStringLiteral("the connection was ended"));
+    curl_off_t connectedAfter = 0;
+    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+    curl_off_t startedAfter = 0;
+    curl_easy_getinfo(h, CURLINFO_STARTTRANSFER_TIME_T, &startedAfter);
+    // An error status is the server's word; an answer that began well and then failed is the
+    // transport's failure, told by its own number rather than by the good status it started with.
+    return fail(status >= 400 ? static_cast<int>(status) : -static_cast<int>(code),
+                status >= 400 ? THttpFailure::Status : FailureOf(code, connectedAfter > 0, startedAfter > 0),
+                QString::fromUtf8(curl_easy_strerror(code)));
   }
   result.ResponseCode = static_cast<int>(status);
   if (status >= 400) {
-    result.Error = QStringLiteral("the server answered with status %1").arg(status);
-    result.Failure = THttpFailure::Status;
     result.Body = std::move(t.Body);
-    if (file) file->cancelWriting();
-    return result;
+    return fail(static_cast<int>(status), THttpFailure::Status,
+                QStringLiteral("the server answered with status %1").arg(status));
   }
+  if (status >= 300 && !ARequest.FollowRedirects)
+    return fail(
+        static_cast<int>(status), THttpFailure::Redirected,
+        QStringLiteral("the server sent the request elsewhere (status %1); not followed").arg(status));
   if (file) {
     if (!file->commit()) {
       result.Error = QStringLiteral("the download file cannot be written: %1").arg(file->errorString());

@@ -19,6 +19,10 @@ enum class THttpFailure {
   Secure,          // the secure connection could not be set up or its peer not verified
   Ended,           // the exchange was ended here (Disconnect)
   LocalFile,       // the download could not be written here
+  TooLarge,        // the answer is longer than this exchange takes (announced or sent)
+  TimedOut,        // the answer did not come in whole before the exchange's deadline
+  Encoded,         // a file came with a content encoding: files are stored only as sent
+  Redirected,      // the server sent the request elsewhere, and this exchange does not follow
   Other,
 };
 
@@ -43,11 +47,27 @@ struct THttpRequest {
   bool ReportPercent = false;  // call the object's percent callback during the download
   // A callback for this download alone; taken instead of the object's when set.
   std::function<void(int AID, int APercent, qint64 AvgSpeed)> OnPercent;
+
+  // Limits of this exchange. A server that trickles, sends without end, or inflates a small answer
+  // into a huge one ends the exchange with a failure instead of holding the caller or its memory.
+  // The longest answer body taken (after any content decoding); 0: kMaxAnswerBytes for an answer
+  // held in memory, kMaxFileBytes for a download into a file.
+  qint64 MaxBodyBytes = 0;
+  // The whole exchange, connection included, ends by then...
+  int DeadlineMs = 30000;
+  // ... moved on by one second for every so many bytes sent or received (0: a fixed deadline), so
+  // a large transfer has the time it needs and a trickle does not.
+  qint64 DeadlineBytesPerSecond = 16 * 1024;
+  // Off for requests that carry a secret: a redirect is then a failure, never a second request
+  // that takes the secret to another address.
+  bool FollowRedirects = true;
 };
 
 // The synchronous HTTP client: libcurl's easy interface, one fresh handle per exchange, so worker
 // threads and the user-interface thread may use one object at the same time. Only http and https are
-// spoken, also on redirects, and TLS peers are verified.
+// spoken, also on redirects, and TLS peers are verified. Answers held in memory may come compressed
+// and are counted as decoded; downloads into files neither ask for nor take a content encoding, so
+// a file is stored byte for byte as the server keeps it.
 class TSyncHttpIntf {
  public:
   using TOnNotifyPercent = std::function<void(int AID, int APercent, qint64 AvgSpeed)>;
@@ -56,6 +76,15 @@ class TSyncHttpIntf {
   // Transport error numbers (negated in ResponseCode) that callers may test for.
   static constexpr int kUnsupportedScheme = -1;
   static constexpr int kAborted = -42;
+  static constexpr int kTimedOut = -28;
+  static constexpr int kTooLarge = -63;
+  static constexpr int kEncoded = -61;
+
+  // The default caps of an answer's body: in memory, and stored in a file.
+  static constexpr qint64 kMaxAnswerBytes = 16LL * 1024 * 1024;
+  static constexpr qint64 kMaxFileBytes = 1024LL * 1024 * 1024;
+  // Slower than this for the read time-out (SetTimeOut) in a row, an exchange fails.
+  static constexpr long kLowSpeedBytesPerSecond = 1024;
 
   TSyncHttpIntf();
   ~TSyncHttpIntf();
@@ -77,7 +106,9 @@ class TSyncHttpIntf {
 
   // Ends every exchange running now; they fail with kAborted.
   void Disconnect();
-  // Milliseconds: to connect, and the longest time without receiving anything.
+  // Milliseconds: to connect, and the longest time an exchange may move fewer than
+  // kLowSpeedBytesPerSecond (a server that thinks, stalls or trickles). Each exchange's deadline
+  // (THttpRequest) holds besides.
   void SetTimeOut(int AConnectTimeout, int AReadTimeout);
   void SetReferer(const QString& AURL);
   void SetContentType(const QString& AContentType);

@@ -33,7 +33,9 @@ TInstanceLock TInstanceLock::Acquire(const QString& AFolder, qint32 AUserID, qin
   }
   const QString path = QDir::cleanPath(AFolder) + QLatin1Char('/') + FileName(AUserID, AProjectID);
   const QByteArray native = QFile::encodeName(path);
-  TUniqueFd fd(::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+  // O_NONBLOCK: a FIFO put in its place is refused below, never waited on.
+  TUniqueFd fd(
+      ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600));
   if (!fd) {
     const int err = errno;
     lock.FResult = TIpcResult::Failure(QStringLiteral("lock file \"%1\": %2").arg(path, SysError(err)), err);

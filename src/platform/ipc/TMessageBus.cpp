@@ -5,9 +5,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,8 @@ struct TMessageBus::TConnection {
   TUniqueFd Fd;
   std::unique_ptr<QSocketNotifier> Notifier;
   pid_t Pid = 0;
+  // When it was accepted or last brought a whole message (a malformed one does not count).
+  QDeadlineTimer LastActive;
 };
 
 namespace {
@@ -44,7 +48,8 @@ bool FillAddress(const QByteArray& APath, sockaddr_un& AAddr) {
 
 }  // namespace
 
-std::unique_ptr<TMessageBus> TMessageBus::Open(const QString& AFolder, TIpcResult* AResult) {
+std::unique_ptr<TMessageBus> TMessageBus::Open(const QString& AFolder, TIpcResult* AResult,
+                                               const TLimits& ALimits) {
   if (TIpcResult folder = TRuntimeFolder::Ensure(AFolder); !folder) {
     if (AResult != nullptr) *AResult = folder;
     return nullptr;
@@ -55,6 +60,11 @@ std::unique_ptr<TMessageBus> TMessageBus::Open(const QString& AFolder, TIpcResul
   std::unique_ptr<TMessageBus> bus(new TMessageBus);
   bus->FFolder = QDir::cleanPath(AFolder);
   bus->FHandle = handle;
+  bus->FLimits = ALimits;
+  bus->FLimits.MaxConnections = std::max(1, ALimits.MaxConnections);
+  bus->FLimits.IdleTimeoutMs = std::max(1, ALimits.IdleTimeoutMs);
+  bus->FLimits.AcceptPauseMs = std::max(1, ALimits.AcceptPauseMs);
+  bus->FLimits.AcceptPauseMaxMs = std::max(bus->FLimits.AcceptPauseMs, ALimits.AcceptPauseMaxMs);
   const QByteArray finalPath = QFile::encodeName(bus->SocketPath());
   // Bound and listening under a hidden name first, then renamed: a name "ep-<handle>" always has a
   // listener behind it while its process lives, so a broadcast never takes a starting endpoint for a
@@ -96,12 +106,23 @@ std::unique_ptr<TMessageBus> TMessageBus::Open(const QString& AFolder, TIpcResul
   TMessageBus* self = bus.get();
   bus->FListenNotifier = std::make_unique<QSocketNotifier>(bus->FListen.Get(), QSocketNotifier::Read);
   QObject::connect(bus->FListenNotifier.get(), &QSocketNotifier::activated, [self] { self->ListenReady(); });
+  // Idle connections are looked at a few times within their timeout, only while there are any.
+  bus->FIdleTimer = std::make_unique<QTimer>();
+  bus->FIdleTimer->setInterval(std::max(10, bus->FLimits.IdleTimeoutMs / 4));
+  QObject::connect(bus->FIdleTimer.get(), &QTimer::timeout, [self] { self->CloseIdle(); });
+  bus->FResumeTimer = std::make_unique<QTimer>();
+  bus->FResumeTimer->setSingleShot(true);
+  // What waited meanwhile makes the notifier fire again at once.
+  QObject::connect(bus->FResumeTimer.get(), &QTimer::timeout,
+                   [self] { self->FListenNotifier->setEnabled(true); });
   if (AResult != nullptr) *AResult = TIpcResult::Success();
   return bus;
 }
 
 TMessageBus::~TMessageBus() {
   *FAlive = false;
+  FIdleTimer.reset();
+  FResumeTimer.reset();
   FConnections.clear();
   FListenNotifier.reset();
   FListen.Reset();
@@ -131,11 +152,22 @@ void TMessageBus::Accept() {
   for (;;) {
     TUniqueFd fd(::accept4(FListen.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!fd) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK)
-        qWarning().noquote() << QStringLiteral("message bus: accept: %1").arg(SysError(errno));
+      const int err = errno;
+      if (err == EINTR || err == ECONNABORTED) continue;
+      if (err == EAGAIN || err == EWOULDBLOCK) {
+        FAcceptPauseMs = 0;
+        return;
+      }
+      // Out of descriptors: the connection idle the longest makes room for the one waiting.
+      if ((err == EMFILE || err == ENFILE) && OldestIdle() != nullptr) {
+        CloseConnection(*OldestIdle());
+        continue;
+      }
+      // Any other failure would come back at once: listening rests instead of spinning.
+      PauseAccepting(err);
       return;
     }
+    FAcceptPauseMs = 0;
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) {
@@ -150,15 +182,71 @@ void TMessageBus::Accept() {
       FPending.push_back(TEvent{true, TIpcMessage{}, cred.pid, cred.uid});
       continue;
     }
+    if (ConnectionCount() >= FLimits.MaxConnections) {
+      if (TConnection* oldest = OldestIdle()) CloseConnection(*oldest);
+    }
     auto c = std::make_unique<TConnection>();
     c->Fd = std::move(fd);
     c->Pid = cred.pid;
+    c->LastActive = QDeadlineTimer::current();
     c->Notifier = std::make_unique<QSocketNotifier>(c->Fd.Get(), QSocketNotifier::Read);
     TConnection* raw = c.get();
     QObject::connect(c->Notifier.get(), &QSocketNotifier::activated, [this, raw] { ConnectionReady(raw); });
     FConnections.push_back(std::move(c));
+    if (!FIdleTimer->isActive()) FIdleTimer->start();
     Drain(*raw);
   }
+}
+
+int TMessageBus::ConnectionCount() const {
+  return static_cast<int>(
+      std::count_if(FConnections.begin(), FConnections.end(), [](const auto& c) { return c->Fd.Valid(); }));
+}
+
+TMessageBus::TConnection* TMessageBus::OldestIdle() const {
+  TConnection* oldest = nullptr;
+  for (const auto& c : FConnections) {
+    if (c->Fd && (oldest == nullptr || c->LastActive < oldest->LastActive)) oldest = c.get();
+  }
+  return oldest;
+}
+
+void TMessageBus::CloseConnection(TConnection& AConnection) {
+  Drain(AConnection);
+  if (!AConnection.Fd) return;
+  AConnection.Notifier->setEnabled(false);
+  AConnection.Fd.Reset();
+}
+
+void TMessageBus::CloseIdle() {
+  const qint64 now = QDeadlineTimer::current().deadline();
+  int closed = 0;
+  for (const auto& c : FConnections) {
+    if (c->Fd && now - c->LastActive.deadline() >= FLimits.IdleTimeoutMs) {
+      CloseConnection(*c);
+      ++closed;
+    }
+  }
+  if (closed > 0)
+    qInfo().noquote() << QStringLiteral("message bus: closed %1 idle connection(s)").arg(closed);
+  RemoveClosed();
+  if (FConnections.empty()) FIdleTimer->stop();
+  // Delivered from the event loop: a callback may destroy the endpoint, and with it this timer.
+  if (!FPending.empty()) {
+    QTimer::singleShot(0, [this, alive = FAlive] {
+      if (*alive) Deliver();
+    });
+  }
+}
+
+void TMessageBus::PauseAccepting(int AErrno) {
+  FAcceptPauseMs =
+      FAcceptPauseMs == 0 ? FLimits.AcceptPauseMs : std::min(FAcceptPauseMs * 2, FLimits.AcceptPauseMaxMs);
+  qWarning().noquote() << QStringLiteral("message bus: accept: %1; listening again in %2 ms")
+                              .arg(SysError(AErrno))
+                              .arg(FAcceptPauseMs);
+  FListenNotifier->setEnabled(false);
+  FResumeTimer->start(FAcceptPauseMs);
 }
 
 void TMessageBus::Drain(TConnection& AConnection) {
@@ -192,6 +280,7 @@ void TMessageBus::Drain(TConnection& AConnection) {
                                   .arg(AConnection.Pid);
       continue;
     }
+    AConnection.LastActive = QDeadlineTimer::current();
     FPending.push_back(TEvent{false, *m, AConnection.Pid, 0});
   }
 }

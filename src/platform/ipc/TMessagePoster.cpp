@@ -114,10 +114,16 @@ TIpcResult TMessagePoster::Post(const QString& AFolder, qint64 AHandle, const TI
 }
 
 bool TMessagePoster::IsListening(const QString& AFolder, qint64 AHandle) {
+  return CheckListening(AFolder, AHandle).Ok;
+}
+
+TIpcResult TMessagePoster::CheckListening(const QString& AFolder, qint64 AHandle) {
   const QString path = SocketPath(AFolder, AHandle);
-  if (path.isEmpty()) return false;
+  if (path.isEmpty())
+    return TIpcResult::Failure(QStringLiteral("%1 is not an endpoint handle").arg(AHandle), EINVAL);
   const TConnectResult c = Connect(path);
-  return c.Result.Ok || c.Result.Errno == EAGAIN;
+  if (c.Result.Errno == EAGAIN) return TIpcResult::Success();
+  return c.Result;
 }
 
 TBroadcastResult TMessagePoster::Broadcast(const QString& AFolder, const TIpcMessage& AMessage) {

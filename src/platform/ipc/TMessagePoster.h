@@ -36,6 +36,10 @@ class TMessagePoster {
   // that closes at once, which it ignores). A busy endpoint counts as there; one of another user
   // does not. Creates nothing.
   static bool IsListening(const QString& AFolder, qint64 AHandle);
+  // The same look, telling "not there" from "could not look": success when it listens (or is busy),
+  // else the failure with its system error (EMFILE or ENFILE when this process had no descriptor
+  // left to look with, say).
+  static TIpcResult CheckListening(const QString& AFolder, qint64 AHandle);
 
   // Posts to every live endpoint of the folder, the caller's own included. Socket files that no
   // process listens on any more are removed; nothing else in the folder is touched.

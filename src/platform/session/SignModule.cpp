@@ -1,6 +1,10 @@
 #include "platform/session/SignModule.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QtGlobal>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/ipc/TMessagePoster.h"
@@ -13,6 +17,19 @@ std::optional<THostSession> SessionFor(int32_t AOstrelID) {
   std::optional<THostSession> s = THostSession::Load();
   if (!s || (AOstrelID != 0 && s->UserID != AOstrelID)) return std::nullopt;
   return s;
+}
+
+// Whether this process has run out of descriptors (or the system has), so that a file or a socket
+// could not even be opened to look.
+bool OutOfDescriptors(int AErrno) {
+  return AErrno == EMFILE || AErrno == ENFILE;
+}
+
+bool OutOfDescriptorsNow() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return OutOfDescriptors(errno);
+  ::close(fd);
+  return false;
 }
 
 template <size_t N>
@@ -53,11 +70,14 @@ bool OstrelReadUserSignInfo(int32_t AOstrelID, TClientUserSignInfo* AInfo) {
 // The host is gone when its session is, or when the message endpoint it published no longer
 // listens (it ended or was killed without removing the session). A session that names no endpoint
 // comes from a host that runs none (a login for command-line tools): the session alone counts.
+// A look that fails for want of a descriptor tells nothing about the host, so it is no answer of
+// "gone": the editor would close on its user for a fault of its own.
 int32_t OstrelGetClientState(int32_t AOstrelID) {
   const std::optional<THostSession> s = SessionFor(AOstrelID);
-  if (!s) return 0;
+  if (!s) return OutOfDescriptorsNow() ? 1 : 0;
   if (s->MsgEndpoint == 0) return 1;
-  return TMessagePoster::IsListening(TRuntimeFolder::DefaultPath(), s->MsgEndpoint) ? 1 : 0;
+  const TIpcResult listening = TMessagePoster::CheckListening(TRuntimeFolder::DefaultPath(), s->MsgEndpoint);
+  return listening || OutOfDescriptors(listening.Errno) ? 1 : 0;
 }
 
 intptr_t OstrelGetMsgHandle(int32_t AOstrelID) {

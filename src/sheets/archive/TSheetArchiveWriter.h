@@ -54,6 +54,8 @@ class TSheetArchiveWriter {
 
   // Writes the archive out; false (and logged) when an entry or the archive failed.
   bool Close();
+  // The system's error number behind a failed Open or Close, 0 when unknown.
+  int LastErrno() const { return FZip.LastErrno(); }
   // Why the archive was refused, in words for the user, when it held what the reader would not
   // take back (an item too large, too much altogether); empty for other failures.
   QString FailReason() const { return FFailReason; }

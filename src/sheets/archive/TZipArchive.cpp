@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/core/SafeFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -64,22 +66,36 @@ void RemoveStaleTemporaries(const QString& APartName) {
 
 bool TZipArchive::OpenForWrite(const QString& AFileName) {
   Discard();
+  FLastErrno = 0;
   // Written beside the target and moved over it only once complete and on disk, so a failed or cut
   // write never costs the previous archive.
   FWriteName = AFileName;
   FPartName = AFileName + QStringLiteral(".part");
   RemoveStaleTemporaries(FPartName);
   int code = 0;
+  errno = 0;
   FZip = zip_open(FPartName.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (FZip == nullptr) FLastError = ErrorText(code);
+  if (FZip == nullptr) {
+    FLastError = ErrorText(code);
+    // libzip keeps only its own code here; the system's is what its failing call left.
+    if (code == ZIP_ER_OPEN || code == ZIP_ER_TMPOPEN || code == ZIP_ER_WRITE) FLastErrno = errno;
+  }
   return FZip != nullptr;
 }
 
 bool TZipArchive::OpenForRead(const QString& AFileName) {
   Discard();
+  // Only a plain file is read: a link or a FIFO put in an archive's place is neither followed nor
+  // waited on.
+  const int fd = sketra::OpenRegularFileForRead(AFileName, &FLastError);
+  if (fd < 0) return false;
   int code = 0;
-  FZip = zip_open(AFileName.toLocal8Bit().constData(), ZIP_RDONLY, &code);
-  if (FZip == nullptr) FLastError = ErrorText(code);
+  // Takes the descriptor when it succeeds, and leaves it to us when it fails.
+  FZip = zip_fdopen(fd, 0, &code);
+  if (FZip == nullptr) {
+    ::close(fd);
+    FLastError = ErrorText(code);
+  }
   return FZip != nullptr;
 }
 
@@ -208,6 +224,8 @@ bool TZipArchive::Close() {
   if (FZip == nullptr) return false;
   if (zip_close(FZip) != 0) {
     FLastError = QString::fromUtf8(zip_strerror(FZip));
+    const zip_error_t* error = zip_get_error(FZip);
+    FLastErrno = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
     zip_discard(FZip);
     FZip = nullptr;
     ::unlink(FPartName.toLocal8Bit().constData());
@@ -226,11 +244,13 @@ bool TZipArchive::Close() {
   }
   // libzip gives a new archive the umask's mode; sheets and drafts are the user's alone.
   if (::chmod(part.constData(), 0600) != 0 || !SyncPath(part, O_RDONLY)) {
+    FLastErrno = errno;
     FLastError = QString::fromLocal8Bit(std::strerror(errno));
     ::unlink(part.constData());
     return false;
   }
   if (::rename(part.constData(), target.constData()) != 0) {
+    FLastErrno = errno;
     FLastError = QString::fromLocal8Bit(std::strerror(errno));
     ::unlink(part.constData());
     return false;

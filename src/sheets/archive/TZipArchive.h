@@ -25,6 +25,9 @@ class TZipArchive {
   bool OpenForRead(const QString& AFileName);
   bool IsOpen() const { return FZip != nullptr; }
   QString LastError() const { return FLastError; }
+  // The system's error number behind the last failure to write, 0 when there was none or libzip did
+  // not say (a full disk, a read-only folder: what the user is told).
+  int LastErrno() const { return FLastErrno; }
 
   // Adds an entry compressed with deflate; the data is copied.
   bool AddEntry(const QString& AName, const QByteArray& AData);
@@ -69,6 +72,7 @@ class TZipArchive {
 
   zip* FZip = nullptr;
   QString FLastError;
+  int FLastErrno = 0;
   // Writing: the file asked for, and the one written first and moved over it once complete.
   QString FWriteName;
   QString FPartName;

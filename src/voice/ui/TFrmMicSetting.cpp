@@ -161,21 +161,34 @@ void TFrmMicSetting::CBDeviceListChange() {
   if (FDeviceIndex < 0) return;
   FCBDeviceList->setToolTip(FCBDeviceList->itemText(index));
 
+  // The sound server answers on the mixer's own thread; the slider shows the volume once it has.
   FMixer.reset();
+  FMixerReady = false;
   if (index >= FDevices.size()) return;
-  auto mixer = std::make_unique<TMicVolume>();
-  if (!mixer->Open(FDevices[index].id())) return;
-  const int percent = mixer->ReadPercent();
-  if (percent < 0) return;
-  FMixer = std::move(mixer);
+  FMixer = std::make_unique<TAsyncMicVolume>(
+      this, FDevices[index].id(), [this](int APercent) { MixerOpened(APercent); },
+      [this](bool AOk) { MixerWritten(AOk); });
+}
+
+void TFrmMicSetting::MixerOpened(int APercent) {
+  if (APercent < 0) {
+    FMixer.reset();
+    return;
+  }
+  FMixerReady = true;
   // Showing the device's volume is no change of it.
   const QSignalBlocker blocker(FTrackBar);
-  FTrackBar->setValue(percent);
+  FTrackBar->setValue(APercent);
+}
+
+void TFrmMicSetting::MixerWritten(bool AOk) {
+  if (AOk) return;
+  FMixer.reset();
+  FMixerReady = false;
 }
 
 void TFrmMicSetting::TrackBarChange() {
-  if (!FMixer) return;
-  if (!FMixer->WritePercent(FTrackBar->value())) FMixer.reset();
+  if (FMixer && FMixerReady) FMixer->Write(FTrackBar->value());
 }
 
 void TFrmMicSetting::BtnMicTestClick() {

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "platform/audio/TMicVolume.h"
+#include "platform/audio/TAsyncMicVolume.h"
 #include "platform/audio/TWaveFormat.h"
 #include "uikit/TVclMinDlgForm.h"
 
@@ -52,12 +52,18 @@ class TFrmMicSetting : public TVclMinDlgForm {
   TPaintBox* PaintBox() const { return FPaintBox; }
   QTimer& Timer() { return FTimer; }
   TFastVoice* FastVoice() const { return FFastVoice.get(); }
-  // The mixer connection of the chosen device, null when there is none.
-  TMicVolume* Mixer() const { return FMixer.get(); }
+  // The mixer connection of the chosen device once it has answered with the volume; null before,
+  // and when there is none.
+  TAsyncMicVolume* Mixer() const { return FMixerReady ? FMixer.get() : nullptr; }
+  // Whether a volume call to the sound server has not been answered yet; the dialog never waits
+  // for one.
+  bool MixerBusy() const { return FMixer != nullptr && FMixer->Busy(); }
   const QImage& IntensityImage() const { return FIntensityImage; }
 
  private:
   void FormCreate();
+  void MixerOpened(int APercent);
+  void MixerWritten(bool AOk);
 
   QLabel* FLabel1;
   QComboBox* FCBDeviceList;
@@ -71,7 +77,8 @@ class TFrmMicSetting : public TVclMinDlgForm {
   // The devices as listed, so a list position always names the device shown there.
   QList<QAudioDevice> FDevices;
   std::unique_ptr<TFastVoice> FFastVoice;
-  std::unique_ptr<TMicVolume> FMixer;
+  std::unique_ptr<TAsyncMicVolume> FMixer;
+  bool FMixerReady = false;
   int FVolume = 0;
   QImage FIntensityImage;
 };

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -9,12 +13,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/ipc/TInstanceLock.h"
 #include "platform/ipc/TMessageBus.h"
+#include "platform/ipc/TMessagePoster.h"
 #include "platform/ipc/TRegisteredMessages.h"
+#include "platform/ipc/TUniqueFd.h"
 #include "tests/platform/ipc/IpcTestSupport.h"
 
 namespace {
@@ -34,6 +43,44 @@ QString ReadLine(QProcess& AChild) {
 void KillAndReap(QProcess& AChild) {
   AChild.kill();  // SIGKILL: the child gets no chance to clean up
   AChild.waitForFinished(30000);
+}
+
+// Lowers this process's descriptor limit for the life of the object: at most AFree descriptors beyond
+// those open now (0: none at all).
+class TFdLimit {
+ public:
+  explicit TFdLimit(int AFree) {
+    ::getrlimit(RLIMIT_NOFILE, &FOld);
+    // The lowest free number: every one below it is taken.
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(probe);
+    rlimit lowered = FOld;
+    lowered.rlim_cur = static_cast<rlim_t>(probe + AFree);
+    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  }
+  ~TFdLimit() { ::setrlimit(RLIMIT_NOFILE, &FOld); }
+  TFdLimit(const TFdLimit&) = delete;
+  TFdLimit& operator=(const TFdLimit&) = delete;
+
+ private:
+  rlimit FOld{};
+};
+
+// Connects to an endpoint and sends nothing, as a stuck or hostile program of the same user could.
+TUniqueFd IdleConnect(const QString& APath) {
+  TUniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const QByteArray native = QFile::encodeName(APath);
+  std::memcpy(addr.sun_path, native.constData(), native.size());
+  EXPECT_EQ(::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << errno;
+  return fd;
+}
+
+// Whether the other side has closed the connection.
+bool ClosedByPeer(const TUniqueFd& AFd) {
+  char byte;
+  return ::recv(AFd.Get(), &byte, 1, MSG_DONTWAIT) == 0;
 }
 
 class IpcProcessTest : public ::testing::Test {
@@ -213,4 +260,77 @@ TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
   ASSERT_TRUE(FBus->Post(FBus->Handle(), TIpcMessage{42, 0, 0}));
   ASSERT_TRUE(WaitUntil([&] { return !FReceived.empty(); }));
   EXPECT_EQ(FReceived, std::vector<TIpcMessage>{TIpcMessage({42, 0, 0})});
+}
+
+TEST_F(IpcProcessTest, IdleConnectionsAreBoundedAndClosedAndAPeerStillGetsThrough) {
+  TMessageBus::TLimits limits;
+  limits.IdleTimeoutMs = 1000;
+  TIpcResult r;
+  std::unique_ptr<TMessageBus> bus = TMessageBus::Open(FFolder, &r, limits);
+  ASSERT_TRUE(bus) << r.Reason.toStdString();
+  std::vector<TIpcMessage> received;
+  bus->OnMessage = [&](const TIpcMessage& m) { received.push_back(m); };
+
+  // 500 idle connections of this process, with room for 700 descriptors: the endpoint would run
+  // out if it took them all.
+  constexpr int kIdle = 500;
+  const TFdLimit limit(700);
+  std::vector<TUniqueFd> idle;
+  for (int i = 0; i < kIdle; ++i) idle.push_back(IdleConnect(bus->SocketPath()));
+
+  TLogCapture log;
+  int most = 0;
+  QProcess child;
+  child.start(kHelper,
+              {QStringLiteral("post"), FFolder, QString::number(bus->Handle()), QStringLiteral("5069"),
+               QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1")});
+  ASSERT_TRUE(WaitUntil([&] {
+    most = std::max(most, bus->ConnectionCount());
+    return !received.empty() && child.state() == QProcess::NotRunning;
+  }));
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+  EXPECT_EQ(received[0], TIpcMessage({5069, 4, 0}));
+  EXPECT_LE(most, limits.MaxConnections);
+  EXPECT_EQ(log.Count(QStringLiteral("accept")), 0) << log.Lines().join(u'\n').left(2000).toStdString();
+
+  // Every idle one is closed in the end: the oldest to make room, the rest when their time is up.
+  ASSERT_TRUE(WaitUntil([&] {
+    most = std::max(most, bus->ConnectionCount());
+    return bus->ConnectionCount() == 0;
+  }));
+  EXPECT_LE(most, limits.MaxConnections);
+  int closed = 0;
+  for (const TUniqueFd& fd : idle) closed += ClosedByPeer(fd);
+  EXPECT_EQ(closed, kIdle);
+}
+
+TEST_F(IpcProcessTest, AFailingAcceptRestsInsteadOfSpinning) {
+  // The endpoint in a child that has no descriptor left.
+  QProcess child;
+  child.start(QStringLiteral(IPC_STARVED_HELPER), {QStringLiteral("starved-endpoint"), FFolder});
+  const QString first = ReadLine(child);
+  ASSERT_TRUE(first.startsWith(QLatin1String("handle ")))
+      << first.toStdString() << child.readAllStandardError().toStdString();
+  const qint64 handle = first.mid(7).toLongLong();
+
+  std::vector<TUniqueFd> idle;
+  for (int i = 0; i < 20; ++i) idle.push_back(IdleConnect(TMessagePoster::SocketPath(FFolder, handle)));
+  // A real message waits behind them.
+  ASSERT_TRUE(FBus->Post(handle, TIpcMessage{5070, 8, 9}));
+  WaitUntil([] { return false; }, 1500);
+  // A spinning accept logs its failure thousands of times a second; a resting one a few times.
+  const QStringList errors = QString::fromLocal8Bit(child.readAllStandardError()).split(u'\n');
+  const qsizetype failures = errors.filter(QStringLiteral("message bus: accept")).size();
+  EXPECT_GE(failures, 1);
+  EXPECT_LE(failures, 6) << errors.mid(0, 20).join(u'\n').toStdString();
+
+  // With its descriptors back, it listens again and the message arrives.
+  child.write("more\n");
+  QString line;
+  do {
+    line = ReadLine(child);
+  } while (!line.isEmpty() && line != QLatin1String("msg 5070 8 9"));
+  EXPECT_EQ(line, QStringLiteral("msg 5070 8 9")) << child.readAllStandardError().toStdString();
+  child.closeWriteChannel();
+  EXPECT_TRUE(child.waitForFinished(30000));
 }

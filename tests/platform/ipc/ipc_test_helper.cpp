@@ -1,11 +1,14 @@
 // A separate process for the message bus and instance lock tests: it posts, listens, sends raw
 // packets and takes the lock, as another program of the user (or of another user) would.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +26,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: ipc_test_helper id NAME... | post FOLDER HANDLE MSG WPARAM LPARAM COUNT |\n"
-               "       raw SOCKET MSG WPARAM LPARAM | endpoint FOLDER | lock FOLDER USER PROJECT\n");
+               "       raw SOCKET MSG WPARAM LPARAM | endpoint FOLDER | starved-endpoint FOLDER |\n"
+               "       lock FOLDER USER PROJECT\n");
   return 2;
 }
 
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == QLatin1String("raw") && args.size() == 4) return Raw(args);
-  if (mode == QLatin1String("endpoint") && args.size() == 1) {
+  if ((mode == QLatin1String("endpoint") || mode == QLatin1String("starved-endpoint")) && args.size() == 1) {
     TIpcResult opened;
     std::unique_ptr<TMessageBus> bus = TMessageBus::Open(args[0], &opened);
     if (!bus) {
@@ -88,6 +92,25 @@ int main(int argc, char** argv) {
     };
     std::printf("handle %lld\n", static_cast<long long>(bus->Handle()));
     std::fflush(stdout);
+    if (mode == QLatin1String("endpoint")) return app.exec();
+    // Out of descriptors, as a process whose every descriptor is taken: nothing can be accepted
+    // until a line on stdin gives them back; stdin closed ends it.
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+      char line[64];
+      if (::read(STDIN_FILENO, line, sizeof line) <= 0) app.quit();
+      ::setrlimit(RLIMIT_NOFILE, &old);
+    });
+    // Taken first, so that the limit stays above the number of descriptors the event loop polls
+    // (poll refuses more than the limit).
+    for (int i = 0; i < 64; ++i) ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(lowest);
+    rlimit none = old;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    ::setrlimit(RLIMIT_NOFILE, &none);
     return app.exec();
   }
   if (mode == QLatin1String("lock") && args.size() == 3) {

@@ -1,5 +1,7 @@
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -109,6 +111,29 @@ TEST_F(SignModuleTest, TheHostCountsAsGoneWhenItsEndpointNoLongerListens) {
   // The user is still signed in: reading the record works, only the host is gone.
   TClientUserSignInfo info{};
   EXPECT_TRUE(read_(7, &info));
+}
+
+TEST_F(SignModuleTest, ALookWithoutDescriptorsIsNoAnswerOfGone) {
+  TIpcResult opened;
+  std::unique_ptr<TMessageBus> host = TMessageBus::Open(TRuntimeFolder::DefaultPath(), &opened);
+  ASSERT_TRUE(host) << opened.Reason.toStdString();
+  Publish(QStringLiteral("secret-token"), host->Handle());
+  ASSERT_EQ(state_(7), 1);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  // Every descriptor number below the lowest free one is taken: nothing more can be opened.
+  const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(lowest);
+  rlimit none = old;
+  none.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  // Neither the session file nor the host's endpoint can be looked at: the host is not gone.
+  const int32_t exhausted = state_(7);
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_EQ(exhausted, 1);
+  EXPECT_EQ(state_(7), 1);
+  host.reset();
+  EXPECT_EQ(state_(7), 0);
 }
 
 TEST_F(SignModuleTest, SignedOutOrUnsafeSessionsCountAsNobody) {
