@@ -63,7 +63,8 @@ void TSheetArchiveWriter::Refuse(const QString& AReason, const QString& ALogLine
 
 bool TSheetArchiveWriter::Admit(const QString& AName, qint64 ASize, int AItemIndex) {
   // What the reader would skip must never be stored in its place: the save fails instead, and the
-  // sheet keeps its changes.
+  // sheet keeps its changes. Once refused, the archive is dropped whole; nothing more goes in.
+  if (!FFailReason.isEmpty()) return false;
   const QString tooLarge = AItemIndex >= 0 ? QStringLiteral("第%1个标注太大，无法保存").arg(AItemIndex + 1)
                                            : QStringLiteral("硫酸纸的内容太多，无法保存");
   const QString tooMuch = QStringLiteral("硫酸纸上的标注太多，无法保存");
