@@ -36,6 +36,9 @@ QString WriteFailureText(int AErrno, const QString& AFolder) {
     case EACCES:
     case EPERM:
       return QStringLiteral("数据文件夹只读");
+    // The sheet archive's writer refuses what its reader would not take back.
+    case EFBIG:
+      return QStringLiteral("硫酸纸上的标注太大");
     default:
       return QString::fromLocal8Bit(std::strerror(error));
   }

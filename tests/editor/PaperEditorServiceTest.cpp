@@ -416,6 +416,14 @@ TEST_F(PaperEditorServiceTest, AnItemTooLargeToReadBackFailsTheSaveAndSaysWhich)
   EXPECT_EQ(shown[0].Text.section(QLatin1Char('\n'), 0, 0),
             QStringLiteral("保存硫酸纸失败,第%1个标注太大，无法保存").arg(position));
   EXPECT_TRUE(sheet->Modified());
+  // Its draft cannot be written either, and the user is told why.
+  const auto drafted = Answering(DR_OK, [&] {
+    FEditor->WriteDrafts(true);
+    QTest::qWait(1500);
+  });
+  ASSERT_EQ(drafted.size(), 1u);
+  EXPECT_TRUE(drafted[0].Text.startsWith(QStringLiteral("硫酸纸草稿写入失败,错误：硫酸纸上的标注太大\n")))
+      << drafted[0].Text.toStdString();
 
   FEditor->DrawPanel()->SetCurDrawObject(pen);
   sheet->DeleteSelectObject();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -54,8 +55,9 @@ class TSheetArchiveWriter {
 
   // Writes the archive out; false (and logged) when an entry or the archive failed.
   bool Close();
-  // The system's error number behind a failed Open or Close, 0 when unknown.
-  int LastErrno() const { return FZip.LastErrno(); }
+  // The system's error number behind a failed Open or Close, 0 when unknown; EFBIG when the archive
+  // was refused for holding more than its reader takes back (see FailReason).
+  int LastErrno() const { return FFailReason.isEmpty() ? FZip.LastErrno() : EFBIG; }
   // Why the archive was refused, in words for the user, when it held what the reader would not
   // take back (an item too large, too much altogether); empty for other failures.
   QString FailReason() const { return FFailReason; }
