@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QDir>
@@ -101,8 +102,25 @@ class TPrivatePulseServer {
     std::signal(SIGPIPE, SIG_IGN);
     FFeeding = true;
     FFeeder = std::thread([this] {
-      const int fd = ::open(Fifo.toLocal8Bit().constData(), O_WRONLY);
+      // Never blocked for good: a server that has not opened the pipe yet, or that stopped reading it
+      // (stalled, or its source suspended), must not keep StopFeeding waiting.
+      const QByteArray fifo = Fifo.toLocal8Bit();
+      int fd = -1;
+      while (FFeeding && fd < 0) {
+        fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0 && errno != ENXIO) return;
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       if (fd < 0) return;
+      const auto writeBlock = [this, fd](const void* AData, size_t ASize) {
+        while (FFeeding) {
+          if (::write(fd, AData, ASize) >= 0) return true;
+          if (errno != EAGAIN && errno != EINTR) return false;
+          pollfd p{fd, POLLOUT, 0};
+          ::poll(&p, 1, 100);
+        }
+        return false;
+      };
       qint16 block[160];
       long n = 0;
       auto next = std::chrono::steady_clock::now();
@@ -114,7 +132,8 @@ class TPrivatePulseServer {
                            0.25 * std::sin(2 * M_PI * 660 * t);
           s = static_cast<qint16>(6000 * envelope * v);
         }
-        if (::write(fd, block, sizeof block) < 0) break;
+        // Smaller than PIPE_BUF: written whole or not at all.
+        if (!writeBlock(block, sizeof block)) break;
         next += std::chrono::milliseconds(20);
         std::this_thread::sleep_until(next);
       }
