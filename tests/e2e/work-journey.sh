@@ -22,6 +22,7 @@ shots="${SKETRA_E2E_SHOTS:-$tmp}"
 mkdir -p "$shots" "$tmp/tools"
 pids=()
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/demo.sh"
 # The key pictures, kept also when a step failed: the contact sheet of the tool bar with each tool
 # pressed, the drawn sheet, bob's read-only view, the close question.
 keep_shots() {
@@ -41,11 +42,6 @@ cleanup() {
 trap cleanup EXIT
 
 # --- pictures ------------------------------------------------------------------------------------------
-# Pixels of a region that differ clearly between two pictures (any channel by more than 20 %).
-changed() {
-  convert-im6.q16 "$1" "$3" -crop "$2" +repage -compose difference -composite -separate \
-    -evaluate-sequence max -threshold 20% -format '%[fx:round(mean * w * h)]' info:
-}
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # --- the virtual display, the sound server, the service ------------------------------------------------
@@ -68,70 +64,12 @@ export PULSE_SERVER="unix:$pulse/native" PULSE_SOURCE=sketra_sine PULSE_SINK=ske
 wait_until 30 pactl info > /dev/null 2>&1 || { cat "$tmp/pulse.log"; echo "FAIL: pulseaudio did not start"; exit 1; }
 pactl set-default-source sketra_sine && pactl set-default-sink sketra_null || fail "default devices"
 
-"$bin/cloud-service" seed-demo --db "$tmp/cloud.sqlite" --store "$tmp/store" --secrets "$tmp/secrets" > /dev/null ||
-  { echo "FAIL: seed"; exit 1; }
-"$bin/cloud-service" serve --db "$tmp/cloud.sqlite" --store "$tmp/store" --port 0 --port-file "$tmp/port" \
-  2> "$tmp/service.log" &
-pids+=($!)
-wait_until 60 test -s "$tmp/port" || { cat "$tmp/service.log"; echo "FAIL: the service did not start"; exit 1; }
-server="http://127.0.0.1:$(cat "$tmp/port")"
-login() {  # USER: a session file of that user's own
-  SKETRA_SESSION_FILE="$tmp/host-$1/session" "$bin/ostrel-host" login --server "$server" --user "$1" \
-    --password-file "$tmp/secrets/demo.password" > /dev/null || { echo "FAIL: login $1"; exit 1; }
-}
-login alice
-login bob
-# The service writes meanwhile: wait for its lock rather than fail.
-sql() { sqlite3 -cmd '.timeout 10000' "$tmp/cloud.sqlite" "$1"; }
+start_demo_service
 alice_id="$(sql "select id from users where name = 'alice'")"
 
 # --- the editor window -----------------------------------------------------------------------------------
-caption="示例楼层平面 - 示例设计组\\(1\\) - Sketra"
-open_editor() {  # USER -> $host_pid, $win and its origin $wx $wy
-  SKETRA_SESSION_FILE="$tmp/host-$1/session" "$bin/ostrel-host" open --project 1 --log "$tmp/$1.log" \
-    -- "$bin/sketra" >> "$tmp/$1.out" 2>&1 &
-  host_pid=$!
-  pids+=("$host_pid")
-  if ! wait_until 120 has_window "^$caption\$"; then
-    cat "$tmp/$1.out" "$tmp/$1.log" "$tmp/xvfb.log"
-    kill -0 "$xvfb_pid" 2> /dev/null || echo "the X server has ended"
-    for w in $(xdotool search --name . 2> /dev/null); do echo "window $w: $(xdotool getwindowname "$w")"; done
-    echo "FAIL: no editor window for $1"
-    exit 1
-  fi
-  win="$(window_of "^$caption\$")"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  wx=$X
-  wy=$Y
-  ww=$WIDTH
-  wh=$HEIGHT
-}
-shot() { import -window "$win" "$1"; }
 # The window as the screen shows it, with the floating start button over its corner: kept pictures.
 screen_shot() { import -window root -crop "${ww}x${wh}+$wx+$wy" +repage "$1"; }
-# Mouse input at window coordinates.
-click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; }
-double_click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click --repeat 2 --delay 80 1; }
-drag() {  # X1 Y1 X2 Y2: pressed, moved in 12 steps, released
-  local i
-  xdotool mousemove --sync $((wx + $1)) $((wy + $2)) mousedown 1
-  for i in $(seq 1 12); do
-    xdotool mousemove --sync $((wx + $1 + ($3 - $1) * i / 12)) $((wy + $2 + ($4 - $2) * i / 12))
-    sleep 0.03
-  done
-  xdotool mouseup 1
-}
-# Waits until a region of the window differs from a picture (the editor repaints in its own time).
-wait_changed() {  # BEFORE REGION AFTER [MIN_PIXELS]
-  local n=0
-  for _ in $(seq 1 60); do
-    shot "$3"
-    n="$(changed "$1" "$2" "$3")"
-    [ "$n" -gt "${4:-20}" ] && return 0
-    sleep 0.25
-  done
-  return 1
-}
 # Tool buttons: left column x 18, right column x 52, rows below the 30-pixel caption.
 declare -A tool_at=(
   [hand]="18 80" [move]="52 80" [pen]="18 112" [line]="52 112" [arrow]="18 141" [eraser]="52 141"

@@ -22,6 +22,7 @@
 #include "editor/TOstrelPaperEditor.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
+#include "tests/editor/OfflineEditor.h"
 #include "tests/host/ScopedEnv.h"
 
 namespace {
@@ -34,15 +35,8 @@ class MarkupEditorTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    FAppData = std::make_unique<ScopedEnv>("APPDATA", FData.path().toUtf8());
-    FSession = std::make_unique<ScopedEnv>("SKETRA_SESSION_FILE", FData.filePath("no-session").toUtf8());
-    FProjectType = std::make_unique<ScopedEnv>("SKETRA_PROJECT_TYPE", QByteArray("3"));
-    FEditor = std::make_unique<TOstrelPaperEditor>(nullptr);
-    FEditor->Cloud().SetBaseURL(QStringLiteral("http://127.0.0.1:9"));
-    FEditor->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
-    FEditor->Cloud().SetUser(7, QStringLiteral("张工"), QStringLiteral("token"));
-    FEditor->Cloud().SetProjectID(1);
+    FEditor = OpenOfflineEditor(FData, FEnv, 7);
+    ASSERT_NE(FEditor, nullptr);
     QImage image(600, 400, QImage::Format_ARGB32);
     image.fill(0xFFFFFFFFu);
     const std::unique_ptr<TRspDownPaperProject> info = FEditor->Cloud().PaperProjectInfo();
@@ -87,7 +81,7 @@ class MarkupEditorTest : public ::testing::Test {
   }
 
   QTemporaryDir FData;
-  std::unique_ptr<ScopedEnv> FAppData, FSession, FProjectType;
+  TOfflineEditorEnv FEnv;
   std::unique_ptr<TOstrelPaperEditor> FEditor;
   TSketraLayer* Mine = nullptr;
   TSketraLayer* Theirs = nullptr;

@@ -36,6 +36,7 @@
 #include "records/TSketraConfigItem.h"
 #include "sheets/SheetItemSkin.h"
 #include "sheets/TSketraLayer.h"
+#include "tests/editor/OfflineEditor.h"
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGColorButton.h"
 #include "uikit/TXGMenuItem.h"
@@ -88,16 +89,8 @@ class PaperEditorRightsTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    FAppData = std::make_unique<ScopedEnv>("APPDATA", FData.path().toUtf8());
-    FSession = std::make_unique<ScopedEnv>("SKETRA_SESSION_FILE", FData.filePath("no-session").toUtf8());
-    // An invalid project type: the window starts no download of its own behind the test's back.
-    FProjectType = std::make_unique<ScopedEnv>("SKETRA_PROJECT_TYPE", QByteArray("3"));
-    FEditor = std::make_unique<TOstrelPaperEditor>(nullptr);
-    FEditor->Cloud().SetBaseURL(QStringLiteral("http://127.0.0.1:9"));
-    FEditor->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
-    FEditor->Cloud().SetUser(kMe, QStringLiteral("张工"), QStringLiteral("token"));
-    FEditor->Cloud().SetProjectID(1);
+    FEditor = OpenOfflineEditor(FData, FEnv, kMe);
+    ASSERT_NE(FEditor, nullptr);
     Panel()->TickCount = [this] { return FTick; };
     // The whole 600 x 400 picture in view: the hand has nothing to scroll.
     FEditor->resize(1100, 800);
@@ -242,7 +235,7 @@ class PaperEditorRightsTest : public ::testing::Test {
   }
 
   QTemporaryDir FData;
-  std::unique_ptr<ScopedEnv> FAppData, FSession, FProjectType;
+  TOfflineEditorEnv FEnv;
   std::unique_ptr<TOstrelPaperEditor> FEditor;
   QString FPictureFile;
   quint32 FTick = 100000;

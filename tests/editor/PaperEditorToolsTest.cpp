@@ -37,6 +37,7 @@
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraPenStyte.h"
 #include "sheets/TSketraLayer.h"
+#include "tests/editor/OfflineEditor.h"
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGColorButton.h"
 #include "uikit/TXGMenuItem.h"
@@ -91,17 +92,8 @@ class PaperEditorToolsTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    FAppData = std::make_unique<ScopedEnv>("APPDATA", FData.path().toUtf8());
-    FSession = std::make_unique<ScopedEnv>("SKETRA_SESSION_FILE", FData.filePath("no-session").toUtf8());
-    // An invalid project type: the window starts no download of its own behind the test's back.
-    FProjectType = std::make_unique<ScopedEnv>("SKETRA_PROJECT_TYPE", QByteArray("3"));
-    FEditor = std::make_unique<TOstrelPaperEditor>(nullptr);
-    FEditor->Cloud().SetBaseURL(QStringLiteral("http://127.0.0.1:9"));
-    FEditor->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
-    // Signed in as the host would have it (the start read nobody from the session).
-    FEditor->Cloud().SetUser(kMe, QStringLiteral("张工"), QStringLiteral("token"));
-    FEditor->Cloud().SetProjectID(1);
+    FEditor = OpenOfflineEditor(FData, FEnv, kMe);
+    ASSERT_NE(FEditor, nullptr);
     Panel()->TickCount = [this] { return FTick; };
     FEditor->TickCount = [this] { return FTick; };
     LoadProject();
@@ -183,7 +175,7 @@ class PaperEditorToolsTest : public ::testing::Test {
   }
 
   QTemporaryDir FData;
-  std::unique_ptr<ScopedEnv> FAppData, FSession, FProjectType;
+  TOfflineEditorEnv FEnv;
   std::unique_ptr<TOstrelPaperEditor> FEditor;
   quint32 FTick = 100000;
 };

@@ -29,6 +29,7 @@
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 #include "tests/editor/ModalDriver.h"
+#include "tests/editor/OfflineEditor.h"
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGEdit.h"
 #include "uikit/TXGGroupBox.h"
@@ -53,17 +54,8 @@ class PaperListTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    FAppData = std::make_unique<ScopedEnv>("APPDATA", FData.path().toUtf8());
-    FSession = std::make_unique<ScopedEnv>("SKETRA_SESSION_FILE", FData.filePath("no-session").toUtf8());
-    // An invalid project type: the window starts no download of its own behind the test's back.
-    FProjectType = std::make_unique<ScopedEnv>("SKETRA_PROJECT_TYPE", QByteArray("3"));
-    FEditor = std::make_unique<TOstrelPaperEditor>(nullptr);
-    // Nothing listens there: any request the list sent would fail.
-    FEditor->Cloud().SetBaseURL(QStringLiteral("http://127.0.0.1:9"));
-    FEditor->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
-    FEditor->Cloud().SetUser(kMe, QStringLiteral("张工"), QStringLiteral("token"));
-    FEditor->Cloud().SetProjectID(1);
+    FEditor = OpenOfflineEditor(FData, FEnv, kMe);
+    ASSERT_NE(FEditor, nullptr);
     QImage image(600, 400, QImage::Format_ARGB32);
     image.fill(0xFFFFFFFFu);
     const std::unique_ptr<TRspDownPaperProject> info = FEditor->Cloud().PaperProjectInfo();
@@ -147,7 +139,7 @@ class PaperListTest : public ::testing::Test {
   }
 
   QTemporaryDir FData;
-  std::unique_ptr<ScopedEnv> FAppData, FSession, FProjectType;
+  TOfflineEditorEnv FEnv;
   std::unique_ptr<TOstrelPaperEditor> FEditor;
 };
 

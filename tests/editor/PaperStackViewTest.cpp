@@ -38,6 +38,7 @@
 #include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
 #include "tests/editor/ModalDriver.h"
+#include "tests/editor/OfflineEditor.h"
 #include "tests/host/ScopedEnv.h"
 
 namespace {
@@ -76,16 +77,8 @@ class PaperStackViewTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    FAppData = std::make_unique<ScopedEnv>("APPDATA", FData.path().toUtf8());
-    FSession = std::make_unique<ScopedEnv>("SKETRA_SESSION_FILE", FData.filePath("no-session").toUtf8());
-    // An invalid project type: the window starts no download of its own behind the test's back.
-    FProjectType = std::make_unique<ScopedEnv>("SKETRA_PROJECT_TYPE", QByteArray("3"));
-    FEditor = std::make_unique<TOstrelPaperEditor>(nullptr);
-    FEditor->Cloud().SetBaseURL(QStringLiteral("http://127.0.0.1:9"));
-    FEditor->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
-    FEditor->Cloud().SetUser(kMe, QStringLiteral("张工"), QStringLiteral("token"));
-    FEditor->Cloud().SetProjectID(1);
+    FEditor = OpenOfflineEditor(FData, FEnv, kMe);
+    ASSERT_NE(FEditor, nullptr);
     // A pattern, so that a misplaced picture shows through the washes.
     QImage image(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
@@ -333,7 +326,7 @@ class PaperStackViewTest : public ::testing::Test {
   }
 
   QTemporaryDir FData;
-  std::unique_ptr<ScopedEnv> FAppData, FSession, FProjectType;
+  TOfflineEditorEnv FEnv;
   std::unique_ptr<TOstrelPaperEditor> FEditor;
   TBitmap32 FView;
   quint32 FTick = 1000;

@@ -14,12 +14,12 @@
 // or the step fails as a full disk (full) or a failing disk (ioerror) makes SQLite fail. Each fires
 // once per run.
 void ServiceFault(const char* AStep) {
-  static const QByteArray spec = qgetenv("SKETRA_SERVICE_FAULT");
+  static const QByteArray wanted = qgetenv("SKETRA_SERVICE_FAULT");
   static bool fired = false;
-  const qsizetype colon = spec.lastIndexOf(':');
-  if (fired || colon <= 0 || spec.left(colon) != AStep) return;
+  const qsizetype colon = wanted.lastIndexOf(':');
+  if (fired || colon <= 0 || wanted.left(colon) != AStep) return;
   fired = true;
-  const QByteArray kind = spec.mid(colon + 1);
+  const QByteArray kind = wanted.mid(colon + 1);
   std::fprintf(stderr, "cloud-service: injected fault %s at %s\n", kind.constData(), AStep);
   if (kind == "kill") {
     ::kill(::getpid(), SIGKILL);
