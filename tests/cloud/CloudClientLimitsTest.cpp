@@ -22,19 +22,14 @@
 // the memory it takes stays under a bound, the good files stay whole, and the token goes nowhere else.
 namespace {
 
-using TConnection = THostileServer::TConnection;
+using namespace hostile;
+
 using TRequestSeen = THostileServer::TRequest;
-using TAnswer = std::function<void(TConnection&)>;
 
 // What a download may add to the peak resident memory, ASan's quarantine included; without the caps
 // the gzip answer below alone would need a gigabyte.
 constexpr qint64 kMemoryBoundKiB = 128 * 1024;
 constexpr int kGuardMs = 20000;
-
-const QByteArray& Bomb() {
-  static const QByteArray bomb = THostileServer::GzipOfZeros(1024LL * 1024 * 1024);
-  return bomb;
-}
 
 QByteArray Md5(const QByteArray& ABytes) {
   return QCryptographicHash::hash(ABytes, QCryptographicHash::Md5).toHex();
@@ -49,28 +44,6 @@ QByteArray Record(const QByteArray& AMd5) {
          R"(\"downurl\":\"/files/7.zip\",\"paperid\":7}]}","projectid":1,"projectname":"p",)"
          R"("updatetime":1,"uploadtime":1})";
 }
-
-void Whole(TConnection& AOut, const QByteArray& ABody) {
-  AOut.Send(THostileServer::Head(200, THostileServer::Length(ABody.size())) + ABody);
-}
-
-const TAnswer kTrickle = [](TConnection& out) {
-  THostileServer::Trickle(out, THostileServer::Head(200, THostileServer::Length(200)), QByteArray(200, '{'),
-                          200);
-};
-const TAnswer kEndless = [](TConnection& out) {
-  THostileServer::Endless(out, THostileServer::Head(200, {}));
-};
-const TAnswer kGzipBomb = [](TConnection& out) {
-  out.Send(THostileServer::Head(200, "Content-Encoding: gzip\r\n" + THostileServer::Length(Bomb().size())) +
-           Bomb());
-};
-const TAnswer kHugeLength = [](TConnection& out) {
-  THostileServer::Cut(out, THostileServer::Head(200, THostileServer::Length(1LL << 40)), "{");
-};
-const TAnswer kCut = [](TConnection& out) {
-  THostileServer::Cut(out, THostileServer::Head(200, THostileServer::Length(1000)), "0123456789");
-};
 
 struct TCase {
   const char* Name;

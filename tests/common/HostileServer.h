@@ -225,3 +225,43 @@ class THostileServer {
   std::vector<std::thread> FThreads;
   std::vector<TRequest> FRequests;
 };
+
+// The answers the hostile tests share, and the pieces they are made of.
+namespace hostile {
+
+using TConnection = THostileServer::TConnection;
+using TAnswer = std::function<void(TConnection&)>;
+
+// About a megabyte of gzip that inflates to 1 GiB of zeros; made once.
+inline const QByteArray& Bomb() {
+  static const QByteArray bomb = THostileServer::GzipOfZeros(1024LL * 1024 * 1024);
+  return bomb;
+}
+
+inline void Whole(TConnection& AOut, const QByteArray& ABody) {
+  AOut.Send(THostileServer::Head(200, THostileServer::Length(ABody.size())) + ABody);
+}
+
+// 200 bytes, one every 200 ms.
+inline const TAnswer kTrickle = [](TConnection& out) {
+  THostileServer::Trickle(out, THostileServer::Head(200, THostileServer::Length(200)), QByteArray(200, '{'),
+                          200);
+};
+// A body without end.
+inline const TAnswer kEndless = [](TConnection& out) {
+  THostileServer::Endless(out, THostileServer::Head(200, {}));
+};
+inline const TAnswer kGzipBomb = [](TConnection& out) {
+  out.Send(THostileServer::Head(200, "Content-Encoding: gzip\r\n" + THostileServer::Length(Bomb().size())) +
+           Bomb());
+};
+// A length of a terabyte, then one byte.
+inline const TAnswer kHugeLength = [](TConnection& out) {
+  THostileServer::Cut(out, THostileServer::Head(200, THostileServer::Length(1LL << 40)), "{");
+};
+// 1000 bytes announced, 10 sent.
+inline const TAnswer kCut = [](TConnection& out) {
+  THostileServer::Cut(out, THostileServer::Head(200, THostileServer::Length(1000)), "0123456789");
+};
+
+}  // namespace hostile

@@ -18,8 +18,8 @@ struct TOfflineEditorEnv {
 // Shows an editor window whose requests go to a port nobody listens on, signed in as AUser for project
 // 1; the test lays out the picture and the sheets itself. Null (with a test failure) when the window
 // did not finish its start. AEnv must outlive the window.
-inline std::unique_ptr<TOstrelPaperEditor> OpenOfflineEditor(const QTemporaryDir& AData, TOfflineEditorEnv& AEnv,
-                                                             qint32 AUser) {
+inline std::unique_ptr<TOstrelPaperEditor> OpenOfflineEditor(const QTemporaryDir& AData,
+                                                             TOfflineEditorEnv& AEnv, qint32 AUser) {
   AEnv.AppData = std::make_unique<ScopedEnv>("APPDATA", AData.path().toUtf8());
   AEnv.Session = std::make_unique<ScopedEnv>("SKETRA_SESSION_FILE", AData.filePath("no-session").toUtf8());
   AEnv.ProjectType = std::make_unique<ScopedEnv>("SKETRA_PROJECT_TYPE", QByteArray("3"));

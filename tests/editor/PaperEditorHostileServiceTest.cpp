@@ -15,23 +15,14 @@
 namespace editor_service_test {
 namespace {
 
-using TConnection = THostileServer::TConnection;
+using namespace hostile;
+
 using TRequestSeen = THostileServer::TRequest;
-using TAnswer = std::function<void(TConnection&)>;
 
 // What the load may add to the editor's peak resident memory, ASan's quarantine included; the gzip
 // answer below would need a gigabyte without the caps (and took the editor to 15 GB).
 constexpr qint64 kMemoryBoundKiB = 160 * 1024;
 constexpr int kGuardMs = 20000;
-
-const QByteArray& Bomb() {
-  static const QByteArray bomb = THostileServer::GzipOfZeros(1024LL * 1024 * 1024);
-  return bomb;
-}
-
-void Whole(TConnection& AOut, const QByteArray& ABody) {
-  AOut.Send(THostileServer::Head(200, THostileServer::Length(ABody.size())) + ABody);
-}
 
 QByteArray Picture() {
   static const QByteArray png = [] {
@@ -59,14 +50,6 @@ QByteArray Record() {
          QByteArray::number(kProject) + R"(,"projectname":"p","updatetime":1,"uploadtime":1})";
 }
 
-const TAnswer kTrickle = [](TConnection& out) {
-  THostileServer::Trickle(out, THostileServer::Head(200, THostileServer::Length(200)), QByteArray(200, '{'),
-                          200);
-};
-const TAnswer kGzipBomb = [](TConnection& out) {
-  out.Send(THostileServer::Head(200, "Content-Encoding: gzip\r\n" + THostileServer::Length(Bomb().size())) +
-           Bomb());
-};
 const TAnswer kCut = [](TConnection& out) {
   THostileServer::Cut(out, THostileServer::Head(200, THostileServer::Length(Picture().size())),
                       Picture().left(Picture().size() / 2));

@@ -18,9 +18,9 @@
 // a bound, the files it had stay whole, and the token goes nowhere else.
 namespace {
 
-using TConnection = THostileServer::TConnection;
+using namespace hostile;
+
 using TRequestSeen = THostileServer::TRequest;
-using TAnswer = std::function<void(TConnection&)>;
 
 // The whole command's peak resident memory, a sanitised build's own included (it starts at about
 // 60 MB); without the caps the gzip answer below would need a gigabyte, and did need 15.
@@ -30,15 +30,6 @@ constexpr int kGuardMs = 30000;
 const QString kLimits = QStringLiteral(
     "SKETRA_TEST_CLOUD_LIMITS=ConnectMs=2000,StallMs=10000,RecordDeadlineMs=1500,TransferDeadlineMs=1500,"
     "MaxArchiveBytes=4194304");
-
-const QByteArray& Bomb() {
-  static const QByteArray bomb = THostileServer::GzipOfZeros(1024LL * 1024 * 1024);
-  return bomb;
-}
-
-void Whole(TConnection& AOut, const QByteArray& ABody) {
-  AOut.Send(THostileServer::Head(200, THostileServer::Length(ABody.size())) + ABody);
-}
 
 const QByteArray kPicture = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
@@ -55,24 +46,6 @@ QByteArray Record(bool AStatesTheDigest) {
          R"(\"downurl\":\"/files/7.zip\",\"paperid\":7}]}","projectid":1,"projectname":"p",)"
          R"("updatetime":1,"uploadtime":1})";
 }
-
-const TAnswer kTrickle = [](TConnection& out) {
-  THostileServer::Trickle(out, THostileServer::Head(200, THostileServer::Length(200)), QByteArray(200, '{'),
-                          200);
-};
-const TAnswer kEndless = [](TConnection& out) {
-  THostileServer::Endless(out, THostileServer::Head(200, {}));
-};
-const TAnswer kGzipBomb = [](TConnection& out) {
-  out.Send(THostileServer::Head(200, "Content-Encoding: gzip\r\n" + THostileServer::Length(Bomb().size())) +
-           Bomb());
-};
-const TAnswer kHugeLength = [](TConnection& out) {
-  THostileServer::Cut(out, THostileServer::Head(200, THostileServer::Length(1LL << 40)), "{");
-};
-const TAnswer kCut = [](TConnection& out) {
-  THostileServer::Cut(out, THostileServer::Head(200, THostileServer::Length(1000)), "0123456789");
-};
 
 class SketraCliHostile : public ::testing::Test {
  protected:
