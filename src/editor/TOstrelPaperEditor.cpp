@@ -79,6 +79,7 @@ TOstrelPaperEditor::TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent)
       FBus(ABus),
       FCloudLink(std::make_unique<TSketraCloudSheetLink>(FCloud)),
       FProjectInfo(std::make_unique<TRspDownPaperProject>()),
+      FHolds(this, [this] { ReplayHeldMessages(); }),
       FLoadWorker(std::make_unique<TProjectLoadWorker>()) {
   setObjectName(QStringLiteral("OstrelPaperEditor"));
   FormCreate();
@@ -198,11 +199,11 @@ void TOstrelPaperEditor::FormCreate() {
   // The panel is in the middle of its work when it asks for these boxes.
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
     qWarning().noquote() << "base picture" << AFileName << "is no picture the editor can read";
-    const TSheetHold hold(*this);
+    const TSheetHold hold(FHolds);
     ShowMessageDlg(QStringLiteral("不支持的底图文件格式"), DT_Error, this);
   };
   FDrawPanel->OnShowMessage = [this](const QString& AText) {
-    const TSheetHold hold(*this);
+    const TSheetHold hold(FHolds);
     ShowMessageDlg(AText, DT_Hint, this);
   };
   FDrawPanel->OnToolPopup = [this](TToolPopupKind AKind) {
@@ -450,7 +451,7 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
     return;
   }
   // While the sheets come in, or while a command holds one, removing or reloading a sheet waits.
-  if ((FIsLoadingProject || FSheetHolds > 0) &&
+  if ((FIsLoadingProject || FHolds.IsHeld()) &&
       ((msg == FAppDeleteProjectMessage && AMessage.LParam != 0) || msg == FAppUpdateProjectPaperMessage)) {
     FPendingHostMessages.push_back(AMessage);
     return;
@@ -492,26 +493,8 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
   }
 }
 
-TOstrelPaperEditor::TSheetHold::TSheetHold(TOstrelPaperEditor& AEditor) : FEditor(AEditor) {
-  ++FEditor.FSheetHolds;
-}
-
-TOstrelPaperEditor::TSheetHold::~TSheetHold() {
-  if (--FEditor.FSheetHolds > 0 || FEditor.FReplayPosted) return;
-  // Not here: the command that held the sheets may still be using them on its way out.
-  FEditor.FReplayPosted = true;
-  TOstrelPaperEditor* editor = &FEditor;
-  QMetaObject::invokeMethod(
-      editor,
-      [editor] {
-        editor->FReplayPosted = false;
-        editor->ReplayHeldMessages();
-      },
-      Qt::QueuedConnection);
-}
-
 void TOstrelPaperEditor::ReplayHeldMessages() {
-  if (FSheetHolds > 0 || FIsSaving) return;
+  if (FHolds.IsHeld() || FIsSaving) return;
   // In the order they came; whatever is still to wait for (a load) keeps them again.
   std::vector<TIpcMessage> pending;
   pending.swap(FPendingHostMessages);

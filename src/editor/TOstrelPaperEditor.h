@@ -17,6 +17,8 @@
 #include "platform/raster/TColor32.h"
 #include "platform/session/SignModule.h"
 #include "records/SketraEnums.h"
+#include "editor/PaperColor.h"
+#include "editor/TSheetHolds.h"
 #include "uikit/TVclTitleForm.h"
 
 class QLabel;
@@ -49,9 +51,6 @@ class TXGScrollBar;
 class TXGSkinLine;
 class TXGToolButton;
 
-// The default sheet colour: yellow paper, ARGB alpha 75, red 236, green 236, blue 170.
-inline constexpr TColor32 kDefaultPaperColor = 0x4BECECAAu;
-
 // The program's main window: loads the project of the signed-in user through the cloud client,
 // shows its base picture and sheets in the draw panel, keeps the tool buttons in step with the
 // current sheet and answers the host client's messages.
@@ -65,21 +64,10 @@ class TOstrelPaperEditor : public TVclTitleForm {
   // One host message, as the window procedure handles it (public so tests can call it).
   void HostMessage(const TIpcMessage& AMessage);
 
-  // Held by a command for as long as it keeps a sheet, an item or a record in hand across a box or
-  // another nested event loop: meanwhile the host's messages that remove or reload a sheet wait. They
-  // are handled in the order they came once the last hold is let go and the command has returned to
-  // the event loop.
-  class TSheetHold {
-   public:
-    explicit TSheetHold(TOstrelPaperEditor& AEditor);
-    ~TSheetHold();
-    TSheetHold(const TSheetHold&) = delete;
-    TSheetHold& operator=(const TSheetHold&) = delete;
-
-   private:
-    TOstrelPaperEditor& FEditor;
-  };
-  bool IsSheetsHeld() const { return FSheetHolds > 0; }
+  // Commands that keep a sheet, an item or a record in hand across a box hold the sheets: the host's
+  // messages that remove or reload one wait meanwhile (TSheetHold).
+  TSheetHolds& Holds() { return FHolds; }
+  bool IsSheetsHeld() const { return FHolds.IsHeld(); }
 
   // Enabled, pressed, colour and width state of every button from the current sheet.
   void UpdateControl();
@@ -366,8 +354,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void FinishProjectLoad();
   // Ends a load under way: its thread is gone when this returns, and nothing it read is attached.
   void StopProjectLoad();
-  // A sheet colour as stored: the decimal text of a 32-bit ARGB value; the default when unreadable.
-  static TColor32 PaperColorOf(const QString& AText);
   void DoScaleChanged();
   void ReloadUserSignInfo();
   void UpdatePaperLayer(qint32 APaperID);
@@ -433,8 +419,7 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool FCloseAfterSave = false;
   // Host messages that came while saving; handled when the save is over (they may remove sheets).
   std::vector<TIpcMessage> FPendingHostMessages;
-  int FSheetHolds = 0;
-  bool FReplayPosted = false;
+  TSheetHolds FHolds;
   // Handles what waited for the holds and the save, unless something still holds the sheets.
   void ReplayHeldMessages();
   // The host removed the sheet of that cloud id while it was held: it goes once the hold ends.

@@ -35,12 +35,6 @@ qint64 SteadyMs() {
   return clock.elapsed();
 }
 
-TColor32 DraftColorOf(const QString& AText) {
-  bool ok = false;
-  const qint64 value = AText.trimmed().toLongLong(&ok);
-  return ok ? static_cast<TColor32>(static_cast<quint64>(value)) : kDefaultPaperColor;
-}
-
 }  // namespace
 
 QString TOstrelPaperEditor::DraftFolder() const {
@@ -138,7 +132,7 @@ void TOstrelPaperEditor::DraftWritten(const QString& AFileName, bool AOk, int AE
 void TOstrelPaperEditor::TellDraftFailure() {
   if (FDraftFailureToTell.isEmpty()) return;
   // Not over another box, a save or a stroke under way: a little later.
-  if (QApplication::activeModalWidget() != nullptr || FIsSaving || FSheetHolds > 0 ||
+  if (QApplication::activeModalWidget() != nullptr || FIsSaving || FHolds.IsHeld() ||
       QGuiApplication::mouseButtons() != Qt::NoButton || !isVisible()) {
     QTimer::singleShot(500, this, [this] { TellDraftFailure(); });
     return;
@@ -194,7 +188,7 @@ void TOstrelPaperEditor::OfferDrafts() {
   if (me == 0) return;
   // Nothing may be writing the files that are read here, nor remove a sheet (and its draft) while
   // the questions are open.
-  const TSheetHold hold(*this);
+  const TSheetHold hold(FHolds);
   FDraftWriter->Flush();
   std::vector<sketra::drafts::TDraftFile> drafts =
       sketra::drafts::ListDrafts(DraftFolder(), me, FDrawPanel->ProjectID());
@@ -250,7 +244,7 @@ void TOstrelPaperEditor::OfferDrafts() {
       }
     } else {
       // A sheet that never reached the cloud, or that is gone from it, comes back as a new one.
-      sheet = CreateNewSketra(DraftColorOf(header.Color));
+      sheet = CreateNewSketra(PaperColorOf(header.Color));
       if (!header.PaperName.isEmpty() && IsPaperNameUnique(header.PaperName, -1))
         sheet->Config()->SetPaperName(header.PaperName);
       sheet->LoadArchive(draft.FileName, FDrawPanel->ProjectPath());

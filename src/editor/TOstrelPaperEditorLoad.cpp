@@ -29,12 +29,6 @@ struct TOstrelPaperEditor::TLoadedSheet {
   TSheetLoad Load;
 };
 
-TColor32 TOstrelPaperEditor::PaperColorOf(const QString& AText) {
-  bool ok = false;
-  const qint64 value = AText.trimmed().toLongLong(&ok);
-  return ok ? static_cast<TColor32>(static_cast<quint64>(value)) : kDefaultPaperColor;
-}
-
 void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qint32 AProjectID) {
   // A load still under way gives way to this one.
   StopProjectLoad();

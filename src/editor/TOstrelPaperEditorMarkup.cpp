@@ -101,7 +101,7 @@ void TOstrelPaperEditor::ExportMarkupClick(TExportKind AKind) {
                        : AKind == TExportKind::Png ? "PNG (*.png)"
                                                    : "PDF (*.pdf)";
   const char* suffix = AKind == TExportKind::Csv ? ".csv" : AKind == TExportKind::Png ? ".png" : ".pdf";
-  const TSheetHold hold(*this);
+  const TSheetHold hold(FHolds);
   QString file =
       QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QString::fromLatin1(filter));
   if (file.isEmpty()) return;
@@ -111,7 +111,7 @@ void TOstrelPaperEditor::ExportMarkupClick(TExportKind AKind) {
 
 bool TOstrelPaperEditor::ExportMarkup(TExportKind AKind, const QString& AFileName) {
   // The rows name sheets and items, and the gauge lets events through while they are written.
-  const TSheetHold hold(*this);
+  const TSheetHold hold(FHolds);
   std::vector<TMarkupRow> rows;
   if (FMarkupList != nullptr) {
     FMarkupList->Refresh();

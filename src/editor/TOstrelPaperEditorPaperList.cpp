@@ -57,9 +57,7 @@ class TPaperBoxHook : public QObject {
 
 // A sheet's colour as a screen colour; alpha plays no part in the list.
 QColor SwatchColor(const QString& AColor) {
-  bool ok = false;
-  const qint64 value = AColor.trimmed().toLongLong(&ok);
-  const TColor32 argb = ok ? static_cast<TColor32>(static_cast<quint64>(value)) : kDefaultPaperColor;
+  const TColor32 argb = PaperColorOf(AColor);
   return QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
 }
 
@@ -452,7 +450,7 @@ void TOstrelPaperEditor::nRenamePaperClick() {
   TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
   if (sheet == nullptr) return;
   // The boxes run event loops of their own: the sheet and its record stay until this is over.
-  const TSheetHold hold(*this);
+  const TSheetHold hold(FHolds);
   TSketraConfigItem* config = sheet->Config();
   for (;;) {
     QString text = config->PaperName();
@@ -491,7 +489,7 @@ void TOstrelPaperEditor::nDeletePaperClick() {
   TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
   if (sheet == nullptr) return;
   // The boxes run event loops of their own: the sheet and its record stay until this is over.
-  const TSheetHold hold(*this);
+  const TSheetHold hold(FHolds);
   const TSketraConfigItem* config = sheet->Config();
   // The menu offers the command only to those who may delete; the Delete key reaches here for any
   // row, and asking first only to have the service refuse would tell the user nothing.

@@ -320,7 +320,7 @@ void TOstrelPaperEditor::btnFontPicClick(QWidget* Sender) {
 
 void TOstrelPaperEditor::btnPictureClick(QWidget* Sender) {
   // The panel keeps the current sheet in hand while the open dialog runs.
-  const TSheetHold hold(*this);
+  const TSheetHold hold(FHolds);
   FDrawPanel->SetDrawStyte(DS_Move);
   // The button's own paint and the tool change show before the open dialog takes over.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
