@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     // The window's own handler, timed: the download is over when it is called.
     editor.Cloud().SetOnProjectDownFinish([&](TSketraCloud* ASender, qint32 AErrorID, qint32 AID) {
       downloaded = lastTick;
-      editor.DoProjectDownFinish(ASender, AErrorID, AID);
+      editor.ProjectLoad().DoProjectDownFinish(ASender, AErrorID, AID);
     });
     const QString shots = qEnvironmentVariable("SKETRA_SCREENSHOT_DIR");
     bool shot = r != 0 || shots.isEmpty();

@@ -63,14 +63,6 @@ QString SignText(const char16_t* AText, int ASize) {
   return QString::fromUtf16(AText, n);
 }
 
-// Whether loading nothing over the sheet would lose anything: items, ink or unsaved changes.
-bool SheetHasContent(const TSketraLayer& ASheet) {
-  if (ASheet.Modified() || ASheet.DrawObjectList().Count() > 0) return true;
-  for (int i = 0; i < ASheet.LineLayerCount(); ++i)
-    if (const TInkLayer* tile = ASheet.LineLayer(i); tile != nullptr && tile->AnyInk()) return true;
-  return false;
-}
-
 }  // namespace
 
 TOstrelPaperEditor::TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent)
@@ -79,16 +71,13 @@ TOstrelPaperEditor::TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent)
       FBus(ABus),
       FCloudLink(std::make_unique<TSketraCloudSheetLink>(FCloud)),
       FProjectInfo(std::make_unique<TRspDownPaperProject>()),
-      FHolds(this, [this] { ReplayHeldMessages(); }),
-      FLoadWorker(std::make_unique<TProjectLoadWorker>()) {
+      FHolds(this, [this] { ReplayHeldMessages(); }) {
   setObjectName(QStringLiteral("OstrelPaperEditor"));
   FormCreate();
 }
 
 TOstrelPaperEditor::~TOstrelPaperEditor() {
-  // The load's thread ends before anything it would hand its sheets to goes.
-  FLoadWorker->Stop();
-  FTmrAttach.stop();
+  FProjectLoad->StopWorker();
   FTmrSign.stop();
   // What changed since the last draft is written before the sheets go.
   FTmrDraft.stop();
@@ -172,6 +161,8 @@ void TOstrelPaperEditor::FormCreate() {
   // The drawing view fills its panel.
   FDrawPanel = std::make_unique<T2DDrawPanel>();
   FDrawPanel->SetCloud(FCloudLink.get());
+  FProjectLoad = std::make_unique<TProjectLoad>(static_cast<TProjectLoadHost&>(*this), this, *FGauge,
+                                                *FDrawPanel, FCloud, *FProjectInfo);
   FPaintBox = new TPaintBox32Ex(FPlDrawControl);
   FPaintBox->setObjectName(QStringLiteral("PaintBox"));
   auto* fill = new QHBoxLayout(FPlDrawControl);
@@ -223,13 +214,14 @@ void TOstrelPaperEditor::FormCreate() {
   toolWindows.OnClosed = [this] { FDrawPanel->SetToolPopupOpen(false); };
   SetToolWindowEvents(toolWindows);
 
-  FCloud.SetOnProjectDownProgress(
-      [this](TSketraCloud* Sender, qint32 AProgress) { DoProjectDownProgress(Sender, AProgress); });
+  FCloud.SetOnProjectDownProgress([this](TSketraCloud* Sender, qint32 AProgress) {
+    FProjectLoad->DoProjectDownProgress(Sender, AProgress);
+  });
   FCloud.SetOnProjectDownFinish([this](TSketraCloud* Sender, qint32 AErrorID, qint32 AID) {
-    DoProjectDownFinish(Sender, AErrorID, AID);
+    FProjectLoad->DoProjectDownFinish(Sender, AErrorID, AID);
   });
   FCloud.SetOnConfigDownloadFinish([this](TSketraCloud* Sender, qint32 AErrorID, qint32 AID) {
-    DoConfigDownloadFinish(Sender, AErrorID, AID);
+    FProjectLoad->DoConfigDownloadFinish(Sender, AErrorID, AID);
   });
 
   // The floating start button opens the system menu just under itself.
@@ -246,10 +238,6 @@ void TOstrelPaperEditor::FormCreate() {
     activateWindow();
     if (focusWidget() == nullptr) FPaintBox->setFocus(Qt::OtherFocusReason);
   };
-
-  FTmrAttach.setSingleShot(true);
-  FTmrAttach.setInterval(0);
-  connect(&FTmrAttach, &QTimer::timeout, this, [this] { AttachNextSheet(); });
 
   FTmrSign.setInterval(10000);
   QObject::connect(&FTmrSign, &QTimer::timeout, this, [this] { tmrSignTimer(); });
@@ -284,50 +272,38 @@ void TOstrelPaperEditor::DoInitFormFinish() {
   UpdateControl();
 }
 
-void TOstrelPaperEditor::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) {
-  FGauge->setValue(AProgress);
+void TOstrelPaperEditor::ProjectLoadFinished() {
+  // The caption names the project once it is there to work on (a host waits for it).
+  setWindowTitle(QStringLiteral("%1 - %2(%3) - Sketra")
+                     .arg(FProjectInfo->ProjectName(), FProjectInfo->GroupName(),
+                          QString::number(FProjectInfo->GroupID())));
+  FHost->update();
+  LoadPaperListSort();
+  LoadPaperListVisible();
+  LoadPaperListCur();
+  FDrawPanel->SetInited(true);
+  FPaintBox->UpdateScrollBars();
+  ShowProjectState(0);
+  FDrawPanel->RepaintView();
+  FPnlShowPaperList->show();
+  FBtnSacleNum->show();
+  FBevel->show();
+  LayoutPaperList();
+  UpdateControl();
+  // Asked once the window has shown the loaded project.
+  if (IsAllowWork())
+    QMetaObject::invokeMethod(
+        this, [this] { OfferDrafts(); }, Qt::QueuedConnection);
+  // What the host asked about single sheets while they were coming in, in the order it came.
+  if (!FIsSaving) {
+    std::vector<TIpcMessage> pending;
+    pending.swap(FPendingHostMessages);
+    for (const TIpcMessage& message : pending) HostMessage(message);
+  }
 }
 
-void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
-  if (AErrorID != 0) {
-    ShowProjectState(AErrorID);
-    // Nothing was loaded over the sheet; what it holds stays, and the user learns that it did.
-    const TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
-    if (sheet != nullptr && SheetHasContent(*sheet))
-      ShowMessageDlg(QStringLiteral("未能从云端下载硫酸纸「%1」的文件，已保留当前内容。")
-                         .arg(sheet->Config()->PaperName()),
-                     DT_Hint, this);
-    return;
-  }
-  // Only over the loaded base picture: the file the project load opened.
-  if (FBasePictureFile.isEmpty() || !QFileInfo::exists(FBasePictureFile)) return;
-  FProjectInfo->CopyFrom(FCloud.PaperProjectInfo().get());
-  const TSketraConfigList* list = FProjectInfo->PaperList();
-  const TSketraConfigItem* record = nullptr;
-  for (int i = 0; list != nullptr && i < list->Count() && record == nullptr; ++i) {
-    if (list->GetItem(i)->PaperID() == APaperID) record = list->GetItem(i);
-  }
-  if (record == nullptr) return;
-  TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
-  // Loading empties the sheet first: with no archive to load, its items and ink (perhaps work whose
-  // first upload failed) are kept, and the user is told why the sheet did not change.
-  QString kept;
-  if (sheet != nullptr) {
-    if (record->DownURL().trimmed().isEmpty())
-      kept = QStringLiteral("云端还没有硫酸纸「%1」的文件，已保留当前内容。");
-    else if (!QFileInfo(sheet->ArchiveFileName()).isFile())
-      kept = QStringLiteral("未能从云端下载硫酸纸「%1」的文件，已保留当前内容。");
-  }
-  if (sheet == nullptr) sheet = FDrawPanel->Create2DLayer(PaperColorOf(record->Color()));
-  sheet->Config()->CopyFrom(record);
-  if (kept.isEmpty()) sheet->LoadConfig();
-  sheet->SetVisible(true);
-  FDrawPanel->RepaintView();
-  RefreshPaperList();
-  UpdateControl();
-  // An empty sheet loses nothing: it stays as quiet as a load of nothing.
-  if (!kept.isEmpty() && SheetHasContent(*sheet))
-    ShowMessageDlg(kept.arg(sheet->Config()->PaperName()), DT_Hint, this);
+bool TOstrelPaperEditor::IsAllowWork() const {
+  return FProjectLoad->IsAllowWork();
 }
 
 // ---- state shown to the user ----------------------------------------------------------------------
@@ -388,7 +364,7 @@ void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
 
 void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   // The sheet is gone: only its address is left to forget.
-  std::replace(FLoadSheets.begin(), FLoadSheets.end(), ALayer, static_cast<TSketraLayer*>(nullptr));
+  FProjectLoad->SheetRemoved(ALayer);
   FDraftDirty.erase(ALayer);
   FDraftLocalIDs.erase(ALayer);
   FDraftFiles.erase(ALayer);
@@ -451,7 +427,7 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
     return;
   }
   // While the sheets come in, or while a command holds one, removing or reloading a sheet waits.
-  if ((FIsLoadingProject || FHolds.IsHeld()) &&
+  if ((FProjectLoad->IsProjectLoading() || FHolds.IsHeld()) &&
       ((msg == FAppDeleteProjectMessage && AMessage.LParam != 0) || msg == FAppUpdateProjectPaperMessage)) {
     FPendingHostMessages.push_back(AMessage);
     return;
@@ -489,7 +465,7 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
   } else if (msg == FAppUpdateProjectPaperMessage) {
     if (wParam == FProjectInfo->ProjectID() && FProjectInfo->ProjectID() > 0 && AMessage.LParam > 0 &&
         AMessage.LParam <= std::numeric_limits<qint32>::max())
-      UpdatePaperLayer(static_cast<qint32>(AMessage.LParam));
+      FProjectLoad->UpdatePaperLayer(static_cast<qint32>(AMessage.LParam));
   }
 }
 
@@ -509,13 +485,6 @@ bool TOstrelPaperEditor::IsRemovalPending(qint32 APaperID) const {
                               static_cast<qint64>(AMessage.WParam) == FProjectInfo->ProjectID() &&
                               FProjectInfo->ProjectID() > 0;
                      });
-}
-
-void TOstrelPaperEditor::UpdatePaperLayer(qint32 APaperID) {
-  // Only other users' sheets change behind the editor's back; the user's own are edited here.
-  TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
-  if (sheet == nullptr || sheet->Config()->CreatorOstrelID() == CloudUserID()) return;
-  FCloud.DownloadConfig(APaperID);
 }
 
 void TOstrelPaperEditor::ReloadUserSignInfo() {
@@ -610,7 +579,7 @@ void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
   }
   TVclTitleForm::closeEvent(e);
   // A load under way stops here: nothing more is attached to a window that is gone.
-  if (e->isAccepted()) StopProjectLoad();
+  if (e->isAccepted()) FProjectLoad->StopProjectLoad();
   // Closing after a failed or declined save: the drafts keep the changes for the next start.
   if (e->isAccepted() && !FIsFoceClose && !FDraftsDiscarded) {
     FTmrDraft.stop();

@@ -13,12 +13,13 @@
 #include <set>
 #include <vector>
 
+#include "editor/PaperColor.h"
+#include "editor/TProjectLoad.h"
+#include "editor/TSheetHolds.h"
 #include "platform/ipc/TIpcMessage.h"
 #include "platform/raster/TColor32.h"
 #include "platform/session/SignModule.h"
 #include "records/SketraEnums.h"
-#include "editor/PaperColor.h"
-#include "editor/TSheetHolds.h"
 #include "uikit/TVclTitleForm.h"
 
 class QLabel;
@@ -28,7 +29,6 @@ class T2DDrawPanel;
 class TIniFile;
 class TMessageBus;
 class TPaintBox32Ex;
-class TProjectLoadWorker;
 class TSketraConfigItem;
 class TPaperListBox;
 class TMarkupListPanel;
@@ -54,7 +54,7 @@ class TXGToolButton;
 // The program's main window: loads the project of the signed-in user through the cloud client,
 // shows its base picture and sheets in the draw panel, keeps the tool buttons in step with the
 // current sheet and answers the host client's messages.
-class TOstrelPaperEditor : public TVclTitleForm {
+class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost {
  public:
   // ABus: this process's message endpoint, or nullptr (widget tests: no host messages). The window
   // registers the six host messages, takes over ABus->OnMessage, and posts its replies through it.
@@ -102,12 +102,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void SavePaperBoxHeight();
 
   // ---- Cloud events ----
-  void DoProjectDownProgress(TSketraCloud* Sender, qint32 AProgress);
-  void DoProjectDownFinish(TSketraCloud* Sender, qint32 AErrorID, qint32 AProjectID);
-  void DoConfigDownloadFinish(TSketraCloud* Sender, qint32 AErrorID, qint32 APaperID);
-  // True from the end of the download until every sheet of the project is attached: the picture and
-  // the archives are read on a worker thread meanwhile, and nothing can be edited.
-  bool IsProjectLoading() const { return FIsLoadingProject; }
 
   // ---- Tools, commands and keys ----
   // A tool button: the draw style in the low byte of its Tag.
@@ -198,6 +192,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   // True while the in-place text editor of the drawing has the keyboard.
   bool IsTextEditorFocused() const;
 
+  // ---- The window's parts ----
+  TProjectLoad& ProjectLoad() const { return *FProjectLoad; }
+
   // ---- What tests and the other parts of the window look at ----
   T2DDrawPanel* DrawPanel() const { return FDrawPanel.get(); }
   TPaintBox32Ex* PaintBox() const { return FPaintBox; }
@@ -220,7 +217,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   // The loaded project as the service described it (empty until the download finished).
   const TRspDownPaperProject& ProjectInfo() const { return *FProjectInfo; }
   qint32 MyOstrelID() const { return FMyOstrelID; }
-  bool IsAllowWork() const { return FIsAllowWork; }
+  // True once every sheet of the project is in: the user may work.
+  bool IsAllowWork() const;
   bool IsNotifyClose() const { return FIsNotifyClose; }
   bool IsFoceClose() const { return FIsFoceClose; }
   int NewIndex() const { return FNewIndex; }
@@ -238,8 +236,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   quint32 AppDeleteProjectMessage() const { return FAppDeleteProjectMessage; }
   quint32 AppAddProjectPaperMessage() const { return FAppAddProjectPaperMessage; }
   quint32 AppUpdateProjectPaperMessage() const { return FAppUpdateProjectPaperMessage; }
-  // The file the base picture was loaded from (empty before).
-  const QString& BasePictureFile() const { return FBasePictureFile; }
 
   // ---- Drafts of modified sheets (TOstrelPaperEditorDrafts.cpp) ----
   // Every modified sheet of the user is written to the drafts folder a moment after its last change,
@@ -327,6 +323,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void wheelEvent(QWheelEvent* e) override;
 
  private:
+  // ---- What the project load asks of the window ----
+  void ProjectLoadFinished() override;
+
   // The handler of every tool, colour, width and caption button.
   void ConnectButtons();
   // Moves the sheet of the selected row to the draw panel index ATo; ARow is the row selected after.
@@ -341,22 +340,8 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void LoadToolButtonIcons(TXGToolButton* AButton, const QColor& ABarColor);
   void SetThicknessDown(int AWidth);
   void DoRemoveLayer(TSketraLayer* ALayer);
-  // The project load's steps on the user-interface thread (TOstrelPaperEditorLoad.cpp).
-  struct TLoadedSheet;
-  void ProjectPictureDecoded(const QString& AFileName, const QImage& AImage);
-  void SheetRead(const std::shared_ptr<TLoadedSheet>& ASheet);
-  void AttachNextSheet();
-  void AttachLoadedSheet(TLoadedSheet& ASheet);
-  void SheetsLoaded();
-  // Names the sheets whose archive the project download could not fetch: they show empty, and a save
-  // of one would put that emptiness over the copy the cloud still has.
-  void ReportFailedSheetFiles();
-  void FinishProjectLoad();
-  // Ends a load under way: its thread is gone when this returns, and nothing it read is attached.
-  void StopProjectLoad();
   void DoScaleChanged();
   void ReloadUserSignInfo();
-  void UpdatePaperLayer(qint32 APaperID);
   // Posts to the host's message endpoint for FMyOstrelID; logged when there is none.
   void PostToHost(quint32 AMsg, quint64 AWParam, qint64 ALParam);
   void ReportClick();
@@ -369,6 +354,7 @@ class TOstrelPaperEditor : public TVclTitleForm {
   std::unique_ptr<TSketraCloudSheetLink> FCloudLink;
   std::unique_ptr<T2DDrawPanel> FDrawPanel;
   std::unique_ptr<TRspDownPaperProject> FProjectInfo;
+  std::unique_ptr<TProjectLoad> FProjectLoad;
   std::unique_ptr<TXGPopupMenu> FPpMenuSystem;
   std::unique_ptr<TXGPopupMenu> FPpMenuSacle;
   std::unique_ptr<TXGPopupMenu> FPpMenuPenStyle;
@@ -410,7 +396,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   TXGPanel* FPlHorzScrollBar = nullptr;
 
   QTimer FTmrSign;
-  bool FIsAllowWork = false;
   qint32 FMyOstrelID = 0;
   bool FIsNotifyClose = false;
   bool FIsFoceClose = false;
@@ -466,17 +451,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool FPaperBoxChanging = false;
   int FStartX = 0;
   int FStartY = 0;
-  QString FBasePictureFile;
-  // The project load: its worker, the sheet records it loads and how many of them are attached.
-  std::unique_ptr<TProjectLoadWorker> FLoadWorker;
-  std::vector<std::unique_ptr<TSketraConfigItem>> FLoadRecords;
-  int FLoadedSheets = 0;
-  // The sheets this load made, in record order (null once removed), hidden until all are in.
-  std::vector<TSketraLayer*> FLoadSheets;
-  // Sheets read and waiting for their turn, and the timer that attaches the next one.
-  std::deque<std::shared_ptr<TLoadedSheet>> FLoadReady;
-  QTimer FTmrAttach;
-  bool FIsLoadingProject = false;
   quint32 FAppCloseMessage = 0;
   quint32 FAppActiveMessage = 0;
   quint32 FAppLoginMessage = 0;

@@ -66,7 +66,7 @@ QString TOstrelPaperEditor::DraftFileOf(TSketraLayer* ASheet) {
 
 void TOstrelPaperEditor::DraftSheetChanged(TSketraLayer* ASheet) {
   // Only the user's own sheets become modified; nothing is drafted before the project has loaded.
-  if (ASheet == nullptr || !FIsAllowWork || !FDrawPanel->Inited() || !ASheet->Modified()) return;
+  if (ASheet == nullptr || !IsAllowWork() || !FDrawPanel->Inited() || !ASheet->Modified()) return;
   if (FDraftsDiscarded) return;
   if (FDraftDirty.empty()) FDraftFirstChange = SteadyMs();
   FDraftDirty.insert(ASheet);
@@ -183,7 +183,7 @@ void TOstrelPaperEditor::FlushDrafts() {
 }
 
 void TOstrelPaperEditor::OfferDrafts() {
-  if (!FIsAllowWork || FDraftWriter == nullptr) return;
+  if (!IsAllowWork() || FDraftWriter == nullptr) return;
   const qint32 me = FDrawPanel->MyOstrelID();
   if (me == 0) return;
   // Nothing may be writing the files that are read here, nor remove a sheet (and its draft) while

@@ -396,7 +396,7 @@ void TOstrelPaperEditor::StepHistory(void (TSketraLayer::*AStep)()) {
 // ---- commands --------------------------------------------------------------------------------------
 
 void TOstrelPaperEditor::BtnPaperPicClick() {
-  if (!FIsAllowWork) {
+  if (!IsAllowWork()) {
     ShowMessageDlg(QStringLiteral("当前项目没有加载成功，无法新建硫酸纸"), DT_Error, this);
     return;
   }
@@ -644,7 +644,7 @@ void TOstrelPaperEditor::UpdateControl() {
   TSketraLayer* sheet = CurrentSheet();
   const bool work = sheet != nullptr && sheet->Visible() && sheet->CanEdit();
 
-  FBtnPaper->setEnabled(FIsAllowWork);
+  FBtnPaper->setEnabled(IsAllowWork());
   if (sheet != nullptr && sheet->Visible()) {
     UpdateTipInfo(sheet);
     if (sheet->CanEdit()) FDrawPanel->RestorDrawStyte();

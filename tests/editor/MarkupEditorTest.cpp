@@ -43,8 +43,8 @@ class MarkupEditorTest : public ::testing::Test {
     const QString file = TSketraCloud::BaseFileName(info->ProjectID(), info->FileType());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
     ASSERT_TRUE(image.save(file, "PNG"));
-    FEditor->DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->IsProjectLoading(); }, 10000));
+    FEditor->ProjectLoad().DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->ProjectLoad().IsProjectLoading(); }, 10000));
     ASSERT_TRUE(FEditor->IsAllowWork());
     T2DDrawPanel* panel = FEditor->DrawPanel();
     while (panel->PaperLayerList().Count() > 0) panel->Remove2DLayer(panel->PaperLayerList()[0]);

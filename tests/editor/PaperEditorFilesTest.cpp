@@ -50,7 +50,7 @@ TEST_F(PaperEditorServiceTest, FilesReplacedBetweenRunsAreNeitherFollowedNorWait
   ASSERT_TRUE(FEditor->IsAllowWork());
   const QString paperIni = FEditor->PaperIniFile();
   const QString projectIni = FEditor->ProjectIniFile();
-  const QString picture = FEditor->BasePictureFile();
+  const QString picture = FEditor->ProjectLoad().BasePictureFile();
   FEditor.reset();
   ASSERT_TRUE(QFileInfo(paperIni).isFile());
   ASSERT_TRUE(QFileInfo(picture).isFile());
@@ -93,7 +93,7 @@ TEST_F(PaperEditorServiceTest, FilesReplacedBetweenRunsAreNeitherFollowedNorWait
     {
       const TWatchdog watchdog(c.Label, 60);
       Open(kAlice, FService.AliceToken);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->IsProjectLoading(); }, 30000))
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->ProjectLoad().IsProjectLoading(); }, 30000))
           << "the load never ended";
       EXPECT_TRUE(FEditor->IsAllowWork());
       // Settings are written while the window works and when it closes.

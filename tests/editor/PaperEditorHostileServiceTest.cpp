@@ -97,8 +97,8 @@ class PaperEditorHostileService : public PaperEditorServiceTest {
     FEditor = std::make_unique<TOstrelPaperEditor>(FEditorBus.get());
     FEditor->Cloud().SetBaseURL(FService2->Base());
     FEditor->show();
-    return QTest::qWaitFor([&] { return FEditor->Gauge()->isHidden() && !FEditor->IsProjectLoading(); },
-                           kGuardMs);
+    return QTest::qWaitFor(
+        [&] { return FEditor->Gauge()->isHidden() && !FEditor->ProjectLoad().IsProjectLoading(); }, kGuardMs);
   }
 
   std::optional<TAnswer> FRecord, FPicture, FRename;

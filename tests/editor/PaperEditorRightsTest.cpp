@@ -100,8 +100,8 @@ class PaperEditorRightsTest : public ::testing::Test {
     const QString file = TSketraCloud::BaseFileName(info->ProjectID(), info->FileType());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
     ASSERT_TRUE(image.save(file, "PNG"));
-    FEditor->DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->IsProjectLoading(); }, 10000));
+    FEditor->ProjectLoad().DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->ProjectLoad().IsProjectLoading(); }, 10000));
     ASSERT_TRUE(Panel()->Inited());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->ViewWidth() > 600 && Panel()->ViewHeight() > 400; }));
     QImage picture(40, 20, QImage::Format_ARGB32);

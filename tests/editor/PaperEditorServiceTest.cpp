@@ -25,9 +25,9 @@ TEST_F(PaperEditorServiceTest, LoadsTheDemoProjectToTheReadyState) {
   EXPECT_TRUE(FEditor->Component("BtnPaper")->isEnabled());
   EXPECT_TRUE(FEditor->Component("BtnHand")->isEnabled());
   // The picture was opened from the name the download wrote.
-  EXPECT_EQ(FEditor->BasePictureFile(),
+  EXPECT_EQ(FEditor->ProjectLoad().BasePictureFile(),
             TSketraCloud::BaseFileName(kProject, FEditor->ProjectInfo().FileType()));
-  EXPECT_TRUE(QFileInfo::exists(FEditor->BasePictureFile()));
+  EXPECT_TRUE(QFileInfo::exists(FEditor->ProjectLoad().BasePictureFile()));
 
   // The list panel's height is kept for the next start.
   const QString paperIni = FEditor->PaperIniFile();
@@ -50,8 +50,8 @@ TEST_F(PaperEditorServiceTest, PictureWhoseContentIsAnotherTypeLoads) {
   Open(kAlice, FService.AliceToken, project.toInt());
   EXPECT_TRUE(FEditor->IsAllowWork()) << FEditor->LbTipInfo()->text().toStdString();
   EXPECT_EQ(FEditor->DrawPanel()->PictureWidth(), 320);
-  EXPECT_TRUE(FEditor->BasePictureFile().endsWith(QStringLiteral(".jpg")));
-  EXPECT_TRUE(QFileInfo::exists(FEditor->BasePictureFile()));
+  EXPECT_TRUE(FEditor->ProjectLoad().BasePictureFile().endsWith(QStringLiteral(".jpg")));
+  EXPECT_TRUE(QFileInfo::exists(FEditor->ProjectLoad().BasePictureFile()));
 }
 
 TEST_F(PaperEditorServiceTest, UnreadablePictureIsReportedAndGetsNoSheets) {

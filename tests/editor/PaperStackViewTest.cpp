@@ -87,8 +87,8 @@ class PaperStackViewTest : public ::testing::Test {
     const QString file = TSketraCloud::BaseFileName(info->ProjectID(), info->FileType());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
     ASSERT_TRUE(image.save(file, "PNG"));
-    FEditor->DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->IsProjectLoading(); }, 10000));
+    FEditor->ProjectLoad().DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->ProjectLoad().IsProjectLoading(); }, 10000));
     ASSERT_TRUE(FEditor->IsAllowWork());
     // The offer of drafts that follows a load finds none yet.
     QCoreApplication::processEvents();

@@ -1,6 +1,8 @@
 // The project load: the base picture and every sheet's archive are read and decoded on a worker
 // thread; the window takes the picture, then one sheet per turn of the event loop, so that it keeps
 // painting and answering while a large project comes in.
+#include "editor/TProjectLoad.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -9,51 +11,88 @@
 #include <exception>
 
 #include "canvas/T2DDrawPanel.h"
-#include "canvas/view/TPaintBox32Ex.h"
 #include "cloud/CloudClasses.h"
+#include "cloud/TRspDownPaperProject.h"
 #include "cloud/TSketraCloud.h"
-#include "editor/TOstrelPaperEditor.h"
+#include "editor/PaperColor.h"
 #include "editor/TProjectLoadWorker.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraConfigList.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSheetLoad.h"
 #include "sheets/TSketraLayer.h"
-#include "uikit/TXGPanel.h"
-#include "uikit/TXGSkinLine.h"
-#include "uikit/TXGToolButton.h"
+
+namespace {
+
+// Whether loading nothing over the sheet would lose anything: items, ink or unsaved changes.
+bool SheetHasContent(const TSketraLayer& ASheet) {
+  if (ASheet.Modified() || ASheet.DrawObjectList().Count() > 0) return true;
+  for (int i = 0; i < ASheet.LineLayerCount(); ++i)
+    if (const TInkLayer* tile = ASheet.LineLayer(i); tile != nullptr && tile->AnyInk()) return true;
+  return false;
+}
+
+}  // namespace
+
+TProjectLoad::TProjectLoad(TProjectLoadHost& AHost, QWidget* AOwner, QProgressBar& AGauge,
+                           T2DDrawPanel& APanel, TSketraCloud& ACloud, TRspDownPaperProject& AProjectInfo)
+    : FHost(AHost),
+      FOwner(AOwner),
+      FGauge(AGauge),
+      FDrawPanel(APanel),
+      FCloud(ACloud),
+      FProjectInfo(AProjectInfo),
+      FLoadWorker(std::make_unique<TProjectLoadWorker>()) {
+  FTmrAttach.setSingleShot(true);
+  FTmrAttach.setInterval(0);
+  QObject::connect(&FTmrAttach, &QTimer::timeout, AOwner, [this] { AttachNextSheet(); });
+}
+
+TProjectLoad::~TProjectLoad() {
+  StopWorker();
+}
+
+void TProjectLoad::StopWorker() {
+  FLoadWorker->Stop();
+  FTmrAttach.stop();
+}
+
+void TProjectLoad::SheetRemoved(TSketraLayer* ASheet) {
+  std::replace(FLoadSheets.begin(), FLoadSheets.end(), ASheet, static_cast<TSketraLayer*>(nullptr));
+}
 
 // One sheet's archive as the worker read it.
-struct TOstrelPaperEditor::TLoadedSheet {
+struct TProjectLoad::TLoadedSheet {
   bool Found = false;  // there was an archive: the sheet is built from Load
   TSheetLoad Load;
 };
 
-void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qint32 AProjectID) {
+void TProjectLoad::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qint32 AProjectID) {
   // A load still under way gives way to this one.
   StopProjectLoad();
   if (AErrorID != 0) {
-    FGauge->hide();
-    ShowProjectState(AErrorID);
+    FGauge.hide();
+    FHost.ShowProjectState(AErrorID);
     return;
   }
-  FProjectInfo->CopyFrom(FCloud.PaperProjectInfo().get());
+  FProjectInfo.CopyFrom(FCloud.PaperProjectInfo().get());
 
   // The same name the download wrote, whatever the file address ends with; the decoder names it
   // after its content before it opens it, so that the name kept is the file that was loaded.
-  const QString file = TSketraCloud::BaseFileName(FProjectInfo->ProjectID(), FProjectInfo->FileType());
+  const QString file = TSketraCloud::BaseFileName(FProjectInfo.ProjectID(), FProjectInfo.FileType());
   if (!QFileInfo::exists(file)) {
     qWarning().noquote() << "base picture" << file << "is missing after the project download";
-    FGauge->hide();
+    FGauge.hide();
     FinishProjectLoad();
     // The load ends here, and the window says so instead of still saying it is loading.
-    ShowProjectState(TSketraCloud::kBaseFileFailed);
+    FHost.ShowProjectState(TSketraCloud::kBaseFileFailed);
     return;
   }
-  FDrawPanel->SetProjectID(AProjectID);
+  FDrawPanel.SetProjectID(AProjectID);
   // The records as they are now: a later download may change the project's list while this runs.
   FLoadRecords.clear();
-  const TSketraConfigList* list = FProjectInfo->PaperList();
+  const TSketraConfigList* list = FProjectInfo.PaperList();
   for (int i = 0; list != nullptr && i < list->Count(); ++i) {
     auto record = std::make_unique<TSketraConfigItem>();
     record->CopyFrom(list->GetItem(i));
@@ -63,9 +102,9 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   FLoadSheets.clear();
   FIsLoadingProject = true;
   // The gauge starts again for the load: the picture, then each sheet.
-  FGauge->setRange(0, static_cast<int>(FLoadRecords.size()) + 1);
-  FGauge->setValue(0);
-  FGauge->show();
+  FGauge.setRange(0, static_cast<int>(FLoadRecords.size()) + 1);
+  FGauge.setValue(0);
+  FGauge.show();
   TProjectLoadWorker* worker = FLoadWorker.get();
   worker->Start([this, worker, file] {
     auto picture = std::make_shared<T2DDrawPanel::TBasePicture>();
@@ -80,22 +119,22 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   });
 }
 
-void TOstrelPaperEditor::ProjectPictureDecoded(const QString& AFileName, const QImage& AImage) {
+void TProjectLoad::ProjectPictureDecoded(const QString& AFileName, const QImage& AImage) {
   // Sheets are laid over a picture: without a readable one there is nothing to draw on.
-  if (!FDrawPanel->AttachPicture(T2DDrawPanel::TBasePicture{AFileName, AImage})) {
+  if (!FDrawPanel.AttachPicture(T2DDrawPanel::TBasePicture{AFileName, AImage})) {
     FinishProjectLoad();
-    ShowProjectState(TSketraCloud::kBaseFileFailed);
+    FHost.ShowProjectState(TSketraCloud::kBaseFileFailed);
     return;
   }
   FBasePictureFile = AFileName;
-  FGauge->setValue(1);
+  FGauge.setValue(1);
   if (FLoadRecords.empty()) {
     SheetsLoaded();
     return;
   }
   // The worker reads the archives in list order; each sheet is attached as its archive comes in.
-  const QString folder = FDrawPanel->ProjectPath();
-  const TSheetTileGrid grid{LineTileSize, FDrawPanel->PictureWidth(), FDrawPanel->PictureHeight()};
+  const QString folder = FDrawPanel.ProjectPath();
+  const TSheetTileGrid grid{LineTileSize, FDrawPanel.PictureWidth(), FDrawPanel.PictureHeight()};
   std::vector<QString> archives;
   for (const auto& record : FLoadRecords)
     archives.push_back(TSketraLayer::ArchiveFileName(folder, record->PaperID()));
@@ -127,14 +166,14 @@ void TOstrelPaperEditor::ProjectPictureDecoded(const QString& AFileName, const Q
   });
 }
 
-void TOstrelPaperEditor::SheetRead(const std::shared_ptr<TLoadedSheet>& ASheet) {
+void TProjectLoad::SheetRead(const std::shared_ptr<TLoadedSheet>& ASheet) {
   // Attached from a timer, one sheet per turn of the event loop: sheets that arrive together would
   // otherwise all be attached in one go, between two paints.
   FLoadReady.push_back(ASheet);
   if (!FTmrAttach.isActive()) FTmrAttach.start();
 }
 
-void TOstrelPaperEditor::AttachNextSheet() {
+void TProjectLoad::AttachNextSheet() {
   if (FLoadReady.empty()) return;
   const std::shared_ptr<TLoadedSheet> sheet = std::move(FLoadReady.front());
   FLoadReady.pop_front();
@@ -143,13 +182,13 @@ void TOstrelPaperEditor::AttachNextSheet() {
   if (!FLoadReady.empty()) FTmrAttach.start();
 }
 
-void TOstrelPaperEditor::AttachLoadedSheet(TLoadedSheet& ASheet) {
+void TProjectLoad::AttachLoadedSheet(TLoadedSheet& ASheet) {
   if (!FIsLoadingProject || FLoadedSheets >= static_cast<int>(FLoadRecords.size())) return;
   const TSketraConfigItem* record = FLoadRecords[static_cast<size_t>(FLoadedSheets)].get();
-  TSketraLayer* sheet = FDrawPanel->Create2DLayer(PaperColorOf(record->Color()));
+  TSketraLayer* sheet = FDrawPanel.Create2DLayer(PaperColorOf(record->Color()));
   // No sheet is current until all are in: nothing can be drawn, pasted or styled on a sheet that
   // is still loading (the load ends by choosing the current sheet).
-  FDrawPanel->SetCurPaperLayer(nullptr);
+  FDrawPanel.SetCurPaperLayer(nullptr);
   // Shown when all are in: the view composes the whole stack once, not again after every sheet.
   sheet->SetVisible(false);
   FLoadSheets.push_back(sheet);
@@ -159,24 +198,24 @@ void TOstrelPaperEditor::AttachLoadedSheet(TLoadedSheet& ASheet) {
     sheet->NotifyUpdate();
   }
   ++FLoadedSheets;
-  FGauge->setValue(FLoadedSheets + 1);
+  FGauge.setValue(FLoadedSheets + 1);
   if (FLoadedSheets == static_cast<int>(FLoadRecords.size())) SheetsLoaded();
 }
 
-void TOstrelPaperEditor::SheetsLoaded() {
+void TProjectLoad::SheetsLoaded() {
   for (size_t i = 0; i < FLoadSheets.size() && i < FLoadRecords.size(); ++i)
     if (FLoadSheets[i] != nullptr) FLoadSheets[i]->SetVisible(FLoadRecords[i]->ColorStatus() == CS_True);
-  FDrawPanel->SelectNextCurPaperLayer();
+  FDrawPanel.SelectNextCurPaperLayer();
   FIsAllowWork = true;
   FinishProjectLoad();
   // After the load's own handling has returned: the box runs an event loop of its own.
-  QTimer::singleShot(0, this, [this] { ReportFailedSheetFiles(); });
+  QTimer::singleShot(0, FOwner, [this] { ReportFailedSheetFiles(); });
 }
 
-void TOstrelPaperEditor::ReportFailedSheetFiles() {
+void TProjectLoad::ReportFailedSheetFiles() {
   QStringList lines;
   for (const TSketraCloud::TFailedFile& failed : FCloud.FailedFiles()) {
-    const TSketraLayer* sheet = failed.PaperID > 0 ? FDrawPanel->GetLayer(failed.PaperID) : nullptr;
+    const TSketraLayer* sheet = failed.PaperID > 0 ? FDrawPanel.GetLayer(failed.PaperID) : nullptr;
     if (sheet == nullptr) continue;
     const QString why =
         failed.Reason.ErrMsg.isEmpty() ? QString::number(failed.Reason.ErrorID) : failed.Reason.ErrMsg;
@@ -185,45 +224,19 @@ void TOstrelPaperEditor::ReportFailedSheetFiles() {
   }
   if (lines.isEmpty()) return;
   lines << QStringLiteral("请稍后在硫酸纸列表中用「更新配置」再次下载，再在上面标注。");
-  ShowMessageDlg(lines.join(QLatin1Char('\n')), DT_Hint, this);
+  ShowMessageDlg(lines.join(QLatin1Char('\n')), DT_Hint, FOwner);
 }
 
-void TOstrelPaperEditor::FinishProjectLoad() {
-  // The caption names the project once it is there to work on (a host waits for it).
-  setWindowTitle(QStringLiteral("%1 - %2(%3) - Sketra")
-                     .arg(FProjectInfo->ProjectName(), FProjectInfo->GroupName(),
-                          QString::number(FProjectInfo->GroupID())));
-  FHost->update();
+void TProjectLoad::FinishProjectLoad() {
   FIsLoadingProject = false;
   FLoadRecords.clear();
   FLoadSheets.clear();
-  FGauge->hide();
-  FGauge->setRange(0, 200);
-  LoadPaperListSort();
-  LoadPaperListVisible();
-  LoadPaperListCur();
-  FDrawPanel->SetInited(true);
-  FPaintBox->UpdateScrollBars();
-  ShowProjectState(0);
-  FDrawPanel->RepaintView();
-  FPnlShowPaperList->show();
-  FBtnSacleNum->show();
-  FBevel->show();
-  LayoutPaperList();
-  UpdateControl();
-  // Asked once the window has shown the loaded project.
-  if (FIsAllowWork)
-    QMetaObject::invokeMethod(
-        this, [this] { OfferDrafts(); }, Qt::QueuedConnection);
-  // What the host asked about single sheets while they were coming in, in the order it came.
-  if (!FIsSaving) {
-    std::vector<TIpcMessage> pending;
-    pending.swap(FPendingHostMessages);
-    for (const TIpcMessage& message : pending) HostMessage(message);
-  }
+  FGauge.hide();
+  FGauge.setRange(0, 200);
+  FHost.ProjectLoadFinished();
 }
 
-void TOstrelPaperEditor::StopProjectLoad() {
+void TProjectLoad::StopProjectLoad() {
   if (FLoadWorker) FLoadWorker->Stop();
   FTmrAttach.stop();
   FLoadReady.clear();
@@ -233,4 +246,57 @@ void TOstrelPaperEditor::StopProjectLoad() {
     if (FLoadSheets[i] != nullptr) FLoadSheets[i]->SetVisible(FLoadRecords[i]->ColorStatus() == CS_True);
   FLoadRecords.clear();
   FLoadSheets.clear();
+}
+
+void TProjectLoad::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) {
+  FGauge.setValue(AProgress);
+}
+
+void TProjectLoad::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
+  if (AErrorID != 0) {
+    FHost.ShowProjectState(AErrorID);
+    // Nothing was loaded over the sheet; what it holds stays, and the user learns that it did.
+    const TSketraLayer* sheet = FDrawPanel.GetLayer(APaperID);
+    if (sheet != nullptr && SheetHasContent(*sheet))
+      ShowMessageDlg(QStringLiteral("未能从云端下载硫酸纸「%1」的文件，已保留当前内容。")
+                         .arg(sheet->Config()->PaperName()),
+                     DT_Hint, FOwner);
+    return;
+  }
+  // Only over the loaded base picture: the file the project load opened.
+  if (FBasePictureFile.isEmpty() || !QFileInfo::exists(FBasePictureFile)) return;
+  FProjectInfo.CopyFrom(FCloud.PaperProjectInfo().get());
+  const TSketraConfigList* list = FProjectInfo.PaperList();
+  const TSketraConfigItem* record = nullptr;
+  for (int i = 0; list != nullptr && i < list->Count() && record == nullptr; ++i) {
+    if (list->GetItem(i)->PaperID() == APaperID) record = list->GetItem(i);
+  }
+  if (record == nullptr) return;
+  TSketraLayer* sheet = FDrawPanel.GetLayer(APaperID);
+  // Loading empties the sheet first: with no archive to load, its items and ink (perhaps work whose
+  // first upload failed) are kept, and the user is told why the sheet did not change.
+  QString kept;
+  if (sheet != nullptr) {
+    if (record->DownURL().trimmed().isEmpty())
+      kept = QStringLiteral("云端还没有硫酸纸「%1」的文件，已保留当前内容。");
+    else if (!QFileInfo(sheet->ArchiveFileName()).isFile())
+      kept = QStringLiteral("未能从云端下载硫酸纸「%1」的文件，已保留当前内容。");
+  }
+  if (sheet == nullptr) sheet = FDrawPanel.Create2DLayer(PaperColorOf(record->Color()));
+  sheet->Config()->CopyFrom(record);
+  if (kept.isEmpty()) sheet->LoadConfig();
+  sheet->SetVisible(true);
+  FDrawPanel.RepaintView();
+  FHost.RefreshPaperList();
+  FHost.UpdateControl();
+  // An empty sheet loses nothing: it stays as quiet as a load of nothing.
+  if (!kept.isEmpty() && SheetHasContent(*sheet))
+    ShowMessageDlg(kept.arg(sheet->Config()->PaperName()), DT_Hint, FOwner);
+}
+
+void TProjectLoad::UpdatePaperLayer(qint32 APaperID) {
+  // Only other users' sheets change behind the editor's back; the user's own are edited here.
+  TSketraLayer* sheet = FDrawPanel.GetLayer(APaperID);
+  if (sheet == nullptr || sheet->Config()->CreatorOstrelID() == FCloud.UserSignInfo().MyOstrelID) return;
+  FCloud.DownloadConfig(APaperID);
 }
