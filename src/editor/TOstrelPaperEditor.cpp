@@ -170,6 +170,8 @@ void TOstrelPaperEditor::FormCreate() {
   fill->addWidget(FPaintBox);
   FPaintBox->SetDrawPanel(FDrawPanel.get());
   FPaintBox->SetHorzScrollBarParent(FPlHorzScrollBar);
+  FMarkup = std::make_unique<TEditorMarkup>(static_cast<TEditorMarkupHost&>(*this), this, *FPlDrawControl,
+                                            *FPaintBox, *FDrawPanel, *FGauge, FHolds);
   InstallInputHooks();
   BuildPaperList();
   FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
@@ -300,6 +302,10 @@ void TOstrelPaperEditor::ProjectLoadFinished() {
     pending.swap(FPendingHostMessages);
     for (const TIpcMessage& message : pending) HostMessage(message);
   }
+}
+
+std::vector<QWidget*> TOstrelPaperEditor::ViewOverlays() const {
+  return {FGBPaperList, FPnlShowPaperList};
 }
 
 bool TOstrelPaperEditor::IsAllowWork() const {

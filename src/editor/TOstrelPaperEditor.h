@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/PaperColor.h"
+#include "editor/TEditorMarkup.h"
 #include "editor/TProjectLoad.h"
 #include "editor/TSheetHolds.h"
 #include "platform/ipc/TIpcMessage.h"
@@ -31,7 +32,6 @@ class TMessageBus;
 class TPaintBox32Ex;
 class TSketraConfigItem;
 class TPaperListBox;
-class TMarkupListPanel;
 class TRspDownPaperProject;
 class TSketraCloud;
 class TSketraCloudSheetLink;
@@ -54,7 +54,7 @@ class TXGToolButton;
 // The program's main window: loads the project of the signed-in user through the cloud client,
 // shows its base picture and sheets in the draw panel, keeps the tool buttons in step with the
 // current sheet and answers the host client's messages.
-class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost {
+class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost, private TEditorMarkupHost {
  public:
   // ABus: this process's message endpoint, or nullptr (widget tests: no host messages). The window
   // registers the six host messages, takes over ABus->OnMessage, and posts its replies through it.
@@ -194,6 +194,7 @@ class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost {
 
   // ---- The window's parts ----
   TProjectLoad& ProjectLoad() const { return *FProjectLoad; }
+  TEditorMarkup& Markup() const { return *FMarkup; }
 
   // ---- What tests and the other parts of the window look at ----
   T2DDrawPanel* DrawPanel() const { return FDrawPanel.get(); }
@@ -265,18 +266,6 @@ class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost {
   void RefreshPaperList();
   void SelectLastIndex();
 
-  // ---- The markup list and the exports (TOstrelPaperEditorMarkup.cpp) ----
-  // Opens or closes the markup list panel (built on first use).
-  void ShowMarkupList(bool AShow);
-  TMarkupListPanel* MarkupList() const { return FMarkupList; }
-  // Rebuilds the markup list's rows soon, once however often it is asked before then.
-  void MarkupListChanged();
-  enum class TExportKind { Csv, Png, Pdf };
-  // Asks for a file and writes the export there; a failure is shown in an error box.
-  void ExportMarkupClick(TExportKind AKind);
-  // Writes an export without asking (the menu's work, and tests); false with the reason shown.
-  bool ExportMarkup(TExportKind AKind, const QString& AFileName);
-
   // ---- The sheet list panel (TOstrelPaperEditorPaperList.cpp) ----
   TXGGroupBox* GBPaperList() const { return FGBPaperList; }
   TPaperListBox* PaperListBox() const { return FPaperListBox; }
@@ -325,6 +314,8 @@ class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost {
  private:
   // ---- What the project load asks of the window ----
   void ProjectLoadFinished() override;
+  // ---- What the markup list asks of the window ----
+  std::vector<QWidget*> ViewOverlays() const override;
 
   // The handler of every tool, colour, width and caption button.
   void ConnectButtons();
@@ -355,15 +346,13 @@ class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost {
   std::unique_ptr<T2DDrawPanel> FDrawPanel;
   std::unique_ptr<TRspDownPaperProject> FProjectInfo;
   std::unique_ptr<TProjectLoad> FProjectLoad;
+  std::unique_ptr<TEditorMarkup> FMarkup;
   std::unique_ptr<TXGPopupMenu> FPpMenuSystem;
   std::unique_ptr<TXGPopupMenu> FPpMenuSacle;
   std::unique_ptr<TXGPopupMenu> FPpMenuPenStyle;
   // The system menu's "保存" and "样式设置", enabled when the menu opens.
   TXGMenuItem* FMnSave = nullptr;
   TXGMenuItem* FMnStyle = nullptr;
-  TMarkupListPanel* FMarkupList = nullptr;
-  QWidget* FMarkupOutline = nullptr;
-  bool FMarkupRefreshPending = false;
   std::array<QCursor, 7> FCursors;
   // A top-level tool window of its own, freed with the window.
   TStartButton* FStartButton = nullptr;

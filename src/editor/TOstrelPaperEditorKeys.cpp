@@ -156,7 +156,7 @@ void TOstrelPaperEditor::ExcuteQuickKey(int AKey, Qt::KeyboardModifiers AShift) 
         if (FBtnUndo->isEnabled()) btnUndoPicClick();
         break;
       case 'L':
-        ShowMarkupList(FMarkupList == nullptr || !FMarkupList->isVisible());
+        FMarkup->ShowMarkupList(!FMarkup->IsMarkupListShown());
         break;
       case QuickKey::Plus:
         FDrawPanel->ChangeScale(false);

@@ -247,7 +247,7 @@ void TOstrelPaperEditor::RefreshPaperList() {
   FPaperListBox->update();
   FPaperListBox->UpdateScrollBar();
   FSelectedRow = FPaperListBox->ItemIndex();
-  MarkupListChanged();
+  FMarkup->MarkupListChanged();
 }
 
 void TOstrelPaperEditor::SelectLastIndex() {

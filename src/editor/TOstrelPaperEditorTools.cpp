@@ -249,13 +249,14 @@ void TOstrelPaperEditor::BuildMenus() {
   FMnStyle = system.Add(QStringLiteral("样式设置"), [this](TXGMenuItem*) { mnStyleClick(); });
   system.Add(QStringLiteral("麦克风设置"), [this](TXGMenuItem*) { mnMicSettingClick(); });
   system.AddSeparator();
-  system.Add(QStringLiteral("标注列表"), [this](TXGMenuItem*) { ShowMarkupList(true); });
+  system.Add(QStringLiteral("标注列表"), [this](TXGMenuItem*) { FMarkup->ShowMarkupList(true); });
   TXGMenuItem* exports = system.Add(QStringLiteral("导出"));
   exports->Add(QStringLiteral("标注列表 (CSV)"),
-               [this](TXGMenuItem*) { ExportMarkupClick(TExportKind::Csv); });
-  exports->Add(QStringLiteral("图片 (PNG)"), [this](TXGMenuItem*) { ExportMarkupClick(TExportKind::Png); });
+               [this](TXGMenuItem*) { FMarkup->ExportMarkupClick(TExportKind::Csv); });
+  exports->Add(QStringLiteral("图片 (PNG)"),
+               [this](TXGMenuItem*) { FMarkup->ExportMarkupClick(TExportKind::Png); });
   exports->Add(QStringLiteral("图片和标注列表 (PDF)"),
-               [this](TXGMenuItem*) { ExportMarkupClick(TExportKind::Pdf); });
+               [this](TXGMenuItem*) { FMarkup->ExportMarkupClick(TExportKind::Pdf); });
   system.AddSeparator();
   system.Add(QStringLiteral("退出"), [this](TXGMenuItem*) { close(); });
   FPpMenuSystem->OnPopup = [this](TXGPopupMenu*) { ppMenuSystemPopup(); };
@@ -640,7 +641,7 @@ int TOstrelPaperEditor::TagOf(const QWidget* AButton) {
 
 void TOstrelPaperEditor::UpdateControl() {
   // Every change to items and sheets ends here: the markup list follows it.
-  MarkupListChanged();
+  FMarkup->MarkupListChanged();
   TSketraLayer* sheet = CurrentSheet();
   const bool work = sheet != nullptr && sheet->Visible() && sheet->CanEdit();
 

@@ -74,7 +74,7 @@ class MarkupEditorTest : public ::testing::Test {
   }
 
   int RowOf(const T2DDrawObjectItem* AItem) const {
-    TMarkupListPanel* list = FEditor->MarkupList();
+    TMarkupListPanel* list = FEditor->Markup().MarkupList();
     for (int i = 0; i < list->RowCount(); ++i)
       if (list->Row(i).Item == AItem) return i;
     return -1;
@@ -90,7 +90,7 @@ class MarkupEditorTest : public ::testing::Test {
 
 TEST_F(MarkupEditorTest, CtrlLOpensTheListWhichFollowsDeleteUndoAndHiding) {
   FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
-  TMarkupListPanel* list = FEditor->MarkupList();
+  TMarkupListPanel* list = FEditor->Markup().MarkupList();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->isVisible());
   EXPECT_EQ(list->RowCount(), 3);
@@ -134,7 +134,7 @@ TEST_F(MarkupEditorTest, AChosenItemIsNotLeftUnderThePanels) {
     T2DDrawPanel* panel = FEditor->DrawPanel();
     if (c.ZoomIndex >= 0) panel->ChangeScale(c.ZoomIndex);
     FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
-    TMarkupListPanel* list = FEditor->MarkupList();
+    TMarkupListPanel* list = FEditor->Markup().MarkupList();
     ASSERT_TRUE(list != nullptr && list->isVisible());
     list->ChooseRow(RowOf(Rect));
     const TFloatRect picture = panel->PictureViewRect();
@@ -161,22 +161,22 @@ TEST_F(MarkupEditorTest, ExportsFollowTheShownSheetsAndTheListsFilter) {
                                           : -1;
   };
   Theirs->SetVisible(false);
-  ASSERT_TRUE(FEditor->ExportMarkup(TOstrelPaperEditor::TExportKind::Csv, csv));
+  ASSERT_TRUE(FEditor->Markup().ExportMarkup(TExportKind::Csv, csv));
   EXPECT_EQ(lines(), 3);  // the caption row and Mine's two items
   Theirs->SetVisible(true);
   FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
   TMarkupFilter filter;
   filter.ByKind = true;
   filter.Kind = TMarkupKind::Ellipse;
-  FEditor->MarkupList()->SetFilter(filter);
-  ASSERT_TRUE(FEditor->ExportMarkup(TOstrelPaperEditor::TExportKind::Csv, csv));
+  FEditor->Markup().MarkupList()->SetFilter(filter);
+  ASSERT_TRUE(FEditor->Markup().ExportMarkup(TExportKind::Csv, csv));
   EXPECT_EQ(lines(), 2);
 }
 
 TEST_F(MarkupEditorTest, ExportsTheListAndThePictureAndKeepsTheView) {
   QTemporaryDir out;
   const QString csv = out.filePath(QStringLiteral("list.csv"));
-  ASSERT_TRUE(FEditor->ExportMarkup(TOstrelPaperEditor::TExportKind::Csv, csv));
+  ASSERT_TRUE(FEditor->Markup().ExportMarkup(TExportKind::Csv, csv));
   QFile file(csv);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -190,12 +190,12 @@ TEST_F(MarkupEditorTest, ExportsTheListAndThePictureAndKeepsTheView) {
   const double scale = panel->Scale();
   const int viewW = panel->ViewWidth();
   const QString png = out.filePath(QStringLiteral("view.png"));
-  ASSERT_TRUE(FEditor->ExportMarkup(TOstrelPaperEditor::TExportKind::Png, png));
+  ASSERT_TRUE(FEditor->Markup().ExportMarkup(TExportKind::Png, png));
   EXPECT_EQ(QImage(png).size(), QSize(600, 400));
   EXPECT_EQ(panel->Scale(), scale);
   EXPECT_EQ(panel->ViewWidth(), viewW);
   const QString pdf = out.filePath(QStringLiteral("all.pdf"));
-  ASSERT_TRUE(FEditor->ExportMarkup(TOstrelPaperEditor::TExportKind::Pdf, pdf));
+  ASSERT_TRUE(FEditor->Markup().ExportMarkup(TExportKind::Pdf, pdf));
   EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 

@@ -598,19 +598,19 @@ TEST_F(PaperEditorToolsTest, WhatIsTypedIntoANoteIsThereForWhateverReadsTheSheet
        true},
       {"the markup list",
        [&](TSketraLayer*, T2DTextItem* ANote, TSketraLayer*) {
-         FEditor->ShowMarkupList(true);
+         FEditor->Markup().ShowMarkupList(true);
          QTest::qWait(20);
          bool listed = false;
-         for (const TMarkupRow& row : FEditor->MarkupList()->Rows())
+         for (const TMarkupRow& row : FEditor->Markup().MarkupList()->Rows())
            if (row.Item == ANote) listed = row.Text == QStringLiteral("ok");
          EXPECT_TRUE(listed);
-         FEditor->ShowMarkupList(false);
+         FEditor->Markup().ShowMarkupList(false);
        },
        true},
       {"an export",
        [&](TSketraLayer*, T2DTextItem*, TSketraLayer*) {
          const QString csv = FData.filePath(QStringLiteral("typed.csv"));
-         ASSERT_TRUE(FEditor->ExportMarkup(TOstrelPaperEditor::TExportKind::Csv, csv));
+         ASSERT_TRUE(FEditor->Markup().ExportMarkup(TExportKind::Csv, csv));
          QFile f(csv);
          ASSERT_TRUE(f.open(QIODevice::ReadOnly));
          EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("ok")));

@@ -1,4 +1,5 @@
-// The markup list panel in the window, its outline over the view, and the exports of the system menu.
+#include "editor/TEditorMarkup.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPainter>
@@ -10,7 +11,7 @@
 #include "canvas/view/TPaintBox32Ex.h"
 #include "drawing/T2DAudioItem.h"
 #include "editor/TMarkupListPanel.h"
-#include "editor/TOstrelPaperEditor.h"
+#include "editor/TSheetHolds.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "sheets/TSketraLayer.h"
 
@@ -46,32 +47,46 @@ class TMarkupOutline : public QWidget {
 
 }  // namespace
 
-void TOstrelPaperEditor::ShowMarkupList(bool AShow) {
+TEditorMarkup::TEditorMarkup(TEditorMarkupHost& AHost, QWidget* AOwner, QWidget& AViewArea,
+                             TPaintBox32Ex& APaintBox, T2DDrawPanel& APanel, QProgressBar& AGauge,
+                             TSheetHolds& AHolds)
+    : FHost(AHost),
+      FOwner(AOwner),
+      FViewArea(AViewArea),
+      FPaintBox(APaintBox),
+      FDrawPanel(APanel),
+      FGauge(AGauge),
+      FHolds(AHolds) {}
+
+bool TEditorMarkup::IsMarkupListShown() const {
+  return FMarkupList != nullptr && FMarkupList->isVisible();
+}
+
+void TEditorMarkup::ShowMarkupList(bool AShow) {
   if (FMarkupList == nullptr) {
     if (!AShow) return;
-    FMarkupList = new TMarkupListPanel(FDrawPanel.get(), FPlDrawControl);
+    FMarkupList = new TMarkupListPanel(&FDrawPanel, &FViewArea);
     FMarkupList->OnPlayVoice = [](const TMarkupRow& ARow) {
       if (auto* voice = dynamic_cast<T2DAudioItem*>(const_cast<T2DDrawObjectItem*>(ARow.Item)))
         voice->OnPlay();
     };
     FMarkupList->CoveredView = [this] {
       const auto inView = [this](const QWidget* AWidget) {
-        return QRect(FPaintBox->mapFromGlobal(AWidget->mapToGlobal(QPoint(0, 0))), AWidget->size());
+        return QRect(FPaintBox.mapFromGlobal(AWidget->mapToGlobal(QPoint(0, 0))), AWidget->size());
       };
       std::vector<QRect> covered{inView(FMarkupList)};
-      for (const QWidget* other :
-           {static_cast<QWidget*>(FGBPaperList), static_cast<QWidget*>(FPnlShowPaperList)})
+      for (const QWidget* other : FHost.ViewOverlays())
         if (other != nullptr && other->isVisible()) covered.push_back(inView(other));
       return covered;
     };
-    auto* outline = new TMarkupOutline(FPaintBox, FDrawPanel.get(), FMarkupList);
+    auto* outline = new TMarkupOutline(&FPaintBox, &FDrawPanel, FMarkupList);
     FMarkupOutline = outline;
     FMarkupList->OnOutlineChanged = [this] {
-      FMarkupOutline->setGeometry(FPaintBox->rect());
+      FMarkupOutline->setGeometry(FPaintBox.rect());
       FMarkupOutline->raise();
       FMarkupOutline->show();
       FMarkupOutline->update();
-      UpdateControl();
+      FHost.UpdateControl();
     };
   }
   if (!AShow) {
@@ -80,36 +95,36 @@ void TOstrelPaperEditor::ShowMarkupList(bool AShow) {
   }
   // Left of the sheet list, which keeps the right edge.
   FMarkupList->move(8, 4);
-  FMarkupList->resize(std::min(560, std::max(360, FPlDrawControl->width() - 300)),
-                      std::min(420, std::max(200, FPlDrawControl->height() - 30)));
+  FMarkupList->resize(std::min(560, std::max(360, FViewArea.width() - 300)),
+                      std::min(420, std::max(200, FViewArea.height() - 30)));
   FMarkupList->Refresh();
   FMarkupList->show();
   FMarkupList->raise();
 }
 
-void TOstrelPaperEditor::MarkupListChanged() {
+void TEditorMarkup::MarkupListChanged() {
   if (FMarkupList == nullptr || !FMarkupList->isVisible() || FMarkupRefreshPending) return;
   FMarkupRefreshPending = true;
-  QTimer::singleShot(0, this, [this] {
+  QTimer::singleShot(0, FOwner, [this] {
     FMarkupRefreshPending = false;
     if (FMarkupList != nullptr && FMarkupList->isVisible()) FMarkupList->Refresh();
   });
 }
 
-void TOstrelPaperEditor::ExportMarkupClick(TExportKind AKind) {
+void TEditorMarkup::ExportMarkupClick(TExportKind AKind) {
   const char* filter = AKind == TExportKind::Csv   ? "CSV (*.csv)"
                        : AKind == TExportKind::Png ? "PNG (*.png)"
                                                    : "PDF (*.pdf)";
   const char* suffix = AKind == TExportKind::Csv ? ".csv" : AKind == TExportKind::Png ? ".png" : ".pdf";
   const TSheetHold hold(FHolds);
   QString file =
-      QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QString::fromLatin1(filter));
+      QFileDialog::getSaveFileName(FOwner, QStringLiteral("导出"), QString(), QString::fromLatin1(filter));
   if (file.isEmpty()) return;
   if (!file.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) file += QLatin1String(suffix);
   ExportMarkup(AKind, file);
 }
 
-bool TOstrelPaperEditor::ExportMarkup(TExportKind AKind, const QString& AFileName) {
+bool TEditorMarkup::ExportMarkup(TExportKind AKind, const QString& AFileName) {
   // The rows name sheets and items, and the gauge lets events through while they are written.
   const TSheetHold hold(FHolds);
   std::vector<TMarkupRow> rows;
@@ -118,8 +133,8 @@ bool TOstrelPaperEditor::ExportMarkup(TExportKind AKind, const QString& AFileNam
     rows = FMarkupList->Rows();
   } else {
     std::vector<const TSketraLayer*> sheets;
-    for (int i = 0; i < FDrawPanel->PaperLayerList().Count(); ++i)
-      sheets.push_back(FDrawPanel->PaperLayerList()[i]);
+    for (int i = 0; i < FDrawPanel.PaperLayerList().Count(); ++i)
+      sheets.push_back(FDrawPanel.PaperLayerList()[i]);
     TMarkupTable table;
     table.Build(sheets);
     rows = table.Rows();
@@ -128,8 +143,8 @@ bool TOstrelPaperEditor::ExportMarkup(TExportKind AKind, const QString& AFileNam
   std::erase_if(rows, [](const TMarkupRow& ARow) { return !ARow.SheetVisible; });
   // The bottom bar's gauge shows how far a long export is.
   const TExportProgress progress = [this](int ADone, int ATotal) {
-    if (FGauge != nullptr && ATotal > 0) {
-      FGauge->setValue(FGauge->maximum() * ADone / ATotal);
+    if (ATotal > 0) {
+      FGauge.setValue(FGauge.maximum() * ADone / ATotal);
       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     return true;
@@ -139,23 +154,23 @@ bool TOstrelPaperEditor::ExportMarkup(TExportKind AKind, const QString& AFileNam
     result = WriteMarkupCsv(rows, AFileName, progress);
   } else {
     // The picture at 100 % with the shown sheets, without the selection frame; the view is put back.
-    const double scale = FDrawPanel->Scale();
-    const double scrollX = FDrawPanel->ScrollX(), scrollY = FDrawPanel->ScrollY();
-    const int viewW = FDrawPanel->ViewWidth(), viewH = FDrawPanel->ViewHeight();
-    FDrawPanel->ClearSelection();
-    const QImage image = RenderPanelImage(*FDrawPanel);
-    FDrawPanel->SetScale(scale);
-    FDrawPanel->SetViewSize(viewW, viewH);
-    FDrawPanel->SetScrollPosition(scrollX, scrollY);
-    FDrawPanel->RepaintView();
+    const double scale = FDrawPanel.Scale();
+    const double scrollX = FDrawPanel.ScrollX(), scrollY = FDrawPanel.ScrollY();
+    const int viewW = FDrawPanel.ViewWidth(), viewH = FDrawPanel.ViewHeight();
+    FDrawPanel.ClearSelection();
+    const QImage image = RenderPanelImage(FDrawPanel);
+    FDrawPanel.SetScale(scale);
+    FDrawPanel.SetViewSize(viewW, viewH);
+    FDrawPanel.SetScrollPosition(scrollX, scrollY);
+    FDrawPanel.RepaintView();
     result = AKind == TExportKind::Png ? WriteImagePng(image, AFileName)
                                        : WriteMarkupPdf(image, rows, AFileName, progress);
   }
-  if (FGauge != nullptr) FGauge->setValue(0);
+  FGauge.setValue(0);
   if (!result.Ok) {
-    ShowMessageDlg(QStringLiteral("导出失败：") + result.Error, DT_Error, this);
+    ShowMessageDlg(QStringLiteral("导出失败：") + result.Error, DT_Error, FOwner);
     return false;
   }
-  UpdateControl();
+  FHost.UpdateControl();
   return true;
 }
