@@ -214,9 +214,9 @@ void TOstrelPaperEditor::FinishProjectLoad() {
   // Asked once the window has shown the loaded project.
   if (FIsAllowWork)
     QMetaObject::invokeMethod(
-        this, [this] { OfferDrafts(); }, Qt::QueuedConnection);
+        this, [this] { FDrafts->OfferDrafts(); }, Qt::QueuedConnection);
   // What the host asked about single sheets while they were coming in, in the order it came.
-  if (!FIsSaving) {
+  if (!FSaveFlow->IsSaving()) {
     std::vector<TIpcMessage> pending;
     pending.swap(FPendingHostMessages);
     for (const TIpcMessage& message : pending) HostMessage(message);
