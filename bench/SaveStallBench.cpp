@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         screen.save(QDir(shots).filePath(QStringLiteral("busy-window.png")));
       });
     }
-    const bool saved = editor.SaveAll();
+    const bool saved = editor.SaveFlow().SaveAll();
     tick();
     measuring = false;
     const qint64 total = clock.nsecsElapsed() - start;

@@ -42,7 +42,6 @@
 #include "records/TSketraConfigList.h"
 #include "records/TSketraPenStyte.h"
 #include "sheets/TInkLayer.h"
-#include "sheets/TSheetDraftWriter.h"
 #include "sheets/TSketraLayer.h"
 #include "uikit/TXGColorButton.h"
 #include "uikit/TXGPanel.h"
@@ -80,9 +79,7 @@ TOstrelPaperEditor::~TOstrelPaperEditor() {
   FProjectLoad->StopWorker();
   FTmrSign.stop();
   // What changed since the last draft is written before the sheets go.
-  FTmrDraft.stop();
-  if (!FIsFoceClose && !FDraftsDiscarded) WriteDrafts(true);
-  FDraftWriter.reset();
+  FDrafts->CloseWriter(FIsFoceClose);
   // The cloud client outlives the window: nothing of it may call back into a window that is gone.
   FCloud.SetOnProjectDownProgress({});
   FCloud.SetOnProjectDownFinish({});
@@ -176,17 +173,10 @@ void TOstrelPaperEditor::FormCreate() {
   BuildPaperList();
   FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
-  FDrawPanel->OnSheetModified = [this](TSketraLayer* ALayer) { DraftSheetChanged(ALayer); };
-  // What the writer did reaches this window on its own thread; the user hears of a draft lost.
-  FDraftWriter =
-      std::make_unique<TSheetDraftWriter>([this](const QString& AFile, bool AOk, bool AWrite, int AErrno) {
-        if (!AWrite) return;
-        QMetaObject::invokeMethod(
-            this, [this, AFile, AOk, AErrno] { DraftWritten(AFile, AOk, AErrno); }, Qt::QueuedConnection);
-      });
-  FTmrDraft.setSingleShot(true);
-  FTmrDraft.setInterval(2000);
-  connect(&FTmrDraft, &QTimer::timeout, this, [this] { WriteDrafts(); });
+  FDrawPanel->OnSheetModified = [this](TSketraLayer* ALayer) { FDrafts->DraftSheetChanged(ALayer); };
+  FSaveFlow = std::make_unique<TSaveFlow>(*FDrawPanel, FCloud, *FProjectInfo, *this,
+                                          static_cast<TSaveFlowHost&>(*this));
+  FDrafts = std::make_unique<TDraftKeeper>(*FDrawPanel, FHolds, *this, static_cast<TDraftKeeperHost&>(*this));
   FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
   FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
   // The panel is in the middle of its work when it asks for these boxes.
@@ -295,9 +285,9 @@ void TOstrelPaperEditor::ProjectLoadFinished() {
   // Asked once the window has shown the loaded project.
   if (IsAllowWork())
     QMetaObject::invokeMethod(
-        this, [this] { OfferDrafts(); }, Qt::QueuedConnection);
+        this, [this] { FDrafts->OfferDrafts(); }, Qt::QueuedConnection);
   // What the host asked about single sheets while they were coming in, in the order it came.
-  if (!FIsSaving) {
+  if (!FSaveFlow->IsSaving()) {
     std::vector<TIpcMessage> pending;
     pending.swap(FPendingHostMessages);
     for (const TIpcMessage& message : pending) HostMessage(message);
@@ -371,9 +361,7 @@ void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
 void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   // The sheet is gone: only its address is left to forget.
   FProjectLoad->SheetRemoved(ALayer);
-  FDraftDirty.erase(ALayer);
-  FDraftLocalIDs.erase(ALayer);
-  FDraftFiles.erase(ALayer);
+  FDrafts->SheetRemoved(ALayer);
   // The tool windows beside the drawing act on the sheet they were opened for.
   if (TfrmSetPenStyte* penStyle = PenStyteDlg(); penStyle != nullptr && penStyle->PaperLayer() == ALayer)
     ClosePenStyteDlg();
@@ -428,7 +416,7 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
   const quint32 msg = AMessage.Msg;
   if (msg == 0) return;
   // The worker holds the sheets while it saves: nothing may remove or reload one under it.
-  if (FIsSaving) {
+  if (FSaveFlow->IsSaving()) {
     FPendingHostMessages.push_back(AMessage);
     return;
   }
@@ -460,7 +448,7 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
         close();
       } else if (AMessage.LParam > 0 && AMessage.LParam <= std::numeric_limits<qint32>::max()) {
         if (TSketraLayer* sheet = FDrawPanel->GetLayer(static_cast<qint32>(AMessage.LParam)))
-          DropDraft(sheet);
+          FDrafts->DropDraft(sheet);
         FDrawPanel->Remove2DLayer(static_cast<qint32>(AMessage.LParam));
         RefreshPaperList();
         SelectLastIndex();
@@ -476,7 +464,7 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
 }
 
 void TOstrelPaperEditor::ReplayHeldMessages() {
-  if (FHolds.IsHeld() || FIsSaving) return;
+  if (FHolds.IsHeld() || FSaveFlow->IsSaving()) return;
   // In the order they came; whatever is still to wait for (a load) keeps them again.
   std::vector<TIpcMessage> pending;
   pending.swap(FPendingHostMessages);
@@ -538,48 +526,8 @@ void TOstrelPaperEditor::resizeEvent(QResizeEvent* e) {
   }
 }
 
-bool TOstrelPaperEditor::FormCloseQuery() {
-  if (FIsSaving) {
-    // Closed once the save is over when the host or a project deletion asked; a user asks again.
-    if (FIsNotifyClose || FIsFoceClose) FCloseAfterSave = true;
-    return false;
-  }
-  if (FIsFoceClose) return true;
-  if (isMinimized()) Restore();
-  if (FIsNotifyClose) {
-    AskSaveOnNotifyClose();
-    // The host's close does not wait for the user, but it never takes work that no draft keeps
-    // without a word.
-    if (DraftsKeepUnsavedWork()) return true;
-    FIsNotifyClose = false;
-    return false;
-  }
-  return ConfirmExit();
-}
-
-bool TOstrelPaperEditor::ConfirmExit() {
-  if (!AnySheetModified()) return true;
-  if (ShowMessageDlg(QStringLiteral("您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？"),
-                     DT_Ask_YESNO, this, true, QStringLiteral("Sketra")) != DR_Yes)
-    return false;
-  // The user chose to lose the changes: their drafts go with them.
-  FDraftsDiscarded = true;
-  FTmrDraft.stop();
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
-  for (int i = 0; i < list.Count(); ++i)
-    if (list[i]->Modified()) DropDraft(list[i]);
-  return true;
-}
-
-void TOstrelPaperEditor::AskSaveOnNotifyClose() {
-  if (!AnySheetModified()) return;
-  if (ShowMessageDlg(QStringLiteral("您有硫酸纸未保存，是否需要保存？"), DT_Ask_YESNO, this, true,
-                     QStringLiteral("Sketra")) == DR_Yes)
-    btnSavePicClick();
-}
-
 void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
-  if (!FormCloseQuery()) {
+  if (!FSaveFlow->FormCloseQuery(FIsNotifyClose, FIsFoceClose)) {
     e->ignore();
     return;
   }
@@ -587,10 +535,7 @@ void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
   // A load under way stops here: nothing more is attached to a window that is gone.
   if (e->isAccepted()) FProjectLoad->StopProjectLoad();
   // Closing after a failed or declined save: the drafts keep the changes for the next start.
-  if (e->isAccepted() && !FIsFoceClose && !FDraftsDiscarded) {
-    FTmrDraft.stop();
-    WriteDrafts(true);
-  }
+  if (e->isAccepted()) FDrafts->WriteDraftsOnClose(FIsFoceClose);
   // Hidden before the close ends, so the program ends with its last window: a visible start
   // button would keep it running with nothing to click but a menu.
   if (e->isAccepted() && FStartButton != nullptr) FStartButton->hide();
@@ -610,4 +555,49 @@ TSketraLayer* TOstrelPaperEditor::CurrentSheet() const {
 
 qint32 TOstrelPaperEditor::CloudUserID() const {
   return FCloud.UserSignInfo().MyOstrelID;
+}
+
+// ---- what the save flow and the drafts ask of the window ---------------------------------------------
+
+void TOstrelPaperEditor::SetTipInfo(const QString& AText) {
+  if (AText.isEmpty()) {
+    FLbTipInfo->clear();
+    FLbTipInfo->hide();
+    return;
+  }
+  FLbTipInfo->setText(AText);
+  FLbTipInfo->show();
+}
+
+void TOstrelPaperEditor::QueueClose() {
+  QMetaObject::invokeMethod(
+      this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void TOstrelPaperEditor::RestoreMinimized() {
+  if (isMinimized()) Restore();
+}
+
+bool TOstrelPaperEditor::IsSaveEnabled() const {
+  return FBtnSave->isEnabled();
+}
+
+void TOstrelPaperEditor::DropDraft(TSketraLayer* ASheet) {
+  FDrafts->DropDraft(ASheet);
+}
+
+void TOstrelPaperEditor::DiscardDrafts() {
+  FDrafts->DiscardDrafts();
+}
+
+bool TOstrelPaperEditor::DraftsKeepUnsavedWork() {
+  return FDrafts->DraftsKeepUnsavedWork();
+}
+
+bool TOstrelPaperEditor::IsSaving() const {
+  return FSaveFlow->IsSaving();
+}
+
+bool TOstrelPaperEditor::AnySheetModified() const {
+  return FSaveFlow->AnySheetModified();
 }

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "editor/PaperColor.h"
+#include "editor/TDraftKeeper.h"
 #include "editor/TEditorMarkup.h"
 #include "editor/TProjectLoad.h"
+#include "editor/TSaveFlow.h"
 #include "editor/TSheetHolds.h"
 #include "platform/ipc/TIpcMessage.h"
 #include "platform/raster/TColor32.h"
@@ -35,10 +37,7 @@ class TPaperListBox;
 class TRspDownPaperProject;
 class TSketraCloud;
 class TSketraCloudSheetLink;
-class TSheetDraftWriter;
-class TSheetSnapshot;
 class TSketraLayer;
-struct TSheetDraftHeader;
 class TStartButton;
 class QKeyEvent;
 class QWindow;
@@ -54,7 +53,11 @@ class TXGToolButton;
 // The program's main window: loads the project of the signed-in user through the cloud client,
 // shows its base picture and sheets in the draw panel, keeps the tool buttons in step with the
 // current sheet and answers the host client's messages.
-class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost, private TEditorMarkupHost {
+class TOstrelPaperEditor : public TVclTitleForm,
+                           private TProjectLoadHost,
+                           private TEditorMarkupHost,
+                           private TSaveFlowHost,
+                           private TDraftKeeperHost {
  public:
   // ABus: this process's message endpoint, or nullptr (widget tests: no host messages). The window
   // registers the six host messages, takes over ABus->OnMessage, and posts its replies through it.
@@ -127,41 +130,6 @@ class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost, priva
   void BtnPaperPicClick();
   // The save command of the caption bar, Ctrl+S and the system menu.
   void btnSavePicClick();
-  // Saves every modified sheet behind the busy window (created on the cloud first when it has no
-  // cloud id, then written and uploaded, in list order); the first failure stops it and is shown.
-  // True when every modified sheet was saved.
-  bool SaveAll();
-  // Shows the busy window modally until the worker has saved the modified sheets of APanel or failed.
-  bool ExecuteSaveDlg(T2DDrawPanel* APanel);
-  // One sheet's save. Made on the user-interface thread, which alone touches the sheet; the worker
-  // gets the copy of its content and of its record, and leaves its outcome here.
-  struct TSheetSave {
-    TSketraLayer* Sheet = nullptr;
-    std::shared_ptr<const TSheetSnapshot> Content;
-    std::shared_ptr<TSketraConfigItem> Config;  // the sheet's record; a create fills it
-    bool Created = false;                       // the cloud made the sheet and gave it its id
-    bool Uploaded = false;
-    bool WriteFailed = false;  // its archive could not be written in the data folder
-    int WriteErrno = 0;        // why, when the system said
-    // Why the archive was refused, in words for the user, when the sheet holds more than an archive
-    // carries back; empty when the folder was the reason.
-    QString WriteRefusal;
-  };
-  // One sheet, on the worker thread: created on the cloud if it has no id yet, then its archive
-  // written into AFolder and uploaded.
-  bool SavePaperLayer(qint32 AProjectID, const QString& AFolder, TSheetSave& ASave);
-  // True while the save worker runs; the window then refuses to close.
-  bool IsSaving() const { return FIsSaving; }
-  bool AnySheetModified() const;
-  // Whether the window may close now, by who asked (user, host, project deleted); asks about
-  // unsaved sheets as needed.
-  bool FormCloseQuery();
-  // True when no sheet is modified or the user agrees to lose the changes.
-  bool ConfirmExit();
-  // The host is closing the window: offers to save modified sheets; the window closes either way.
-  void AskSaveOnNotifyClose();
-  // "@到云组": asks to save unsaved sheets first, then asks the host to share the project with its group.
-  void BtnCopyToCloudClick();
   // The zoom button's menu, opening upwards from the bottom bar.
   void BtnSacleNumClick();
   void BtnSacleNumGetDropMenuPos(QWidget* Sender, QPoint& APos);
@@ -238,27 +206,9 @@ class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost, priva
   quint32 AppAddProjectPaperMessage() const { return FAppAddProjectPaperMessage; }
   quint32 AppUpdateProjectPaperMessage() const { return FAppUpdateProjectPaperMessage; }
 
-  // ---- Drafts of modified sheets (TOstrelPaperEditorDrafts.cpp) ----
-  // Every modified sheet of the user is written to the drafts folder a moment after its last change,
-  // and offered back after the next load; a save or a delete removes the sheet's draft.
-  QString DraftFolder() const;
-  // The user changed the sheet: its draft is written once the changes pause.
-  void DraftSheetChanged(TSketraLayer* ASheet);
-  // Takes the snapshots of the changed sheets now and hands them to the writer; AWait: until the
-  // drafts are on disk.
-  void WriteDrafts(bool AWait = false);
-  // The sheet's draft is of no more use (saved or deleted).
-  void DropDraft(TSketraLayer* ASheet);
-  // After the project has loaded: offers the drafts of this user and project in one question.
-  void OfferDrafts();
-  // Waits until the drafts asked for so far are written or removed.
-  void FlushDrafts();
-  QTimer& TmrDraft() { return FTmrDraft; }
-  // The draft file a sheet is written to.
-  QString DraftFileOf(TSketraLayer* ASheet);
-  // Before the host's close takes the window: the modified sheets' drafts are written now. True when
-  // each is on disk; otherwise the user is told why and asked whether to close all the same.
-  bool DraftsKeepUnsavedWork();
+  // ---- The save flow and the drafts of modified sheets, parts of their own ----
+  TSaveFlow& SaveFlow() const { return *FSaveFlow; }
+  TDraftKeeper& Drafts() const { return *FDrafts; }
 
   // The sheet list panel (its group box, rows and menu) comes with its own part of the window; these
   // are the points where the rest of the window keeps it in step.
@@ -388,9 +338,6 @@ class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost, priva
   qint32 FMyOstrelID = 0;
   bool FIsNotifyClose = false;
   bool FIsFoceClose = false;
-  bool FIsSaving = false;
-  // A host or delete close came while saving: done when the save is over.
-  bool FCloseAfterSave = false;
   // Host messages that came while saving; handled when the save is over (they may remove sheets).
   std::vector<TIpcMessage> FPendingHostMessages;
   TSheetHolds FHolds;
@@ -447,23 +394,20 @@ class TOstrelPaperEditor : public TVclTitleForm, private TProjectLoadHost, priva
   quint32 FAppAddProjectPaperMessage = 0;
   quint32 FAppUpdateProjectPaperMessage = 0;
 
-  TSheetDraftHeader DraftHeaderOf(TSketraLayer* ASheet);
-  // Sheets changed since their last draft, and when the first of those changes came (ms, steady).
-  std::set<TSketraLayer*> FDraftDirty;
-  qint64 FDraftFirstChange = 0;
-  // The local ids of sheets never uploaded, and the draft file each sheet was last written to.
-  std::map<TSketraLayer*, QString> FDraftLocalIDs;
-  std::map<TSketraLayer*, QString> FDraftFiles;
-  // The user agreed to lose the unsaved changes: no draft keeps them.
-  bool FDraftsDiscarded = false;
-  // A draft could not be written and the user has been told (until a draft is written again), and
-  // the reason waiting to be told at the next quiet moment.
-  bool FDraftFailureTold = false;
-  QString FDraftFailureToTell;
-  // A draft written or not, on the user-interface thread.
-  void DraftWritten(const QString& AFileName, bool AOk, int AErrno);
-  void TellDraftFailure();
-  QTimer FTmrDraft;
-  // Last: freed first, finishing what it was asked before the window goes.
-  std::unique_ptr<TSheetDraftWriter> FDraftWriter;
+  // What the save flow and the drafts ask of the window. UpdateControl, RefreshPaperList,
+  // SavePaperListSort, SavePaperListVisible, ReplayHeldMessages, PostToHost, IsAllowWork,
+  // CreateNewSketra and IsPaperNameUnique are the window's own methods above; these route the rest.
+  void SetTipInfo(const QString& AText) override;
+  void QueueClose() override;
+  void RestoreMinimized() override;
+  bool IsSaveEnabled() const override;
+  void DropDraft(TSketraLayer* ASheet) override;
+  void DiscardDrafts() override;
+  bool DraftsKeepUnsavedWork() override;
+  bool IsSaving() const override;
+  bool AnySheetModified() const override;
+
+  std::unique_ptr<TSaveFlow> FSaveFlow;
+  // Last: freed first, its writer finishing what it was asked before the window goes.
+  std::unique_ptr<TDraftKeeper> FDrafts;
 };

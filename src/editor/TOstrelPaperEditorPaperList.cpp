@@ -514,7 +514,7 @@ void TOstrelPaperEditor::nDeletePaperClick() {
                    this);
     return;
   }
-  DropDraft(sheet);
+  FDrafts->DropDraft(sheet);
   FDrawPanel->Remove2DLayer(sheet);
   RefreshPaperList();
   SelectLastIndex();

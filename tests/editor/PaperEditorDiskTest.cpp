@@ -80,8 +80,8 @@ class PaperEditorDiskTest : public PaperEditorServiceTest, public ::testing::Wit
               FMountError;
       return false;
     }
-    QDir().mkpath(FEditor->DraftFolder());
-    for (const QString& folder : {FEditor->DraftFolder(), project}) {
+    QDir().mkpath(FEditor->Drafts().DraftFolder());
+    for (const QString& folder : {FEditor->Drafts().DraftFolder(), project}) {
       QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
       FNarrowed << folder;
     }
@@ -94,8 +94,8 @@ class PaperEditorDiskTest : public PaperEditorServiceTest, public ::testing::Wit
     QTest::qWait(100);
     TSketraLayer* sheet = Sheet(kAliceSheet);
     Draw(sheet, TFloatRect{10, 10, 60, 60});
-    FEditor->WriteDrafts(true);
-    EXPECT_TRUE(QFileInfo::exists(FEditor->DraftFileOf(sheet)));
+    FEditor->Drafts().WriteDrafts(true);
+    EXPECT_TRUE(QFileInfo::exists(FEditor->Drafts().DraftFileOf(sheet)));
     return sheet;
   }
 
@@ -115,15 +115,15 @@ TEST_P(PaperEditorDiskTest, SaveSaysWhyTheArchiveCannotBeWritten) {
   {
     Open(kAlice, FService.AliceToken);
     TSketraLayer* sheet = DrawnWithADraft();
-    const QString draft = FEditor->DraftFileOf(sheet);
+    const QString draft = FEditor->Drafts().DraftFileOf(sheet);
     const QByteArray draftBefore = Bytes(draft);
     QString why;
     if (!Make(c.Fault, &why)) GTEST_SKIP() << why.toStdString();
     Draw(sheet, TFloatRect{70, 20, 140, 90});
     // The draft that change would get comes later; only the save speaks here.
-    FEditor->TmrDraft().stop();
+    FEditor->Drafts().TmrDraft().stop();
     bool saved = true;
-    const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+    const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); });
     EXPECT_FALSE(saved);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text.toStdString(),
@@ -144,11 +144,11 @@ TEST_P(PaperEditorDiskTest, DraftThatCannotBeWrittenIsToldOnce) {
     // The user draws on; the draft written once the drawing pauses fails.
     std::vector<TShownBox> shown = Answering(DR_OK, [&] {
       Draw(sheet, TFloatRect{70, 20, 140, 90});
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !FEditor->TmrDraft().isActive(); }, 15000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !FEditor->Drafts().TmrDraft().isActive(); }, 15000));
       QTest::qWait(1500);
       // And again: nothing more to tell.
       Draw(sheet, TFloatRect{80, 30, 150, 100});
-      FEditor->WriteDrafts(true);
+      FEditor->Drafts().WriteDrafts(true);
       QTest::qWait(1500);
     });
     ASSERT_EQ(shown.size(), 1u);

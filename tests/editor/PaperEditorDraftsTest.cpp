@@ -31,15 +31,15 @@ TEST_F(PaperEditorServiceTest, DraftOfAChangedSheetComesBackAfterTheNextStartAnd
   Open(kAlice, FService.AliceToken);
   TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
   ASSERT_NE(sheet, nullptr);
-  const QString file = FEditor->DraftFileOf(sheet);
+  const QString file = FEditor->Drafts().DraftFileOf(sheet);
   EXPECT_TRUE(file.endsWith(QStringLiteral("/Drafts/1.zip"))) << file.toStdString();
   Draw(sheet, TFloatRect{10, 10, 60, 60});
   // Written once the changes pause, not at once.
-  EXPECT_TRUE(FEditor->TmrDraft().isActive());
-  EXPECT_EQ(FEditor->TmrDraft().interval(), 2000);
+  EXPECT_TRUE(FEditor->Drafts().TmrDraft().isActive());
+  EXPECT_EQ(FEditor->Drafts().TmrDraft().interval(), 2000);
   EXPECT_FALSE(QFileInfo::exists(file));
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(file); }, 10000));
-  FEditor->FlushDrafts();
+  FEditor->Drafts().FlushDrafts();
   const TSheetState drawn = StateOf(sheet);
   // A new sheet that never reached the cloud is drafted under a local id.
   TSketraLayer* fresh = FEditor->CreateNewSketra(0x40FF0000u);
@@ -47,8 +47,8 @@ TEST_F(PaperEditorServiceTest, DraftOfAChangedSheetComesBackAfterTheNextStartAnd
   Draw(fresh, TFloatRect{5, 5, 25, 25});
   const QString freshName = fresh->Config()->PaperName();
   const TSheetState freshDrawn = StateOf(fresh);
-  FEditor->WriteDrafts(true);
-  const QString freshFile = FEditor->DraftFileOf(fresh);
+  FEditor->Drafts().WriteDrafts(true);
+  const QString freshFile = FEditor->Drafts().DraftFileOf(fresh);
   EXPECT_TRUE(QFileInfo(freshFile).fileName().startsWith(QStringLiteral("new-")));
   ASSERT_TRUE(QFileInfo::exists(freshFile));
 
@@ -83,11 +83,11 @@ TEST_F(PaperEditorServiceTest, DraftOfAChangedSheetComesBackAfterTheNextStartAnd
 
   // Saving uploads what came back and removes the drafts.
   bool saved = false;
-  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); }).empty());
   EXPECT_TRUE(saved);
-  FEditor->FlushDrafts();
-  EXPECT_TRUE(QDir(FEditor->DraftFolder()).entryList(QDir::Files).isEmpty())
-      << QDir(FEditor->DraftFolder()).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+  FEditor->Drafts().FlushDrafts();
+  EXPECT_TRUE(QDir(FEditor->Drafts().DraftFolder()).entryList(QDir::Files).isEmpty())
+      << QDir(FEditor->Drafts().DraftFolder()).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
   FEditor.reset();
   EXPECT_TRUE(Answering(DR_Yes, [&] {
                 Open(kAlice, FService.AliceToken);
@@ -100,9 +100,9 @@ TEST_F(PaperEditorServiceTest, DeclinedDraftsAreKeptOrDiscardedAndADeletedSheetD
   FKeepDrafts = true;
   Open(kAlice, FService.AliceToken);
   TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
-  const QString file = FEditor->DraftFileOf(sheet);
+  const QString file = FEditor->Drafts().DraftFileOf(sheet);
   Draw(sheet, TFloatRect{10, 10, 60, 60});
-  FEditor->WriteDrafts(true);
+  FEditor->Drafts().WriteDrafts(true);
   ASSERT_TRUE(QFileInfo::exists(file));
   FEditor.reset();
 
@@ -133,36 +133,36 @@ TEST_F(PaperEditorServiceTest, DeclinedDraftsAreKeptOrDiscardedAndADeletedSheetD
   Open(kAlice, FService.AliceToken);
   ASSERT_TRUE(QTest::qWaitFor([&] { return box == 2; }, 5000));
   answerer.stop();
-  FEditor->FlushDrafts();
+  FEditor->Drafts().FlushDrafts();
   EXPECT_FALSE(QFileInfo::exists(file));
 
   // A sheet deleted by the host's message takes its draft with it.
   sheet = Sheet(TCloudServiceProcess::kAliceSheet);
   Draw(sheet, TFloatRect{10, 10, 60, 60});
-  FEditor->WriteDrafts(true);
+  FEditor->Drafts().WriteDrafts(true);
   ASSERT_TRUE(QFileInfo::exists(file));
   FEditor->HostMessage(
       Message(FEditor->AppDeleteProjectMessage(), kProject, TCloudServiceProcess::kAliceSheet));
   EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
-  FEditor->FlushDrafts();
+  FEditor->Drafts().FlushDrafts();
   EXPECT_FALSE(QFileInfo::exists(file));
   // Someone else's sheet is never drafted: it cannot become modified.
   TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
   ASSERT_NE(bobs, nullptr);
   bobs->SetModified(true);
-  FEditor->WriteDrafts(true);
-  EXPECT_FALSE(QFileInfo::exists(FEditor->DraftFileOf(bobs)));
+  FEditor->Drafts().WriteDrafts(true);
+  EXPECT_FALSE(QFileInfo::exists(FEditor->Drafts().DraftFileOf(bobs)));
 }
 
 TEST_F(PaperEditorServiceTest, DraftOfASheetChangedOnTheCloudSinceIsOfferedWithANote) {
   FKeepDrafts = true;
   Open(kAlice, FService.AliceToken);
   TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
-  const QString file = FEditor->DraftFileOf(sheet);
+  const QString file = FEditor->Drafts().DraftFileOf(sheet);
   // The draft was based on an older state of the sheet than the cloud now has.
   sheet->Config()->SetUpdateTime(sheet->Config()->UpdateTime() - 100);
   Draw(sheet, TFloatRect{10, 10, 60, 60});
-  FEditor->WriteDrafts(true);
+  FEditor->Drafts().WriteDrafts(true);
   FEditor.reset();
   const auto shown = Answering(DR_No, [&] {
     Open(kAlice, FService.AliceToken);

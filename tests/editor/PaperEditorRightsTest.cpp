@@ -459,7 +459,7 @@ TEST_F(PaperEditorRightsTest, ModifiedMeansChanged) {
     step.Run();
     EXPECT_EQ(FA->Modified(), step.Modifies);
     EXPECT_EQ(Button("btnSave")->isEnabled(), step.Modifies) << "Save follows the sheet";
-    EXPECT_EQ(FEditor->AnySheetModified(), step.Modifies) << "as does the close question";
+    EXPECT_EQ(FEditor->SaveFlow().AnySheetModified(), step.Modifies) << "as does the close question";
     if (std::string(step.Label) == "collapsing the note") EXPECT_TRUE(note->IsMinMode());
     if (std::string(step.Label) == "restoring it") EXPECT_FALSE(note->IsMinMode());
   }

@@ -214,7 +214,7 @@ TEST_F(PaperEditorServiceTest, ShareToGroupPostsTheGroupAndTheProject) {
   Open(kAlice, FService.AliceToken);
   ASSERT_FALSE(FEditor->Component("btnSave")->isEnabled()) << "nothing unsaved: no question";
   FHostGot.clear();
-  FEditor->BtnCopyToCloudClick();
+  FEditor->SaveFlow().BtnCopyToCloudClick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !FHostGot.empty(); }, 5000));
   EXPECT_EQ(FHostGot[0].Msg, 5070u);
   EXPECT_EQ(FHostGot[0].WParam, static_cast<quint64>(FEditor->ProjectInfo().GroupID()));
@@ -233,7 +233,7 @@ TEST_F(PaperEditorServiceTest, ShareToGroupPostsTheGroupAndTheProject) {
     }
   });
   closer.start(30);
-  FEditor->BtnCopyToCloudClick();
+  FEditor->SaveFlow().BtnCopyToCloudClick();
   closer.stop();
   EXPECT_EQ(asked, QStringList{QStringLiteral("您有硫酸纸未保存，是否先保存？")});
   QTest::qWait(200);
@@ -280,7 +280,7 @@ TEST_F(PaperEditorServiceTest, SaveCreatesANewSheetOnTheServiceAndUploadsIt) {
   ASSERT_TRUE(sheet->Modified());
 
   bool saved = false;
-  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); }).empty());
   EXPECT_TRUE(saved);
   const qint32 id = sheet->Config()->PaperID();
   EXPECT_GT(id, 0);
@@ -288,13 +288,13 @@ TEST_F(PaperEditorServiceTest, SaveCreatesANewSheetOnTheServiceAndUploadsIt) {
   EXPECT_FALSE(sheet->Config()->IsNew());
   // Shown as saved in the sheet list from now on, with the time of this upload.
   EXPECT_NEAR(sheet->Config()->UploadTime(), QDateTime::currentSecsSinceEpoch(), 60);
-  EXPECT_FALSE(FEditor->IsSaving());
+  EXPECT_FALSE(FEditor->SaveFlow().IsSaving());
   EXPECT_TRUE(FEditor->LbTipInfo()->isHidden());
   EXPECT_FALSE(FEditor->Component("btnSave")->isEnabled());
 
   // A second save uploads the same sheet again without creating another.
   Draw(sheet, TFloatRect{150, 40, 200, 80});
-  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); }).empty());
   EXPECT_TRUE(saved);
   EXPECT_EQ(sheet->Config()->PaperID(), id);
   EXPECT_FALSE(sheet->Modified());
@@ -322,7 +322,7 @@ TEST_F(PaperEditorServiceTest, CtrlSWhileTypingIntoANoteUploadsTheTypedText) {
   auto* note = dynamic_cast<T2DTextItem*>(FEditor->DrawPanel()->Add2DControl(CS_ColorText, 120, 100));
   ASSERT_NE(note, nullptr);
   bool saved = false;
-  ASSERT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  ASSERT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); }).empty());
   ASSERT_TRUE(saved);
   ASSERT_FALSE(sheet->Modified());
 
@@ -358,7 +358,7 @@ TEST_F(PaperEditorServiceTest, CtrlSWhileTypingIntoANoteUploadsTheTypedText) {
 TEST_F(PaperEditorServiceTest, SaveWithNothingModifiedReportsNothing) {
   Open(kAlice, FService.AliceToken);
   bool saved = false;
-  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); }).empty());
   EXPECT_TRUE(saved);
 }
 
@@ -370,7 +370,7 @@ TEST_F(PaperEditorServiceTest, FailedSaveKeepsTheSheetModifiedAndItsArchive) {
   FService.Stop();
 
   bool saved = true;
-  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); });
   EXPECT_FALSE(saved);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_TRUE(shown[0].Text.startsWith(QStringLiteral("保存硫酸纸失败,"))) << shown[0].Text.toStdString();
@@ -385,7 +385,7 @@ TEST_F(PaperEditorServiceTest, FailedSaveKeepsTheSheetModifiedAndItsArchive) {
   TSketraLayer* fresh = FEditor->DrawPanel()->CurPaperLayer();
   Draw(fresh, TFloatRect{5, 5, 25, 25});
   sheet->SetModified(false);
-  const auto again = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+  const auto again = Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); });
   EXPECT_FALSE(saved);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_TRUE(again[0].Text.startsWith(QStringLiteral("保存硫酸纸失败,")));
@@ -410,7 +410,7 @@ TEST_F(PaperEditorServiceTest, AnItemTooLargeToReadBackFailsTheSaveAndSaysWhich)
   const int position = sheet->DrawObjectList().IndexOf(pen) + 1;
 
   bool saved = true;
-  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); });
   EXPECT_FALSE(saved);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Text.section(QLatin1Char('\n'), 0, 0),
@@ -418,7 +418,7 @@ TEST_F(PaperEditorServiceTest, AnItemTooLargeToReadBackFailsTheSaveAndSaysWhich)
   EXPECT_TRUE(sheet->Modified());
   // Its draft cannot be written either, and the user is told why.
   const auto drafted = Answering(DR_OK, [&] {
-    FEditor->WriteDrafts(true);
+    FEditor->Drafts().WriteDrafts(true);
     QTest::qWait(1500);
   });
   ASSERT_EQ(drafted.size(), 1u);
@@ -427,7 +427,7 @@ TEST_F(PaperEditorServiceTest, AnItemTooLargeToReadBackFailsTheSaveAndSaysWhich)
 
   FEditor->DrawPanel()->SetCurDrawObject(pen);
   sheet->DeleteSelectObject();
-  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); }).empty());
   EXPECT_TRUE(saved);
   FEditor.reset();
   Open(kAlice, FService.AliceToken);
@@ -456,7 +456,7 @@ TEST_F(PaperEditorServiceTest, SheetDeletedOnTheCloudIsNamedKeptAndTheOthersStil
       << other->LastError()->GetShowErrorMsg().toStdString();
 
   bool saved = true;
-  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+  const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); });
   EXPECT_FALSE(saved);
   ASSERT_EQ(shown.size(), 1u);
   const QString expected =
@@ -564,14 +564,14 @@ TEST_F(PaperEditorServiceTest, WindowStaysWhileSavingAndAHostCloseWaitsForTheSav
   auto duringSave = [&](const std::function<void()>& AAction) {
     QMetaObject::invokeMethod(FEditor.get(), AAction, Qt::QueuedConnection);
     bool saved = false;
-    EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+    EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); }).empty());
     return saved;
   };
 
   Draw(sheet, TFloatRect{10, 10, 60, 60});
   bool closed = true, saving = false, busyShown = false;
   EXPECT_TRUE(duringSave([&] {
-    saving = FEditor->IsSaving();
+    saving = FEditor->SaveFlow().IsSaving();
     busyShown = dynamic_cast<TFrmSaveDlg*>(QApplication::activeModalWidget()) != nullptr;
     closed = FEditor->close();
   }));
@@ -680,7 +680,7 @@ TEST_F(PaperEditorServiceTest, NameGivenBeforeTheFirstSaveReachesTheService) {
   ASSERT_EQ(sheet->Config()->PaperID(), 0);
 
   bool saved = false;
-  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveAll(); }).empty());
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); }).empty());
   ASSERT_TRUE(saved);
   const qint32 id = sheet->Config()->PaperID();
   EXPECT_EQ(sheet->Config()->PaperName(), QStringLiteral("给排水"));
@@ -746,7 +746,7 @@ TEST_F(PaperEditorServiceTest, FailedCloudCommandsSayWhyTheyFailed) {
   const TCase cases[] = {
       {"save",
        [&] {
-         const auto shown = Answering(DR_OK, [&] { FEditor->SaveAll(); });
+         const auto shown = Answering(DR_OK, [&] { FEditor->SaveFlow().SaveAll(); });
          return shown.empty() ? QString()
                               : QStringLiteral("box:") + shown.back().Text.section(QLatin1Char('\n'), 0, 0);
        },
@@ -813,7 +813,7 @@ TEST_F(PaperEditorServiceTest, UpdateWithNoArchiveToLoadKeepsTheSheet) {
     ASSERT_NE(sheet, nullptr);
     Draw(sheet, TFloatRect{20, 30, 120, 90});
     if (c.SavedFirst) {
-      EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(e.SaveAll()); }).empty());
+      EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(e.SaveFlow().SaveAll()); }).empty());
       QDirIterator it(FService.Store(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
       int removed = 0;
       while (it.hasNext()) removed += QFile::remove(it.next()) ? 1 : 0;
@@ -876,7 +876,7 @@ TEST_F(PaperEditorServiceTest, ASheetWhoseArchiveDidNotComeInIsNamedAfterTheLoad
   TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
   ASSERT_NE(sheet, nullptr);
   Draw(sheet, TFloatRect{20, 30, 120, 90});
-  EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+  EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveFlow().SaveAll()); }).empty());
   const QString name = sheet->Config()->PaperName();
   FEditor.reset();
   // The record still names the archive, but the service answers 404 for it.
@@ -1009,7 +1009,7 @@ TEST_F(PaperEditorServiceTest, SheetListComesBackAfterASaveAndARestart) {
     Open(kAlice, FService.AliceToken);
     FEditor->ShowPaperList(true);
     c.Steps();
-    EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveAll()); }).empty());
+    EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveFlow().SaveAll()); }).empty());
     // Every sheet now has its id on the service.
     const TListState saved = ListState(*FEditor);
     ASSERT_EQ(std::count(saved.Order.begin(), saved.Order.end(), 0), 0) << saved;

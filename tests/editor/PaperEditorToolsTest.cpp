@@ -592,8 +592,8 @@ TEST_F(PaperEditorToolsTest, WhatIsTypedIntoANoteIsThereForWhateverReadsTheSheet
        true},
       {"a draft",
        [&](TSketraLayer* ASheet, T2DTextItem*, TSketraLayer*) {
-         FEditor->WriteDrafts(true);
-         EXPECT_TRUE(QFileInfo::exists(FEditor->DraftFileOf(ASheet)));
+         FEditor->Drafts().WriteDrafts(true);
+         EXPECT_TRUE(QFileInfo::exists(FEditor->Drafts().DraftFileOf(ASheet)));
        },
        true},
       {"the markup list",
@@ -821,7 +821,7 @@ TEST_F(PaperEditorToolsTest, ShareToGroupAsksToSaveFirst) {
   ASSERT_NE(share, nullptr);
   EXPECT_EQ(share->toolTip(), QStringLiteral("@到云组"));
   EXPECT_LT(share->x() + share->width(), 0) << "out of sight in this layout";
-  const QStringList shown = AnswerBoxes([this] { FEditor->BtnCopyToCloudClick(); }, DR_No);
+  const QStringList shown = AnswerBoxes([this] { FEditor->SaveFlow().BtnCopyToCloudClick(); }, DR_No);
   EXPECT_EQ(shown, QStringList{QStringLiteral("您有硫酸纸未保存，是否先保存？")});
 }
 

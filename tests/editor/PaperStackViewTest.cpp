@@ -380,12 +380,12 @@ TEST_F(PaperStackViewTest, ARestoredDraftLiesWhereTheLoadedSheetLies) {
   // Across the whole view, under the items of its own and of the sheets above.
   Gesture(DS_Pen, {{10, 20}, {80, 60}, {150, 100}, {230, 170}});
   ASSERT_TRUE(sheet->Modified());
-  FEditor->WriteDrafts(true);
-  FEditor->FlushDrafts();
-  ASSERT_TRUE(QFileInfo::exists(FEditor->DraftFileOf(sheet)));
+  FEditor->Drafts().WriteDrafts(true);
+  FEditor->Drafts().FlushDrafts();
+  ASSERT_TRUE(QFileInfo::exists(FEditor->Drafts().DraftFileOf(sheet)));
   // Another sheet current, as after a start.
   Click(QPoint(150, 30));
-  const TModalLog shown = DriveModals({PressYes()}, [&] { FEditor->OfferDrafts(); });
+  const TModalLog shown = DriveModals({PressYes()}, [&] { FEditor->Drafts().OfferDrafts(); });
   ASSERT_EQ(shown.size(), 1u)
       << QStringList(shown.begin(), shown.end()).join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(shown[0].startsWith(QStringLiteral("box:发现未保存的硫酸纸草稿"))) << shown[0].toStdString();

@@ -32,7 +32,7 @@ class SaveWhileVoiceRunsTest : public PaperEditorServiceTest {
 
   bool Save() {
     bool saved = false;
-    const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveAll(); });
+    const auto shown = Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); });
     for (const TShownBox& box : shown) ADD_FAILURE() << box.Text.toStdString();
     return saved;
   }

@@ -1,5 +1,7 @@
 // Drafts of modified sheets: written a moment after the user's last change, offered back after the
 // next load, removed when the sheet is saved or deleted.
+#include "editor/TDraftKeeper.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -10,11 +12,13 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QUuid>
+#include <QWidget>
 #include <utility>
 
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/TPaperLayerList.h"
-#include "editor/TOstrelPaperEditor.h"
+#include "editor/PaperColor.h"
+#include "editor/TSheetHolds.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "editor/WriteFailureText.h"
 #include "host/SketraUtils.h"
@@ -37,15 +41,32 @@ qint64 SteadyMs() {
 
 }  // namespace
 
-QString TOstrelPaperEditor::DraftFolder() const {
-  return sketra::drafts::DraftFolder(FDrawPanel->ProjectPath());
+TDraftKeeper::TDraftKeeper(T2DDrawPanel& ADrawPanel, TSheetHolds& AHolds, QWidget& AOwner,
+                           TDraftKeeperHost& AHost)
+    : FDrawPanel(ADrawPanel), FHolds(AHolds), FOwner(AOwner), FHost(AHost) {
+  // What the writer did comes here from its own thread; the user hears of a draft lost.
+  FDraftWriter =
+      std::make_unique<TSheetDraftWriter>([this](const QString& AFile, bool AOk, bool AWrite, int AErrno) {
+        if (!AWrite) return;
+        QMetaObject::invokeMethod(
+            this, [this, AFile, AOk, AErrno] { DraftWritten(AFile, AOk, AErrno); }, Qt::QueuedConnection);
+      });
+  FTmrDraft.setSingleShot(true);
+  FTmrDraft.setInterval(2000);
+  connect(&FTmrDraft, &QTimer::timeout, this, [this] { WriteDrafts(); });
 }
 
-TSheetDraftHeader TOstrelPaperEditor::DraftHeaderOf(TSketraLayer* ASheet) {
+TDraftKeeper::~TDraftKeeper() = default;
+
+QString TDraftKeeper::DraftFolder() const {
+  return sketra::drafts::DraftFolder(FDrawPanel.ProjectPath());
+}
+
+TSheetDraftHeader TDraftKeeper::DraftHeaderOf(TSketraLayer* ASheet) {
   const TSketraConfigItem& config = *ASheet->Config();
   TSheetDraftHeader header;
-  header.OstrelID = FDrawPanel->MyOstrelID();
-  header.ProjectID = FDrawPanel->ProjectID();
+  header.OstrelID = FDrawPanel.MyOstrelID();
+  header.ProjectID = FDrawPanel.ProjectID();
   header.PaperID = config.PaperID();
   if (header.PaperID == 0) {
     QString& local = FDraftLocalIDs[ASheet];
@@ -60,13 +81,13 @@ TSheetDraftHeader TOstrelPaperEditor::DraftHeaderOf(TSketraLayer* ASheet) {
   return header;
 }
 
-QString TOstrelPaperEditor::DraftFileOf(TSketraLayer* ASheet) {
+QString TDraftKeeper::DraftFileOf(TSketraLayer* ASheet) {
   return DraftFolder() + DraftHeaderOf(ASheet).FileName();
 }
 
-void TOstrelPaperEditor::DraftSheetChanged(TSketraLayer* ASheet) {
+void TDraftKeeper::DraftSheetChanged(TSketraLayer* ASheet) {
   // Only the user's own sheets become modified; nothing is drafted before the project has loaded.
-  if (ASheet == nullptr || !IsAllowWork() || !FDrawPanel->Inited() || !ASheet->Modified()) return;
+  if (ASheet == nullptr || !FHost.IsAllowWork() || !FDrawPanel.Inited() || !ASheet->Modified()) return;
   if (FDraftsDiscarded) return;
   if (FDraftDirty.empty()) FDraftFirstChange = SteadyMs();
   FDraftDirty.insert(ASheet);
@@ -74,14 +95,14 @@ void TOstrelPaperEditor::DraftSheetChanged(TSketraLayer* ASheet) {
   if (!FTmrDraft.isActive() || SteadyMs() - FDraftFirstChange < kMaxDraftDelayMs) FTmrDraft.start();
 }
 
-void TOstrelPaperEditor::WriteDrafts(bool AWait) {
-  if (FDraftWriter == nullptr || !FDrawPanel) return;
+void TDraftKeeper::WriteDrafts(bool AWait) {
+  if (FDraftWriter == nullptr) return;
   // The save worker reads the sheets meanwhile (and names their pictures): drafted after it.
-  if (FIsSaving) {
+  if (FHost.IsSaving()) {
     FTmrDraft.start();
     return;
   }
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  const TPaperLayerList& list = FDrawPanel.PaperLayerList();
   for (int i = 0; i < list.Count(); ++i) {
     TSketraLayer* sheet = list[i];
     if (FDraftDirty.count(sheet) == 0 || !sheet->Modified()) continue;
@@ -102,7 +123,7 @@ void TOstrelPaperEditor::WriteDrafts(bool AWait) {
   if (AWait) FDraftWriter->Flush();
 }
 
-void TOstrelPaperEditor::DropDraft(TSketraLayer* ASheet) {
+void TDraftKeeper::DropDraft(TSketraLayer* ASheet) {
   if (ASheet == nullptr || FDraftWriter == nullptr) return;
   FDraftDirty.erase(ASheet);
   auto known = FDraftFiles.find(ASheet);
@@ -116,7 +137,13 @@ void TOstrelPaperEditor::DropDraft(TSketraLayer* ASheet) {
   FDraftLocalIDs.erase(ASheet);
 }
 
-void TOstrelPaperEditor::DraftWritten(const QString& AFileName, bool AOk, int AErrno) {
+void TDraftKeeper::SheetRemoved(TSketraLayer* ASheet) {
+  FDraftDirty.erase(ASheet);
+  FDraftLocalIDs.erase(ASheet);
+  FDraftFiles.erase(ASheet);
+}
+
+void TDraftKeeper::DraftWritten(const QString& AFileName, bool AOk, int AErrno) {
   if (AOk) {
     // Told again when the drafts fail anew.
     FDraftFailureTold = false;
@@ -129,11 +156,11 @@ void TOstrelPaperEditor::DraftWritten(const QString& AFileName, bool AOk, int AE
   TellDraftFailure();
 }
 
-void TOstrelPaperEditor::TellDraftFailure() {
+void TDraftKeeper::TellDraftFailure() {
   if (FDraftFailureToTell.isEmpty()) return;
   // Not over another box, a save or a stroke under way: a little later.
-  if (QApplication::activeModalWidget() != nullptr || FIsSaving || FHolds.IsHeld() ||
-      QGuiApplication::mouseButtons() != Qt::NoButton || !isVisible()) {
+  if (QApplication::activeModalWidget() != nullptr || FHost.IsSaving() || FHolds.IsHeld() ||
+      QGuiApplication::mouseButtons() != Qt::NoButton || !FOwner.isVisible()) {
     QTimer::singleShot(500, this, [this] { TellDraftFailure(); });
     return;
   }
@@ -143,14 +170,14 @@ void TOstrelPaperEditor::TellDraftFailure() {
       QStringLiteral("硫酸纸草稿写入失败,错误：%1\n未保存的修改现在只在编辑器中，请先解决此问题并保存，"
                      "否则关闭编辑器后将会丢失。")
           .arg(reason),
-      DT_Warning, this);
+      DT_Warning, &FOwner);
 }
 
-bool TOstrelPaperEditor::DraftsKeepUnsavedWork() {
-  if (FDraftWriter == nullptr || FDraftsDiscarded || !AnySheetModified()) return true;
+bool TDraftKeeper::DraftsKeepUnsavedWork() {
+  if (FDraftWriter == nullptr || FDraftsDiscarded || !FHost.AnySheetModified()) return true;
   // Every modified sheet gets its draft now, one never drafted too.
   FTmrDraft.stop();
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  const TPaperLayerList& list = FDrawPanel.PaperLayerList();
   for (int i = 0; i < list.Count(); ++i)
     if (list[i]->Modified() && FDraftFiles.count(list[i]) == 0) FDraftDirty.insert(list[i]);
   WriteDrafts(true);
@@ -172,33 +199,53 @@ bool TOstrelPaperEditor::DraftsKeepUnsavedWork() {
   if (ShowMessageDlg(QStringLiteral("硫酸纸草稿写入失败,错误：%1\n"
                                     "您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？")
                          .arg(reason),
-                     DT_Ask_YESNO, this, true, QStringLiteral("Sketra")) != DR_Yes)
+                     DT_Ask_YESNO, &FOwner, true, QStringLiteral("Sketra")) != DR_Yes)
     return false;
   FDraftsDiscarded = true;
   return true;
 }
 
-void TOstrelPaperEditor::FlushDrafts() {
+void TDraftKeeper::DiscardDrafts() {
+  FDraftsDiscarded = true;
+  FTmrDraft.stop();
+  const TPaperLayerList& list = FDrawPanel.PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i]->Modified()) DropDraft(list[i]);
+}
+
+void TDraftKeeper::WriteDraftsOnClose(bool AIsFoceClose) {
+  if (AIsFoceClose || FDraftsDiscarded) return;
+  FTmrDraft.stop();
+  WriteDrafts(true);
+}
+
+void TDraftKeeper::CloseWriter(bool AIsFoceClose) {
+  FTmrDraft.stop();
+  if (!AIsFoceClose && !FDraftsDiscarded) WriteDrafts(true);
+  FDraftWriter.reset();
+}
+
+void TDraftKeeper::FlushDrafts() {
   if (FDraftWriter != nullptr) FDraftWriter->Flush();
 }
 
-void TOstrelPaperEditor::OfferDrafts() {
-  if (!IsAllowWork() || FDraftWriter == nullptr) return;
-  const qint32 me = FDrawPanel->MyOstrelID();
+void TDraftKeeper::OfferDrafts() {
+  if (!FHost.IsAllowWork() || FDraftWriter == nullptr) return;
+  const qint32 me = FDrawPanel.MyOstrelID();
   if (me == 0) return;
   // Nothing may be writing the files that are read here, nor remove a sheet (and its draft) while
   // the questions are open.
   const TSheetHold hold(FHolds);
   FDraftWriter->Flush();
   std::vector<sketra::drafts::TDraftFile> drafts =
-      sketra::drafts::ListDrafts(DraftFolder(), me, FDrawPanel->ProjectID());
+      sketra::drafts::ListDrafts(DraftFolder(), me, FDrawPanel.ProjectID());
   QStringList lines;
   std::vector<sketra::drafts::TDraftFile> offered;
   for (auto& draft : drafts) {
     const TSheetDraftHeader& header = draft.Header;
     QString note;
     if (header.PaperID != 0) {
-      TSketraLayer* sheet = FDrawPanel->GetLayer(header.PaperID);
+      TSketraLayer* sheet = FDrawPanel.GetLayer(header.PaperID);
       if (sheet == nullptr) {
         note = QStringLiteral("（云端已删除，将恢复为新硫酸纸）");
       } else {
@@ -220,11 +267,11 @@ void TOstrelPaperEditor::OfferDrafts() {
 
   const TDialogResult restore =
       ShowMessageDlg(QStringLiteral("发现未保存的硫酸纸草稿，是否恢复？\n\n") + lines.join(QLatin1Char('\n')),
-                     DT_Ask_YESNO, this, false, QStringLiteral("Sketra"));
+                     DT_Ask_YESNO, &FOwner, false, QStringLiteral("Sketra"));
   if (restore != DR_Yes) {
     if (ShowMessageDlg(QStringLiteral("是否删除这些草稿？\n选择“否”将保留草稿，直到保存这些硫酸纸或删除草稿，"
                                       "下次打开项目时会再次询问。"),
-                       DT_Ask_YESNO, this, false, QStringLiteral("Sketra")) == DR_Yes) {
+                       DT_Ask_YESNO, &FOwner, false, QStringLiteral("Sketra")) == DR_Yes) {
       for (const auto& draft : offered) FDraftWriter->Remove(draft.FileName);
       FDraftWriter->Flush();
     }
@@ -234,20 +281,20 @@ void TOstrelPaperEditor::OfferDrafts() {
   QStringList failed;
   for (const auto& draft : offered) {
     const TSheetDraftHeader& header = draft.Header;
-    TSketraLayer* sheet = header.PaperID != 0 ? FDrawPanel->GetLayer(header.PaperID) : nullptr;
+    TSketraLayer* sheet = header.PaperID != 0 ? FDrawPanel.GetLayer(header.PaperID) : nullptr;
     if (sheet != nullptr) {
       QString why;
-      if (!sketra::drafts::LoadDraft(*sheet, draft.FileName, FDrawPanel->ProjectPath(), me, &why)) {
+      if (!sketra::drafts::LoadDraft(*sheet, draft.FileName, FDrawPanel.ProjectPath(), me, &why)) {
         qWarning().noquote() << "draft" << draft.FileName << "not restored:" << why;
         failed << header.PaperName;
         continue;
       }
     } else {
       // A sheet that never reached the cloud, or that is gone from it, comes back as a new one.
-      sheet = CreateNewSketra(PaperColorOf(header.Color));
-      if (!header.PaperName.isEmpty() && IsPaperNameUnique(header.PaperName, -1))
+      sheet = FHost.CreateNewSketra(PaperColorOf(header.Color));
+      if (!header.PaperName.isEmpty() && FHost.IsPaperNameUnique(header.PaperName, -1))
         sheet->Config()->SetPaperName(header.PaperName);
-      sheet->LoadArchive(draft.FileName, FDrawPanel->ProjectPath());
+      sheet->LoadArchive(draft.FileName, FDrawPanel.ProjectPath());
       if (header.PaperID == 0) FDraftLocalIDs[sheet] = header.LocalID;
     }
     for (const QString& line : sheet->LoadReport())
@@ -257,10 +304,10 @@ void TOstrelPaperEditor::OfferDrafts() {
     FDraftFiles[sheet] = draft.FileName;
     FDraftDirty.erase(sheet);
   }
-  FDrawPanel->RepaintView();
-  RefreshPaperList();
-  UpdateControl();
+  FDrawPanel.RepaintView();
+  FHost.RefreshPaperList();
+  FHost.UpdateControl();
   if (!failed.isEmpty())
     ShowMessageDlg(QStringLiteral("以下硫酸纸的草稿无法恢复：%1").arg(failed.join(QStringLiteral("、"))),
-                   DT_Error, this);
+                   DT_Error, &FOwner);
 }
