@@ -15,7 +15,9 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "canvas/PictureFileType.h"
 #include "canvas/T2DDrawPanel.h"
@@ -53,9 +55,6 @@
 #include "uikit/XGFonts.h"
 
 namespace {
-
-// Project states shown by ShowProjectState.
-constexpr int kInvalidProjectType = 257;
 
 QString SignText(const char16_t* AText, int ASize) {
   int n = 0;
@@ -144,7 +143,10 @@ void TOstrelPaperEditor::FormCreate() {
                             },
                             [this] { close(); }, [this] { ReportClick(); });
 
-  BuildCaptionButtons();
+  // The parts are given the drawing panel: it is made before them.
+  FDrawPanel = std::make_unique<T2DDrawPanel>();
+  FToolBar = std::make_unique<TEditorToolBar>(static_cast<TEditorToolBarHost&>(*this), *FDrawPanel, FHolds,
+                                              *this, *FHost, GetCaptionHeight(), TitleColor());
   auto* body = new QWidget(FHost);
   auto* rows = new QVBoxLayout(FHost);
   rows->setContentsMargins(0, 0, 0, 0);
@@ -153,24 +155,20 @@ void TOstrelPaperEditor::FormCreate() {
   auto* columns = new QHBoxLayout(body);
   columns->setContentsMargins(0, 0, 0, 0);
   columns->setSpacing(0);
-  FPlToolBar = new TXGPanel(body);
-  FPlToolBar->setObjectName(QStringLiteral("PlToolBar"));
-  FPlToolBar->setFixedWidth(72);
-  FPlToolBar->SetColor(ToolBarColor());
-  FPlToolBar->SetShowFrame(false);
-  columns->addWidget(FPlToolBar);
+  columns->addWidget(FToolBar->BuildPlToolBar(body));
   FPlDrawControl = new TXGPanel(body);
   FPlDrawControl->setObjectName(QStringLiteral("PlDrawControl"));
   FPlDrawControl->SetShowFrame(false);
   columns->addWidget(FPlDrawControl, 1);
-  BuildToolBar();
-  BuildBottomBar();
-  rows->addWidget(FPanelBottom);
-  BuildMenus();
-  ConnectButtons();
+  FToolBar->BuildToolBar();
+  FStatusBar = std::make_unique<TEditorStatusBar>(static_cast<TEditorStatusBarHost&>(*this), *FDrawPanel,
+                                                  *FProjectInfo, *this, FHost);
+  rows->addWidget(FStatusBar->PanelBottom());
+  FToolBar->BuildMenus();
+  FStatusBar->BuildMenus();
+  FToolBar->ConnectButtons();
 
   // The drawing view fills its panel.
-  FDrawPanel = std::make_unique<T2DDrawPanel>();
   FDrawPanel->SetCloud(FCloudLink.get());
   FPaintBox = new TPaintBox32Ex(FPlDrawControl);
   FPaintBox->setObjectName(QStringLiteral("PaintBox"));
@@ -178,10 +176,11 @@ void TOstrelPaperEditor::FormCreate() {
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(FPaintBox);
   FPaintBox->SetDrawPanel(FDrawPanel.get());
-  FPaintBox->SetHorzScrollBarParent(FPlHorzScrollBar);
-  InstallInputHooks();
+  FPaintBox->SetHorzScrollBarParent(FStatusBar->PlHorzScrollBar());
+  FKeys = std::make_unique<TEditorKeys>(static_cast<TEditorKeysHost&>(*this), *FToolBar, *FDrawPanel,
+                                        *FPaintBox, *this);
   BuildPaperList();
-  FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
+  FDrawPanel->OnDrawObject = [this](void*) { FToolBar->UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
   FDrawPanel->OnSheetModified = [this](TSketraLayer* ALayer) { DraftSheetChanged(ALayer); };
   // What the writer did reaches this window on its own thread; the user hears of a draft lost.
@@ -194,7 +193,7 @@ void TOstrelPaperEditor::FormCreate() {
   FTmrDraft.setSingleShot(true);
   FTmrDraft.setInterval(2000);
   connect(&FTmrDraft, &QTimer::timeout, this, [this] { WriteDrafts(); });
-  FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
+  FDrawPanel->OnChageScaleEvent = [this] { FStatusBar->DoScaleChanged(); };
   FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
   // The panel is in the middle of its work when it asks for these boxes.
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
@@ -218,8 +217,8 @@ void TOstrelPaperEditor::FormCreate() {
   };
   TToolWindowEvents toolWindows = ToolWindowEvents();
   // The pen style window's colours and widths act as the tool bar's own.
-  toolWindows.OnColorClick = [this](TXGColorButton*, T2DPenColor AColor) { ApplyPenColor(AColor); };
-  toolWindows.OnWidthClick = [this](TXGToolButton*, int AWidth) { ApplyPenWidth(AWidth); };
+  toolWindows.OnColorClick = [this](TXGColorButton*, T2DPenColor AColor) { FToolBar->ApplyPenColor(AColor); };
+  toolWindows.OnWidthClick = [this](TXGToolButton*, int AWidth) { FToolBar->ApplyPenWidth(AWidth); };
   toolWindows.OnClosed = [this] { FDrawPanel->SetToolPopupOpen(false); };
   SetToolWindowEvents(toolWindows);
 
@@ -237,11 +236,11 @@ void TOstrelPaperEditor::FormCreate() {
   FStartButton->setObjectName(QStringLiteral("StartButton"));
   FStartButton->OnClick = [this](TStartButton* Sender) {
     const QPoint at = Sender->MenuPoint();
-    FPpMenuSystem->Popup(at.x(), at.y());
+    FToolBar->PpMenuSystem()->Popup(at.x(), at.y());
   };
   // The click on the button made it the active window: once its menu is gone (Esc, a click
   // elsewhere, an item) the editor takes the keyboard back, unless the user went to another program.
-  FPpMenuSystem->OnHide = [this](TXGPopupMenu*) {
+  FToolBar->PpMenuSystem()->OnHide = [this](TXGPopupMenu*) {
     if (FStartButton == nullptr || QApplication::activeWindow() != FStartButton) return;
     activateWindow();
     if (focusWidget() == nullptr) FPaintBox->setFocus(Qt::OtherFocusReason);
@@ -255,8 +254,8 @@ void TOstrelPaperEditor::FormCreate() {
   QObject::connect(&FTmrSign, &QTimer::timeout, this, [this] { tmrSignTimer(); });
   FTmrSign.start();
 
-  InitSkin();
-  UpdateControl();
+  FToolBar->InitSkin();
+  FToolBar->UpdateControl();
 }
 
 QWidget* TOstrelPaperEditor::Component(const QString& AName) const {
@@ -276,21 +275,21 @@ void TOstrelPaperEditor::DoInitFormFinish() {
   FMyOstrelID = user.MyOstrelID;
   FCloud.SetUserSignInfo(user);
   if (project.ProjectType != 0) {
-    ShowProjectState(kInvalidProjectType);
+    FStatusBar->ShowProjectState(TEditorStatusBar::kInvalidProjectType);
   } else {
     FCloud.SetProjectID(project.ProjectID);
     FCloud.DownPaperProject(project.ProjectID);
   }
-  UpdateControl();
+  FToolBar->UpdateControl();
 }
 
 void TOstrelPaperEditor::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) {
-  FGauge->setValue(AProgress);
+  FStatusBar->Gauge()->setValue(AProgress);
 }
 
 void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
   if (AErrorID != 0) {
-    ShowProjectState(AErrorID);
+    FStatusBar->ShowProjectState(AErrorID);
     // Nothing was loaded over the sheet; what it holds stays, and the user learns that it did.
     const TSketraLayer* sheet = FDrawPanel->GetLayer(APaperID);
     if (sheet != nullptr && SheetHasContent(*sheet))
@@ -324,56 +323,13 @@ void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, 
   sheet->SetVisible(true);
   FDrawPanel->RepaintView();
   RefreshPaperList();
-  UpdateControl();
+  FToolBar->UpdateControl();
   // An empty sheet loses nothing: it stays as quiet as a load of nothing.
   if (!kept.isEmpty() && SheetHasContent(*sheet))
     ShowMessageDlg(kept.arg(sheet->Config()->PaperName()), DT_Hint, this);
 }
 
 // ---- state shown to the user ----------------------------------------------------------------------
-
-void TOstrelPaperEditor::ShowProjectState(int ACode) {
-  if (ACode == 0) {
-    FDrawPanel->SetProjectString(QStringLiteral("底图创建：%1(%2)  %3")
-                                     .arg(FProjectInfo->CreatorName(),
-                                          QString::number(FProjectInfo->CreatorOstrelID()),
-                                          TimeStampToStr(FProjectInfo->UploadTime())));
-    return;
-  }
-  const QString text = ACode == kInvalidProjectType
-                           ? QStringLiteral("无效的项目类型")
-                           : QStringLiteral("提示：加载项目失败，错误码 %1").arg(ACode);
-  FDrawPanel->SetProjectString(text);
-  FLbTipInfo->setText(text);
-  FLbTipInfo->show();
-}
-
-void TOstrelPaperEditor::UpdateTipInfo(TSketraLayer* ASheet) {
-  if (ASheet == nullptr) {
-    FLbTipInfo->clear();
-    FLbTipInfo->hide();
-    return;
-  }
-  if (ASheet != CurrentSheet()) return;
-  FLbTipInfo->show();
-  const bool visible = ASheet->Visible();
-  if (ASheet->CanEdit()) {
-    if (visible) {
-      FLbTipInfo->clear();
-      FLbTipInfo->hide();
-    } else {
-      FLbTipInfo->setText(QStringLiteral("当前硫酸纸被隐藏，无法添加标注。"));
-    }
-    return;
-  }
-  const bool manager = FProjectInfo->GroupManagerOstrelID() == CloudUserID();
-  if (manager)
-    FLbTipInfo->setText(visible ? QStringLiteral("当前硫酸纸您无权编辑，您是当前云组组长可以删除该硫酸纸。")
-                                : QStringLiteral("当前硫酸纸被隐藏，您是当前云组组长可以删除该硫酸纸。"));
-  else
-    FLbTipInfo->setText(visible ? QStringLiteral("当前硫酸纸您无权编辑。")
-                                : QStringLiteral("当前硫酸纸被隐藏，而且您无权编辑。"));
-}
 
 void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
   // The stack stays in list order: making a sheet current raises nothing.
@@ -383,7 +339,7 @@ void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
     FDrawPanel->SelectNextCurPaperLayer();
   }
   FDrawPanel->RepaintView();
-  UpdateControl();
+  FToolBar->UpdateControl();
 }
 
 void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
@@ -398,8 +354,8 @@ void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   if (TfrmEraserSize* eraser = EraserSizeDlg(); eraser != nullptr && eraser->PaperLayer() == ALayer)
     CloseEraserSizeDlg();
   FDrawPanel->SelectNextCurPaperLayer();
-  UpdateControl();
-  ShowProjectState(0);
+  FToolBar->UpdateControl();
+  FStatusBar->ShowProjectState(0);
 }
 
 // ---- sheets ---------------------------------------------------------------------------------------
@@ -431,9 +387,9 @@ TSketraLayer* TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
   sheet->SetModified(true);
   sheet->Config()->CopyFrom(&record);
   FDrawPanel->RepaintView();
-  UpdateControl();
+  FToolBar->UpdateControl();
   RefreshPaperList();
-  ShowProjectState(0);
+  FStatusBar->ShowProjectState(0);
   FLastIndex = 0;
   SelectLastIndex();
   SavePaperListCur();
@@ -621,6 +577,18 @@ void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
   if (e->isAccepted() && FStartButton != nullptr) FStartButton->hide();
 }
 
+void TOstrelPaperEditor::showEvent(QShowEvent* e) {
+  TVclTitleForm::showEvent(e);
+  FKeys->WatchKeyWindow(windowHandle());
+}
+
+void TOstrelPaperEditor::wheelEvent(QWheelEvent* e) {
+  if (FKeys->FormMouseWheel(e->angleDelta().y()))
+    e->accept();
+  else
+    TVclTitleForm::wheelEvent(e);
+}
+
 void TOstrelPaperEditor::moveEvent(QMoveEvent* e) {
   TVclTitleForm::moveEvent(e);
   // The floating start button rides on the window's top-left corner.
@@ -635,4 +603,24 @@ TSketraLayer* TOstrelPaperEditor::CurrentSheet() const {
 
 qint32 TOstrelPaperEditor::CloudUserID() const {
   return FCloud.UserSignInfo().MyOstrelID;
+}
+
+// ---- what the parts ask of the window ----------------------------------------------------------------
+
+void TOstrelPaperEditor::UpdateTipInfo(TSketraLayer* ASheet) {
+  FStatusBar->UpdateTipInfo(ASheet);
+}
+
+void TOstrelPaperEditor::ExportMarkupClick(TEditorToolBarHost::TExportKind AKind) {
+  switch (AKind) {
+    case TEditorToolBarHost::TExportKind::Csv:
+      ExportMarkupClick(TExportKind::Csv);
+      break;
+    case TEditorToolBarHost::TExportKind::Png:
+      ExportMarkupClick(TExportKind::Png);
+      break;
+    case TEditorToolBarHost::TExportKind::Pdf:
+      ExportMarkupClick(TExportKind::Pdf);
+      break;
+  }
 }

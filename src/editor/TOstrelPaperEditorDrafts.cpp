@@ -259,7 +259,7 @@ void TOstrelPaperEditor::OfferDrafts() {
   }
   FDrawPanel->RepaintView();
   RefreshPaperList();
-  UpdateControl();
+  FToolBar->UpdateControl();
   if (!failed.isEmpty())
     ShowMessageDlg(QStringLiteral("以下硫酸纸的草稿无法恢复：%1").arg(failed.join(QStringLiteral("、"))),
                    DT_Error, this);

@@ -33,8 +33,8 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   // A load still under way gives way to this one.
   StopProjectLoad();
   if (AErrorID != 0) {
-    FGauge->hide();
-    ShowProjectState(AErrorID);
+    FStatusBar->Gauge()->hide();
+    FStatusBar->ShowProjectState(AErrorID);
     return;
   }
   FProjectInfo->CopyFrom(FCloud.PaperProjectInfo().get());
@@ -44,10 +44,10 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   const QString file = TSketraCloud::BaseFileName(FProjectInfo->ProjectID(), FProjectInfo->FileType());
   if (!QFileInfo::exists(file)) {
     qWarning().noquote() << "base picture" << file << "is missing after the project download";
-    FGauge->hide();
+    FStatusBar->Gauge()->hide();
     FinishProjectLoad();
     // The load ends here, and the window says so instead of still saying it is loading.
-    ShowProjectState(TSketraCloud::kBaseFileFailed);
+    FStatusBar->ShowProjectState(TSketraCloud::kBaseFileFailed);
     return;
   }
   FDrawPanel->SetProjectID(AProjectID);
@@ -63,9 +63,9 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   FLoadSheets.clear();
   FIsLoadingProject = true;
   // The gauge starts again for the load: the picture, then each sheet.
-  FGauge->setRange(0, static_cast<int>(FLoadRecords.size()) + 1);
-  FGauge->setValue(0);
-  FGauge->show();
+  FStatusBar->Gauge()->setRange(0, static_cast<int>(FLoadRecords.size()) + 1);
+  FStatusBar->Gauge()->setValue(0);
+  FStatusBar->Gauge()->show();
   TProjectLoadWorker* worker = FLoadWorker.get();
   worker->Start([this, worker, file] {
     auto picture = std::make_shared<T2DDrawPanel::TBasePicture>();
@@ -84,11 +84,11 @@ void TOstrelPaperEditor::ProjectPictureDecoded(const QString& AFileName, const Q
   // Sheets are laid over a picture: without a readable one there is nothing to draw on.
   if (!FDrawPanel->AttachPicture(T2DDrawPanel::TBasePicture{AFileName, AImage})) {
     FinishProjectLoad();
-    ShowProjectState(TSketraCloud::kBaseFileFailed);
+    FStatusBar->ShowProjectState(TSketraCloud::kBaseFileFailed);
     return;
   }
   FBasePictureFile = AFileName;
-  FGauge->setValue(1);
+  FStatusBar->Gauge()->setValue(1);
   if (FLoadRecords.empty()) {
     SheetsLoaded();
     return;
@@ -159,7 +159,7 @@ void TOstrelPaperEditor::AttachLoadedSheet(TLoadedSheet& ASheet) {
     sheet->NotifyUpdate();
   }
   ++FLoadedSheets;
-  FGauge->setValue(FLoadedSheets + 1);
+  FStatusBar->Gauge()->setValue(FLoadedSheets + 1);
   if (FLoadedSheets == static_cast<int>(FLoadRecords.size())) SheetsLoaded();
 }
 
@@ -197,20 +197,20 @@ void TOstrelPaperEditor::FinishProjectLoad() {
   FIsLoadingProject = false;
   FLoadRecords.clear();
   FLoadSheets.clear();
-  FGauge->hide();
-  FGauge->setRange(0, 200);
+  FStatusBar->Gauge()->hide();
+  FStatusBar->Gauge()->setRange(0, 200);
   LoadPaperListSort();
   LoadPaperListVisible();
   LoadPaperListCur();
   FDrawPanel->SetInited(true);
   FPaintBox->UpdateScrollBars();
-  ShowProjectState(0);
+  FStatusBar->ShowProjectState(0);
   FDrawPanel->RepaintView();
   FPnlShowPaperList->show();
-  FBtnSacleNum->show();
-  FBevel->show();
+  FStatusBar->BtnSacleNum()->show();
+  FStatusBar->Bevel()->show();
   LayoutPaperList();
-  UpdateControl();
+  FToolBar->UpdateControl();
   // Asked once the window has shown the loaded project.
   if (FIsAllowWork)
     QMetaObject::invokeMethod(

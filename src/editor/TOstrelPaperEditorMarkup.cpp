@@ -71,7 +71,7 @@ void TOstrelPaperEditor::ShowMarkupList(bool AShow) {
       FMarkupOutline->raise();
       FMarkupOutline->show();
       FMarkupOutline->update();
-      UpdateControl();
+      FToolBar->UpdateControl();
     };
   }
   if (!AShow) {
@@ -128,8 +128,8 @@ bool TOstrelPaperEditor::ExportMarkup(TExportKind AKind, const QString& AFileNam
   std::erase_if(rows, [](const TMarkupRow& ARow) { return !ARow.SheetVisible; });
   // The bottom bar's gauge shows how far a long export is.
   const TExportProgress progress = [this](int ADone, int ATotal) {
-    if (FGauge != nullptr && ATotal > 0) {
-      FGauge->setValue(FGauge->maximum() * ADone / ATotal);
+    if (FStatusBar->Gauge() != nullptr && ATotal > 0) {
+      FStatusBar->Gauge()->setValue(FStatusBar->Gauge()->maximum() * ADone / ATotal);
       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     return true;
@@ -151,11 +151,11 @@ bool TOstrelPaperEditor::ExportMarkup(TExportKind AKind, const QString& AFileNam
     result = AKind == TExportKind::Png ? WriteImagePng(image, AFileName)
                                        : WriteMarkupPdf(image, rows, AFileName, progress);
   }
-  if (FGauge != nullptr) FGauge->setValue(0);
+  if (FStatusBar->Gauge() != nullptr) FStatusBar->Gauge()->setValue(0);
   if (!result.Ok) {
     ShowMessageDlg(QStringLiteral("导出失败：") + result.Error, DT_Error, this);
     return false;
   }
-  UpdateControl();
+  FToolBar->UpdateControl();
   return true;
 }
