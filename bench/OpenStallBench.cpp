@@ -89,7 +89,7 @@ void Fill(TSketraLayer* ASheet, int ASeed) {
 }
 
 bool Loaded(TOstrelPaperEditor& AEditor) {
-  return AEditor.IsAllowWork() && AEditor.Gauge()->isHidden() && AEditor.DrawPanel()->Inited();
+  return AEditor.IsAllowWork() && AEditor.StatusBar().Gauge()->isHidden() && AEditor.DrawPanel()->Inited();
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     TOstrelPaperEditor editor(host.EditorBus.get());
     editor.Cloud().SetBaseURL(service.BaseURL);
     editor.setGeometry(0, 0, 1280, 900);
-    gauge = editor.Gauge();
+    gauge = editor.StatusBar().Gauge();
     qint64 downloaded = -1;
     // The window's own handler, timed: the download is over when it is called.
     editor.Cloud().SetOnProjectDownFinish([&](TSketraCloud* ASender, qint32 AErrorID, qint32 AID) {
@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
     QTimer shooter;
     QObject::connect(&shooter, &QTimer::timeout, [&] {
       // Half way through the sheets.
-      if (shot || downloaded < 0 || !editor.Gauge()->isVisible() || editor.Gauge()->value() < kSheets / 2)
+      if (shot || downloaded < 0 || !editor.StatusBar().Gauge()->isVisible() ||
+          editor.StatusBar().Gauge()->value() < kSheets / 2)
         return;
       shot = true;
       const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   editor.Cloud().SetBaseURL(service.BaseURL);
   editor.setGeometry(0, 0, 1280, 900);
   editor.show();
-  if (!QTest::qWaitFor([&] { return editor.Gauge()->isHidden(); }, 60000)) {
+  if (!QTest::qWaitFor([&] { return editor.StatusBar().Gauge()->isHidden(); }, 60000)) {
     std::fprintf(stderr, "the project did not load\n");
     return 1;
   }

@@ -15,7 +15,9 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "canvas/PictureFileType.h"
 #include "canvas/T2DDrawPanel.h"
@@ -52,9 +54,6 @@
 #include "uikit/XGFonts.h"
 
 namespace {
-
-// Project states shown by ShowProjectState.
-constexpr int kInvalidProjectType = 257;
 
 QString SignText(const char16_t* AText, int ASize) {
   int n = 0;
@@ -130,7 +129,10 @@ void TOstrelPaperEditor::FormCreate() {
                             },
                             [this] { close(); }, [this] { ReportClick(); });
 
-  BuildCaptionButtons();
+  // The parts are given the drawing panel: it is made before them.
+  FDrawPanel = std::make_unique<T2DDrawPanel>();
+  FToolBar = std::make_unique<TEditorToolBar>(static_cast<TEditorToolBarHost&>(*this), *FDrawPanel, FHolds,
+                                              *this, *FHost, GetCaptionHeight(), TitleColor());
   auto* body = new QWidget(FHost);
   auto* rows = new QVBoxLayout(FHost);
   rows->setContentsMargins(0, 0, 0, 0);
@@ -139,26 +141,22 @@ void TOstrelPaperEditor::FormCreate() {
   auto* columns = new QHBoxLayout(body);
   columns->setContentsMargins(0, 0, 0, 0);
   columns->setSpacing(0);
-  FPlToolBar = new TXGPanel(body);
-  FPlToolBar->setObjectName(QStringLiteral("PlToolBar"));
-  FPlToolBar->setFixedWidth(72);
-  FPlToolBar->SetColor(ToolBarColor());
-  FPlToolBar->SetShowFrame(false);
-  columns->addWidget(FPlToolBar);
+  columns->addWidget(FToolBar->BuildPlToolBar(body));
   FPlDrawControl = new TXGPanel(body);
   FPlDrawControl->setObjectName(QStringLiteral("PlDrawControl"));
   FPlDrawControl->SetShowFrame(false);
   columns->addWidget(FPlDrawControl, 1);
-  BuildToolBar();
-  BuildBottomBar();
-  rows->addWidget(FPanelBottom);
-  BuildMenus();
-  ConnectButtons();
+  FToolBar->BuildToolBar();
+  FStatusBar = std::make_unique<TEditorStatusBar>(static_cast<TEditorStatusBarHost&>(*this), *FDrawPanel,
+                                                  *FProjectInfo, *this, FHost);
+  rows->addWidget(FStatusBar->PanelBottom());
+  FToolBar->BuildMenus();
+  FStatusBar->BuildMenus();
+  FToolBar->ConnectButtons();
 
   // The drawing view fills its panel.
-  FDrawPanel = std::make_unique<T2DDrawPanel>();
   FDrawPanel->SetCloud(FCloudLink.get());
-  FProjectLoad = std::make_unique<TProjectLoad>(static_cast<TProjectLoadHost&>(*this), this, *FGauge,
+  FProjectLoad = std::make_unique<TProjectLoad>(static_cast<TProjectLoadHost&>(*this), this, *FStatusBar->Gauge(),
                                                 *FDrawPanel, FCloud, *FProjectInfo);
   FPaintBox = new TPaintBox32Ex(FPlDrawControl);
   FPaintBox->setObjectName(QStringLiteral("PaintBox"));
@@ -166,18 +164,19 @@ void TOstrelPaperEditor::FormCreate() {
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(FPaintBox);
   FPaintBox->SetDrawPanel(FDrawPanel.get());
-  FPaintBox->SetHorzScrollBarParent(FPlHorzScrollBar);
+  FPaintBox->SetHorzScrollBarParent(FStatusBar->PlHorzScrollBar());
   FMarkup = std::make_unique<TEditorMarkup>(static_cast<TEditorMarkupHost&>(*this), this, *FPlDrawControl,
-                                            *FPaintBox, *FDrawPanel, *FGauge, FHolds);
-  InstallInputHooks();
+                                            *FPaintBox, *FDrawPanel, *FStatusBar->Gauge(), FHolds);
+  FKeys = std::make_unique<TEditorKeys>(static_cast<TEditorKeysHost&>(*this), *FToolBar, *FDrawPanel,
+                                        *FPaintBox, *this);
   BuildPaperList();
-  FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
+  FDrawPanel->OnDrawObject = [this](void*) { FToolBar->UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
   FDrawPanel->OnSheetModified = [this](TSketraLayer* ALayer) { FDrafts->DraftSheetChanged(ALayer); };
   FSaveFlow = std::make_unique<TSaveFlow>(*FDrawPanel, FCloud, *FProjectInfo, *this,
                                           static_cast<TSaveFlowHost&>(*this));
   FDrafts = std::make_unique<TDraftKeeper>(*FDrawPanel, FHolds, *this, static_cast<TDraftKeeperHost&>(*this));
-  FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
+  FDrawPanel->OnChageScaleEvent = [this] { FStatusBar->DoScaleChanged(); };
   FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
   // The panel is in the middle of its work when it asks for these boxes.
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
@@ -201,8 +200,8 @@ void TOstrelPaperEditor::FormCreate() {
   };
   TToolWindowEvents toolWindows = ToolWindowEvents();
   // The pen style window's colours and widths act as the tool bar's own.
-  toolWindows.OnColorClick = [this](TXGColorButton*, T2DPenColor AColor) { ApplyPenColor(AColor); };
-  toolWindows.OnWidthClick = [this](TXGToolButton*, int AWidth) { ApplyPenWidth(AWidth); };
+  toolWindows.OnColorClick = [this](TXGColorButton*, T2DPenColor AColor) { FToolBar->ApplyPenColor(AColor); };
+  toolWindows.OnWidthClick = [this](TXGToolButton*, int AWidth) { FToolBar->ApplyPenWidth(AWidth); };
   toolWindows.OnClosed = [this] { FDrawPanel->SetToolPopupOpen(false); };
   SetToolWindowEvents(toolWindows);
 
@@ -221,11 +220,11 @@ void TOstrelPaperEditor::FormCreate() {
   FStartButton->setObjectName(QStringLiteral("StartButton"));
   FStartButton->OnClick = [this](TStartButton* Sender) {
     const QPoint at = Sender->MenuPoint();
-    FPpMenuSystem->Popup(at.x(), at.y());
+    FToolBar->PpMenuSystem()->Popup(at.x(), at.y());
   };
   // The click on the button made it the active window: once its menu is gone (Esc, a click
   // elsewhere, an item) the editor takes the keyboard back, unless the user went to another program.
-  FPpMenuSystem->OnHide = [this](TXGPopupMenu*) {
+  FToolBar->PpMenuSystem()->OnHide = [this](TXGPopupMenu*) {
     if (FStartButton == nullptr || QApplication::activeWindow() != FStartButton) return;
     activateWindow();
     if (focusWidget() == nullptr) FPaintBox->setFocus(Qt::OtherFocusReason);
@@ -235,8 +234,8 @@ void TOstrelPaperEditor::FormCreate() {
   QObject::connect(&FTmrSign, &QTimer::timeout, this, [this] { tmrSignTimer(); });
   FTmrSign.start();
 
-  InitSkin();
-  UpdateControl();
+  FToolBar->InitSkin();
+  FToolBar->UpdateControl();
 }
 
 QWidget* TOstrelPaperEditor::Component(const QString& AName) const {
@@ -256,12 +255,12 @@ void TOstrelPaperEditor::DoInitFormFinish() {
   FMyOstrelID = user.MyOstrelID;
   FCloud.SetUserSignInfo(user);
   if (project.ProjectType != 0) {
-    ShowProjectState(kInvalidProjectType);
+    FStatusBar->ShowProjectState(TEditorStatusBar::kInvalidProjectType);
   } else {
     FCloud.SetProjectID(project.ProjectID);
     FCloud.DownPaperProject(project.ProjectID);
   }
-  UpdateControl();
+  FToolBar->UpdateControl();
 }
 
 void TOstrelPaperEditor::ProjectLoadFinished() {
@@ -275,13 +274,13 @@ void TOstrelPaperEditor::ProjectLoadFinished() {
   LoadPaperListCur();
   FDrawPanel->SetInited(true);
   FPaintBox->UpdateScrollBars();
-  ShowProjectState(0);
+  FStatusBar->ShowProjectState(0);
   FDrawPanel->RepaintView();
   FPnlShowPaperList->show();
-  FBtnSacleNum->show();
-  FBevel->show();
+  FStatusBar->BtnSacleNum()->show();
+  FStatusBar->Bevel()->show();
   LayoutPaperList();
-  UpdateControl();
+  FToolBar->UpdateControl();
   // Asked once the window has shown the loaded project.
   if (IsAllowWork())
     QMetaObject::invokeMethod(
@@ -304,49 +303,6 @@ bool TOstrelPaperEditor::IsAllowWork() const {
 
 // ---- state shown to the user ----------------------------------------------------------------------
 
-void TOstrelPaperEditor::ShowProjectState(int ACode) {
-  if (ACode == 0) {
-    FDrawPanel->SetProjectString(QStringLiteral("底图创建：%1(%2)  %3")
-                                     .arg(FProjectInfo->CreatorName(),
-                                          QString::number(FProjectInfo->CreatorOstrelID()),
-                                          TimeStampToStr(FProjectInfo->UploadTime())));
-    return;
-  }
-  const QString text = ACode == kInvalidProjectType
-                           ? QStringLiteral("无效的项目类型")
-                           : QStringLiteral("提示：加载项目失败，错误码 %1").arg(ACode);
-  FDrawPanel->SetProjectString(text);
-  FLbTipInfo->setText(text);
-  FLbTipInfo->show();
-}
-
-void TOstrelPaperEditor::UpdateTipInfo(TSketraLayer* ASheet) {
-  if (ASheet == nullptr) {
-    FLbTipInfo->clear();
-    FLbTipInfo->hide();
-    return;
-  }
-  if (ASheet != CurrentSheet()) return;
-  FLbTipInfo->show();
-  const bool visible = ASheet->Visible();
-  if (ASheet->CanEdit()) {
-    if (visible) {
-      FLbTipInfo->clear();
-      FLbTipInfo->hide();
-    } else {
-      FLbTipInfo->setText(QStringLiteral("当前硫酸纸被隐藏，无法添加标注。"));
-    }
-    return;
-  }
-  const bool manager = FProjectInfo->GroupManagerOstrelID() == CloudUserID();
-  if (manager)
-    FLbTipInfo->setText(visible ? QStringLiteral("当前硫酸纸您无权编辑，您是当前云组组长可以删除该硫酸纸。")
-                                : QStringLiteral("当前硫酸纸被隐藏，您是当前云组组长可以删除该硫酸纸。"));
-  else
-    FLbTipInfo->setText(visible ? QStringLiteral("当前硫酸纸您无权编辑。")
-                                : QStringLiteral("当前硫酸纸被隐藏，而且您无权编辑。"));
-}
-
 void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
   // The stack stays in list order: making a sheet current raises nothing.
   if (ASheet != CurrentSheet()) {
@@ -355,7 +311,7 @@ void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
     FDrawPanel->SelectNextCurPaperLayer();
   }
   FDrawPanel->RepaintView();
-  UpdateControl();
+  FToolBar->UpdateControl();
 }
 
 void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
@@ -368,8 +324,8 @@ void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   if (TfrmEraserSize* eraser = EraserSizeDlg(); eraser != nullptr && eraser->PaperLayer() == ALayer)
     CloseEraserSizeDlg();
   FDrawPanel->SelectNextCurPaperLayer();
-  UpdateControl();
-  ShowProjectState(0);
+  FToolBar->UpdateControl();
+  FStatusBar->ShowProjectState(0);
 }
 
 // ---- sheets ---------------------------------------------------------------------------------------
@@ -401,9 +357,9 @@ TSketraLayer* TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
   sheet->SetModified(true);
   sheet->Config()->CopyFrom(&record);
   FDrawPanel->RepaintView();
-  UpdateControl();
+  FToolBar->UpdateControl();
   RefreshPaperList();
-  ShowProjectState(0);
+  FStatusBar->ShowProjectState(0);
   FLastIndex = 0;
   SelectLastIndex();
   SavePaperListCur();
@@ -541,6 +497,18 @@ void TOstrelPaperEditor::closeEvent(QCloseEvent* e) {
   if (e->isAccepted() && FStartButton != nullptr) FStartButton->hide();
 }
 
+void TOstrelPaperEditor::showEvent(QShowEvent* e) {
+  TVclTitleForm::showEvent(e);
+  FKeys->WatchKeyWindow(windowHandle());
+}
+
+void TOstrelPaperEditor::wheelEvent(QWheelEvent* e) {
+  if (FKeys->FormMouseWheel(e->angleDelta().y()))
+    e->accept();
+  else
+    TVclTitleForm::wheelEvent(e);
+}
+
 void TOstrelPaperEditor::moveEvent(QMoveEvent* e) {
   TVclTitleForm::moveEvent(e);
   // The floating start button rides on the window's top-left corner.
@@ -557,16 +525,17 @@ qint32 TOstrelPaperEditor::CloudUserID() const {
   return FCloud.UserSignInfo().MyOstrelID;
 }
 
-// ---- what the save flow and the drafts ask of the window ---------------------------------------------
+// ---- what the parts ask of the window ------------------------------------------------------------
 
 void TOstrelPaperEditor::SetTipInfo(const QString& AText) {
+  QLabel* tip = FStatusBar->LbTipInfo();
   if (AText.isEmpty()) {
-    FLbTipInfo->clear();
-    FLbTipInfo->hide();
+    tip->clear();
+    tip->hide();
     return;
   }
-  FLbTipInfo->setText(AText);
-  FLbTipInfo->show();
+  tip->setText(AText);
+  tip->show();
 }
 
 void TOstrelPaperEditor::QueueClose() {
@@ -579,7 +548,7 @@ void TOstrelPaperEditor::RestoreMinimized() {
 }
 
 bool TOstrelPaperEditor::IsSaveEnabled() const {
-  return FBtnSave->isEnabled();
+  return FToolBar->BtnSave()->isEnabled();
 }
 
 void TOstrelPaperEditor::DropDraft(TSketraLayer* ASheet) {
@@ -600,4 +569,40 @@ bool TOstrelPaperEditor::IsSaving() const {
 
 bool TOstrelPaperEditor::AnySheetModified() const {
   return FSaveFlow->AnySheetModified();
+}
+
+void TOstrelPaperEditor::btnSavePicClick() {
+  FSaveFlow->SaveAll();
+}
+
+void TOstrelPaperEditor::UpdateControl() {
+  FToolBar->UpdateControl();
+}
+
+void TOstrelPaperEditor::ShowProjectState(int ACode) {
+  FStatusBar->ShowProjectState(ACode);
+}
+
+void TOstrelPaperEditor::UpdateTipInfo(TSketraLayer* ASheet) {
+  FStatusBar->UpdateTipInfo(ASheet);
+}
+
+void TOstrelPaperEditor::BtnCopyToCloudClick() {
+  FSaveFlow->BtnCopyToCloudClick();
+}
+
+TMarkupListPanel* TOstrelPaperEditor::MarkupList() const {
+  return FMarkup->MarkupList();
+}
+
+void TOstrelPaperEditor::ShowMarkupList(bool AShow) {
+  FMarkup->ShowMarkupList(AShow);
+}
+
+void TOstrelPaperEditor::MarkupListChanged() {
+  FMarkup->MarkupListChanged();
+}
+
+void TOstrelPaperEditor::ExportMarkupClick(TExportKind AKind) {
+  FMarkup->ExportMarkupClick(AKind);
 }

@@ -25,6 +25,11 @@
 #include "records/SketraEnums.h"
 #include "uikit/TVclTitleForm.h"
 
+// The window's parts.
+#include "editor/TEditorKeys.h"
+#include "editor/TEditorStatusBar.h"
+#include "editor/TEditorToolBar.h"
+
 class QLabel;
 class QPainter;
 class QProgressBar;
@@ -51,9 +56,13 @@ class TXGSkinLine;
 class TXGToolButton;
 
 // The program's main window: loads the project of the signed-in user through the cloud client,
-// shows its base picture and sheets in the draw panel, keeps the tool buttons in step with the
-// current sheet and answers the host client's messages.
+// shows its base picture and sheets in the draw panel and answers the host client's messages. Its
+// parts (the bars, the keys, the project load, the save flow, the drafts, the markup list) own their
+// widgets and state; the window builds them and answers what they ask through their host interfaces.
 class TOstrelPaperEditor : public TVclTitleForm,
+                           private TEditorToolBarHost,
+                           private TEditorStatusBarHost,
+                           private TEditorKeysHost,
                            private TProjectLoadHost,
                            private TEditorMarkupHost,
                            private TSaveFlowHost,
@@ -72,14 +81,8 @@ class TOstrelPaperEditor : public TVclTitleForm,
   TSheetHolds& Holds() { return FHolds; }
   bool IsSheetsHeld() const { return FHolds.IsHeld(); }
 
-  // Enabled, pressed, colour and width state of every button from the current sheet.
-  void UpdateControl();
   // A new local sheet of that colour, named "硫酸纸" and the next free number; it becomes current.
-  TSketraLayer* CreateNewSketra(TColor32 AColor);
-  // 0: the project's creator line on the canvas; 257: invalid project type; other: a load error.
-  void ShowProjectState(int ACode);
-  // The tip about the current sheet (no right to edit, hidden); nothing for another sheet.
-  void UpdateTipInfo(TSketraLayer* ASheet);
+  TSketraLayer* CreateNewSketra(TColor32 AColor) override;
   // Makes the sheet current; when it already is and AVisible is false, the topmost shown sheet becomes
   // current instead. The sheets stay stacked in list order.
   void SelectPaperLayer(TSketraLayer* ASheet, bool AVisible);
@@ -104,61 +107,24 @@ class TOstrelPaperEditor : public TVclTitleForm,
   void SavePaperListCur();
   void SavePaperBoxHeight();
 
-  // ---- Cloud events ----
+  // ---- The tool bar, the bottom bar and the keys ----
+  TEditorToolBar& ToolBar() const { return *FToolBar; }
+  TEditorStatusBar& StatusBar() const { return *FStatusBar; }
+  TEditorKeys& Keys() const { return *FKeys; }
 
-  // ---- Tools, commands and keys ----
-  // A tool button: the draw style in the low byte of its Tag.
-  void btnPencilPicClick(QWidget* Sender);
-  void btnFontPicClick(QWidget* Sender);
-  // The picture tool: back to the move tool, then a picture chosen in the open dialog is placed.
-  void btnPictureClick(QWidget* Sender);
-  // A pen kind item ("像素画笔", "矢量画笔"): the pen button selects that kind from now on.
-  void PenStyleClick(TXGMenuItem* AItem);
-  // A colour (pen colour index): the selected item's colour, else the sheet's pen colour; the sheet is
-  // marked modified either way. Nothing without a current sheet.
-  void ColorBtnClick(QWidget* Sender);
-  void ApplyPenColor(T2DPenColor AColor);
-  // A width in pixels: the selected item's width (the sheet then is modified), else the sheet's pen
-  // width (1, 3 or 6; any other gives the thinnest). Nothing without a current sheet.
-  void BtnThickness1Click(QWidget* Sender);
-  void ApplyPenWidth(int AWidth);
-  void btnUndoPicClick();
-  void btnBackPicClick();
-  // Undo or redo on the current sheet, then the frame, the view and the buttons follow.
-  void StepHistory(void (TSketraLayer::*AStep)());
-  // New sheet: asks for its colour; refused with a message before the project has loaded.
-  void BtnPaperPicClick();
+  // ---- Commands ----
   // The save command of the caption bar, Ctrl+S and the system menu.
-  void btnSavePicClick();
-  // The zoom button's menu, opening upwards from the bottom bar.
-  void BtnSacleNumClick();
-  void BtnSacleNumGetDropMenuPos(QWidget* Sender, QPoint& APos);
-  // The system menu: which items are enabled, and "样式设置", "麦克风设置".
-  void ppMenuSystemPopup();
-  void mnStyleClick();
-  void mnMicSettingClick();
-  // Keys as the window sees them before its controls: true when the window took the key.
-  bool FormKeyDown(int AKey, Qt::KeyboardModifiers AShift, bool AIsAutoRepeat = false);
-  void FormKeyUp(int AKey, Qt::KeyboardModifiers AShift);
-  // One shortcut, on key up. AKey is a key number of the shortcut table (QuickKeys.h).
-  void ExcuteQuickKey(int AKey, Qt::KeyboardModifiers AShift);
-  // A wheel step over the window: zooms (down: smaller) while space is held, at most once in 300 ms.
-  // True when the step was the window's.
-  bool FormMouseWheel(int ADelta);
-  // Milliseconds of a steady clock; wheel zoom steps are spaced by it. Replaceable (tests drive it).
-  std::function<quint32()> TickCount;
+  void btnSavePicClick() override;
   // The sheet list shown or hidden (Tab, the list's show button).
-  void ShowPaperList(bool AShow);
-  bool IsShowPaperList() const { return FIsShowPaperList; }
+  void ShowPaperList(bool AShow) override;
+  bool IsShowPaperList() const override { return FIsShowPaperList; }
   // Reorder commands on the selected sheet-list row; they keep the current sheet.
-  void nTopClick();
-  void nBottomClick();
-  void nUpClick();
-  void nDownClick();
+  void nTopClick() override;
+  void nBottomClick() override;
+  void nUpClick() override;
+  void nDownClick() override;
   // The selected row of the sheet list, -1 for none.
-  int SelectedPaperRow() const { return FSelectedRow; }
-  // True while the in-place text editor of the drawing has the keyboard.
-  bool IsTextEditorFocused() const;
+  int SelectedPaperRow() const override { return FSelectedRow; }
 
   // ---- The window's parts ----
   TProjectLoad& ProjectLoad() const { return *FProjectLoad; }
@@ -170,24 +136,12 @@ class TOstrelPaperEditor : public TVclTitleForm,
   TSketraCloud& Cloud() const { return FCloud; }
   // A component by its name: "BtnHand", "ColorBtn", "LbTipInfo", "Gauge", ...
   QWidget* Component(const QString& AName) const;
-  QLabel* LbTipInfo() const { return FLbTipInfo; }
-  QProgressBar* Gauge() const { return FGauge; }
-  TXGPanel* PlToolBar() const { return FPlToolBar; }
-  TXGPanel* PanelBottom() const { return FPanelBottom; }
-  TXGToolButton* BtnSacleNum() const { return FBtnSacleNum; }
-  TXGPopupMenu* PpMenuSystem() const { return FPpMenuSystem.get(); }
-  TXGPopupMenu* PpMenuSacle() const { return FPpMenuSacle.get(); }
-  TXGPopupMenu* PpMenuPenStyle() const { return FPpMenuPenStyle.get(); }
   TStartButton* StartButton() const { return FStartButton; }
-  // The button's draw style (low byte) or control kind (the value less 90).
-  static int TagOf(const QWidget* AButton);
-  // The left and bottom bars' colour.
-  static QColor ToolBarColor();
   // The loaded project as the service described it (empty until the download finished).
   const TRspDownPaperProject& ProjectInfo() const { return *FProjectInfo; }
   qint32 MyOstrelID() const { return FMyOstrelID; }
   // True once every sheet of the project is in: the user may work.
-  bool IsAllowWork() const;
+  bool IsAllowWork() const override;
   bool IsNotifyClose() const { return FIsNotifyClose; }
   bool IsFoceClose() const { return FIsFoceClose; }
   int NewIndex() const { return FNewIndex; }
@@ -196,8 +150,6 @@ class TOstrelPaperEditor : public TVclTitleForm,
   QTimer& TmrSign() { return FTmrSign; }
   // The host watch, run by TmrSign every 10 seconds.
   void tmrSignTimer();
-  // The editor's cursors by number (1 eyedropper ... 7 text box); the arrow for another number.
-  QCursor EditorCursor(int AId) const;
   // The registered ids of the six host messages, in the order of their names.
   quint32 AppCloseMessage() const { return FAppCloseMessage; }
   quint32 AppActiveMessage() const { return FAppActiveMessage; }
@@ -212,7 +164,7 @@ class TOstrelPaperEditor : public TVclTitleForm,
 
   // The sheet list panel (its group box, rows and menu) comes with its own part of the window; these
   // are the points where the rest of the window keeps it in step.
-  void LayoutPaperList();
+  void LayoutPaperList() override;
   void RefreshPaperList();
   void SelectLastIndex();
 
@@ -266,28 +218,25 @@ class TOstrelPaperEditor : public TVclTitleForm,
   void ProjectLoadFinished() override;
   // ---- What the markup list asks of the window ----
   std::vector<QWidget*> ViewOverlays() const override;
-
-  // The handler of every tool, colour, width and caption button.
-  void ConnectButtons();
+  // ---- What the bars, the keys and the markup list ask of the window ----
+  void UpdateControl() override;
+  void ShowProjectState(int ACode) override;
+  void UpdateTipInfo(TSketraLayer* ASheet) override;
+  void BtnCopyToCloudClick() override;
+  TMarkupListPanel* MarkupList() const override;
+  void ShowMarkupList(bool AShow) override;
+  void MarkupListChanged() override;
+  void ExportMarkupClick(TExportKind AKind) override;
   // Moves the sheet of the selected row to the draw panel index ATo; ARow is the row selected after.
   void MoveSelectedPaper(int ATo, int ARow);
   void FormCreate();
-  void BuildCaptionButtons();
-  // Every tool, colour and width button of the left bar, with its name, place and Tag.
-  void BuildToolBar();
-  void BuildBottomBar();
-  void BuildMenus();
-  void InitSkin();
-  void LoadToolButtonIcons(TXGToolButton* AButton, const QColor& ABarColor);
-  void SetThicknessDown(int AWidth);
   void DoRemoveLayer(TSketraLayer* ALayer);
-  void DoScaleChanged();
   void ReloadUserSignInfo();
   // Posts to the host's message endpoint for FMyOstrelID; logged when there is none.
   void PostToHost(quint32 AMsg, quint64 AWParam, qint64 ALParam);
   void ReportClick();
-  TSketraLayer* CurrentSheet() const;
-  qint32 CloudUserID() const;
+  TSketraLayer* CurrentSheet() const override;
+  qint32 CloudUserID() const override;
   TIniFile ProjectIni() const;
 
   TSketraCloud& FCloud;
@@ -297,42 +246,16 @@ class TOstrelPaperEditor : public TVclTitleForm,
   std::unique_ptr<TRspDownPaperProject> FProjectInfo;
   std::unique_ptr<TProjectLoad> FProjectLoad;
   std::unique_ptr<TEditorMarkup> FMarkup;
-  std::unique_ptr<TXGPopupMenu> FPpMenuSystem;
-  std::unique_ptr<TXGPopupMenu> FPpMenuSacle;
-  std::unique_ptr<TXGPopupMenu> FPpMenuPenStyle;
-  // The system menu's "保存" and "样式设置", enabled when the menu opens.
-  TXGMenuItem* FMnSave = nullptr;
-  TXGMenuItem* FMnStyle = nullptr;
-  std::array<QCursor, 7> FCursors;
+  std::unique_ptr<TEditorToolBar> FToolBar;
+  std::unique_ptr<TEditorStatusBar> FStatusBar;
+  // Acts through the tool bar: made after it, freed before it.
+  std::unique_ptr<TEditorKeys> FKeys;
   // A top-level tool window of its own, freed with the window.
   TStartButton* FStartButton = nullptr;
 
-  // Caption bar.
-  TXGToolButton* FBtnPaper = nullptr;
-  TXGToolButton* FBtnSave = nullptr;
-  TXGToolButton* FBtnUndo = nullptr;
-  TXGToolButton* FBtnBack = nullptr;
-  // Left bar.
-  TXGPanel* FPlToolBar = nullptr;
-  TXGToolButton* FBtnHand = nullptr;
-  TXGToolButton* FBtnPencil = nullptr;
-  TXGToolButton* FBtnPicture = nullptr;
-  TXGToolButton* FBtnCopyToCloud = nullptr;
-  // Letter keys of the shortcut table and their buttons.
-  std::vector<std::pair<int, TXGToolButton*>> FQuickButtons;
-  // The tool buttons whose enabled state follows the current sheet (all but the hand).
-  std::vector<TXGToolButton*> FSheetTools;
-  std::array<TXGColorButton*, 6> FColorButtons{};
-  std::array<TXGToolButton*, 3> FThicknessButtons{};
-  // Drawing area and bottom bar.
+  // Drawing area.
   TXGPanel* FPlDrawControl = nullptr;
   TPaintBox32Ex* FPaintBox = nullptr;
-  TXGPanel* FPanelBottom = nullptr;
-  TXGToolButton* FBtnSacleNum = nullptr;
-  TXGSkinLine* FBevel = nullptr;
-  QLabel* FLbTipInfo = nullptr;
-  QProgressBar* FGauge = nullptr;
-  TXGPanel* FPlHorzScrollBar = nullptr;
 
   QTimer FTmrSign;
   qint32 FMyOstrelID = 0;
@@ -349,17 +272,6 @@ class TOstrelPaperEditor : public TVclTitleForm,
   int FLastIndex = 0;
   int FSelectedRow = -1;
   bool FIsShowPaperList = false;
-  quint32 FMouseWheelTick = 0;
-  // The native window whose key events the window previews, and the filter watching it and the
-  // view (a child of the window).
-  QPointer<QWindow> FKeyWindow;
-  QObject* FKeyPreview = nullptr;
-  // The modifiers held when each key went down, by shortcut-table number.
-  std::map<int, Qt::KeyboardModifiers> FKeyDownShift;
-  // A key event of the native window, before any control gets it; true when the window took it.
-  bool PreviewKey(QKeyEvent* AKey);
-  // Watches the native window's keys (once shown) and the drawing view's wheel.
-  void InstallInputHooks();
   // The sheet list panel's height, kept in "paper.ini".
   int FPaperBoxHeight = 380;
   // The sheet list panel: built with the window, set up the first time it opens.

@@ -218,7 +218,8 @@ void TOstrelPaperEditor::BuildPaperList() {
   FNUp = FNPaperOrder->Add(QStringLiteral("上移    Ctrl+["), [this](TXGMenuItem*) { nUpClick(); });
   FNDown = FNPaperOrder->Add(QStringLiteral("下移    Ctrl+]"), [this](TXGMenuItem*) { nDownClick(); });
   items.AddSeparator();
-  FNNewPaper = items.Add(QStringLiteral("新增硫酸纸"), [this](TXGMenuItem*) { BtnPaperPicClick(); });
+  FNNewPaper =
+      items.Add(QStringLiteral("新增硫酸纸"), [this](TXGMenuItem*) { FToolBar->BtnPaperPicClick(); });
   FNUpdate = items.Add(QStringLiteral("更新配置"), [this](TXGMenuItem*) { nUpdateClick(); });
   FPpMenuPaper->OnPopup = [this](TXGPopupMenu*) { ppMenuPaperPopup(); };
 }
@@ -315,7 +316,7 @@ void TOstrelPaperEditor::PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADo
   if (sheet == nullptr) return;
   const QRect cell = FPaperListBox->RowRect(row);
   if (AButton == Qt::LeftButton) {
-    if (cell.contains(APos)) FPaperListBox->setCursor(EditorCursor(4));
+    if (cell.contains(APos)) FPaperListBox->setCursor(FToolBar->EditorCursor(4));
     if (APos.x() - cell.left() < kEyeColumn) {
       const bool visible = !sheet->Visible();
       sheet->SetVisible(visible);
@@ -323,12 +324,12 @@ void TOstrelPaperEditor::PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADo
       if (sheet == CurrentSheet() || CurrentSheet() == nullptr) {
         FDrawPanel->SetCurPaperLayer(nullptr);
         SelectPaperLayer(sheet, visible);
-        UpdateControl();
+        FToolBar->UpdateControl();
       }
       FDrawPanel->RepaintView();
       FPaperListBox->update();
       SavePaperListVisible();
-      UpdateTipInfo(sheet);
+      FStatusBar->UpdateTipInfo(sheet);
       return;
     }
   }
@@ -342,10 +343,10 @@ void TOstrelPaperEditor::PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADo
   if (FPaperListBox->ItemIndex() != row) {
     FPaperListBox->SelectRow(row);
     SelectPaperLayer(sheet, sheet->Visible());
-    UpdateControl();
+    FToolBar->UpdateControl();
     SavePaperListCur();
   }
-  UpdateTipInfo(sheet);
+  FStatusBar->UpdateTipInfo(sheet);
 }
 
 void TOstrelPaperEditor::PaperListBoxMouseMove(const QPoint& APos) {
@@ -373,7 +374,7 @@ void TOstrelPaperEditor::PaperListBoxMouseMove(const QPoint& APos) {
   // The grabbing hand of a press stays until the button is let go.
   if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) return;
   if (cell.contains(APos))
-    FPaperListBox->setCursor(EditorCursor(3));
+    FPaperListBox->setCursor(FToolBar->EditorCursor(3));
   else
     FPaperListBox->setCursor(Qt::ArrowCursor);
 }
@@ -388,7 +389,7 @@ void TOstrelPaperEditor::PaperListBoxMouseUp(Qt::MouseButton AButton, const QPoi
     const QPoint at = FPaperListBox->mapToGlobal(APos);
     FPpMenuPaper->Popup(at.x(), at.y());
   } else if (AButton == Qt::LeftButton && FPaperListBox->RowRect(row).contains(APos)) {
-    FPaperListBox->setCursor(EditorCursor(3));
+    FPaperListBox->setCursor(FToolBar->EditorCursor(3));
   }
 }
 

@@ -81,7 +81,7 @@ void TOstrelPaperEditor::LoadPaperListCur() {
   if (list.Count() == 0) return;
   TSketraLayer* sheet = list[list.Count() - 1 - FLastIndex];
   SelectPaperLayer(sheet, sheet->Visible());
-  UpdateTipInfo(CurrentSheet());
+  FStatusBar->UpdateTipInfo(CurrentSheet());
 }
 
 int TOstrelPaperEditor::OwnTopRow() const {

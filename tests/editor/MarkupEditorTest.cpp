@@ -89,7 +89,7 @@ class MarkupEditorTest : public ::testing::Test {
 };
 
 TEST_F(MarkupEditorTest, CtrlLOpensTheListWhichFollowsDeleteUndoAndHiding) {
-  FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
+  FEditor->Keys().ExcuteQuickKey('L', Qt::ControlModifier);
   TMarkupListPanel* list = FEditor->Markup().MarkupList();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->isVisible());
@@ -97,10 +97,10 @@ TEST_F(MarkupEditorTest, CtrlLOpensTheListWhichFollowsDeleteUndoAndHiding) {
 
   list->ChooseRow(RowOf(Rect));
   EXPECT_EQ(list->LastChoice(), TMarkupListPanel::TChoice::Framed);
-  FEditor->ExcuteQuickKey(QuickKey::Delete, {});
+  FEditor->Keys().ExcuteQuickKey(QuickKey::Delete, {});
   EXPECT_TRUE(QTest::qWaitFor([&] { return list->RowCount() == 2; }, 2000));
   EXPECT_EQ(RowOf(Rect), -1);
-  FEditor->ExcuteQuickKey('Z', Qt::ControlModifier);
+  FEditor->Keys().ExcuteQuickKey('Z', Qt::ControlModifier);
   EXPECT_TRUE(QTest::qWaitFor([&] { return list->RowCount() == 3; }, 2000));
   EXPECT_NE(RowOf(Rect), -1);
 
@@ -112,7 +112,7 @@ TEST_F(MarkupEditorTest, CtrlLOpensTheListWhichFollowsDeleteUndoAndHiding) {
   ASSERT_EQ(list->RowCount(), 3);
   for (int i = 0; i < list->RowCount(); ++i) EXPECT_EQ(list->Row(i).SheetVisible, list->Row(i).Sheet == Mine);
 
-  FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
+  FEditor->Keys().ExcuteQuickKey('L', Qt::ControlModifier);
   EXPECT_FALSE(list->isVisible());
 }
 
@@ -133,7 +133,7 @@ TEST_F(MarkupEditorTest, AChosenItemIsNotLeftUnderThePanels) {
     QCoreApplication::processEvents();
     T2DDrawPanel* panel = FEditor->DrawPanel();
     if (c.ZoomIndex >= 0) panel->ChangeScale(c.ZoomIndex);
-    FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
+    FEditor->Keys().ExcuteQuickKey('L', Qt::ControlModifier);
     TMarkupListPanel* list = FEditor->Markup().MarkupList();
     ASSERT_TRUE(list != nullptr && list->isVisible());
     list->ChooseRow(RowOf(Rect));
@@ -146,7 +146,7 @@ TEST_F(MarkupEditorTest, AChosenItemIsNotLeftUnderThePanels) {
     EXPECT_TRUE(QRect(0, 0, panel->ViewWidth(), panel->ViewHeight()).contains(item));
     EXPECT_FALSE(inView(list).intersects(item));
     EXPECT_FALSE(inView(FEditor->GBPaperList()).intersects(item));
-    FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
+    FEditor->Keys().ExcuteQuickKey('L', Qt::ControlModifier);
   }
 }
 
@@ -164,7 +164,7 @@ TEST_F(MarkupEditorTest, ExportsFollowTheShownSheetsAndTheListsFilter) {
   ASSERT_TRUE(FEditor->Markup().ExportMarkup(TExportKind::Csv, csv));
   EXPECT_EQ(lines(), 3);  // the caption row and Mine's two items
   Theirs->SetVisible(true);
-  FEditor->ExcuteQuickKey('L', Qt::ControlModifier);
+  FEditor->Keys().ExcuteQuickKey('L', Qt::ControlModifier);
   TMarkupFilter filter;
   filter.ByKind = true;
   filter.Kind = TMarkupKind::Ellipse;

@@ -98,7 +98,7 @@ class PaperEditorHostileService : public PaperEditorServiceTest {
     FEditor->Cloud().SetBaseURL(FService2->Base());
     FEditor->show();
     return QTest::qWaitFor(
-        [&] { return FEditor->Gauge()->isHidden() && !FEditor->ProjectLoad().IsProjectLoading(); }, kGuardMs);
+        [&] { return FEditor->StatusBar().Gauge()->isHidden() && !FEditor->ProjectLoad().IsProjectLoading(); }, kGuardMs);
   }
 
   std::optional<TAnswer> FRecord, FPicture, FRename;
@@ -129,8 +129,8 @@ TEST_F(PaperEditorHostileService, ALoadThatCannotCompleteEndsInTheLoadFailedStat
     EXPECT_LT(grown, kMemoryBoundKiB);
     RecordProperty(std::string("PeakGrowthKiB ") + c.Name, static_cast<int>(grown));
     const QString shown = QStringLiteral("提示：加载项目失败，错误码 %1").arg(c.Code);
-    EXPECT_EQ(FEditor->LbTipInfo()->text(), shown);
-    EXPECT_TRUE(FEditor->LbTipInfo()->isVisible());
+    EXPECT_EQ(FEditor->StatusBar().LbTipInfo()->text(), shown);
+    EXPECT_TRUE(FEditor->StatusBar().LbTipInfo()->isVisible());
     EXPECT_FALSE(FEditor->IsAllowWork());
     FEditor.reset();
   }

@@ -113,14 +113,15 @@ TEST_F(PaperEditorModalTest, PictureChosenForASheetTheHostRemovedMeanwhile) {
   ASSERT_TRUE(image.save(picture));
   const int bobsItems = Sheet(kBobSheet)->DrawObjectList().Count();
 
-  const TModalLog seen = DriveModals({RemovedMeanwhile([&] { DeleteTheSheetElsewhere(); },
-                                                       [&](QWidget* AWindow) {
-                                                         auto* dialog = qobject_cast<QFileDialog*>(AWindow);
-                                                         ASSERT_NE(dialog, nullptr);
-                                                         dialog->selectFile(picture);
-                                                         static_cast<QDialog*>(dialog)->accept();
-                                                       })},
-                                     [&] { FEditor->btnPictureClick(FEditor->Component("btnPicture")); });
+  const TModalLog seen =
+      DriveModals({RemovedMeanwhile([&] { DeleteTheSheetElsewhere(); },
+                                    [&](QWidget* AWindow) {
+                                      auto* dialog = qobject_cast<QFileDialog*>(AWindow);
+                                      ASSERT_NE(dialog, nullptr);
+                                      dialog->selectFile(picture);
+                                      static_cast<QDialog*>(dialog)->accept();
+                                    })},
+                  [&] { FEditor->ToolBar().btnPictureClick(FEditor->Component("btnPicture")); });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], QStringLiteral("other:QFileDialog"));
   ExpectTheSheetGone();
@@ -136,13 +137,13 @@ TEST_F(PaperEditorModalTest, ToolWindowOfASheetTheHostRemovedCloses) {
     std::function<void()> Use;
   };
   const std::vector<TCase> cases = {
-      {"pen style", [&] { FEditor->mnStyleClick(); }, [] { return IsPenStyteDlgShowing(); },
+      {"pen style", [&] { FEditor->ToolBar().mnStyleClick(); }, [] { return IsPenStyteDlgShowing(); },
        [] {
          if (TfrmSetPenStyte* form = PenStyteDlg()) QTest::mouseClick(form->WidthButton(2), Qt::LeftButton);
        }},
       {"eraser size",
        [&] {
-         FEditor->btnPencilPicClick(FEditor->Component("btnEraser"));
+         FEditor->ToolBar().btnPencilPicClick(FEditor->Component("btnEraser"));
          const QPoint at = FEditor->PaintBox()->rect().center();
          QTest::mouseClick(FEditor->PaintBox(), Qt::RightButton, Qt::NoModifier, at);
        },

@@ -152,7 +152,7 @@ class PaperEditorRightsTest : public ::testing::Test {
     FLine->SetLocation({300, 200, 360, 260});
     FA->SetModified(false);
     FB->SetModified(false);
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
     QGuiApplication::clipboard()->clear();
     ASSERT_EQ(Panel()->CurPaperLayer(), aOnTop ? FA : FB);
   }
@@ -358,7 +358,8 @@ TEST_F(PaperEditorRightsTest, EveryWayInReachesAnItemOnlyOnItsCreatorsCurrentShe
          FEditor->PaintBox()->ItemMenu()->Hide();
        }},
       {"file drop", false, true, 0, [this] { DropOnView(FPictureFile); }},
-      {"picture dialog", false, true, 0, [this] { FEditor->btnPictureClick(Button("btnPicture")); }},
+      {"picture dialog", false, true, 0,
+       [this] { FEditor->ToolBar().btnPictureClick(Button("btnPicture")); }},
       {"paste onto the sheet", false, true, 0,
        [this] {
          // An item copied earlier (from a sheet of the user's own) lies on the clipboard.
@@ -385,7 +386,7 @@ TEST_F(PaperEditorRightsTest, EveryWayInReachesAnItemOnlyOnItsCreatorsCurrentShe
       const TBitmap32 shotBefore = Shot();
       FShown.clear();
       way.Run();
-      FEditor->UpdateControl();
+      FEditor->ToolBar().UpdateControl();
       const TItemState after = State();
       EXPECT_FALSE(FA->Modified() && setup != TSetup::Own) << "only the creator's sheet is marked";
       if (setup == TSetup::Own) {
@@ -453,7 +454,7 @@ TEST_F(PaperEditorRightsTest, ModifiedMeansChanged) {
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.Label);
     FA->SetModified(false);
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
     ASSERT_FALSE(Button("btnSave")->isEnabled());
     UseTool(DS_Move);
     step.Run();

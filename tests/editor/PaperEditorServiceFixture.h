@@ -112,7 +112,7 @@ class PaperEditorServiceTest : public ::testing::Test {
     FEditor = std::make_unique<TOstrelPaperEditor>(FEditorBus.get());
     FEditor->Cloud().SetBaseURL(FService.BaseURL);
     FEditor->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->Gauge()->isHidden(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->StatusBar().Gauge()->isHidden(); }, 30000));
   }
 
   TSketraLayer* Sheet(qint32 APaperID) const { return FEditor->DrawPanel()->GetLayer(APaperID); }

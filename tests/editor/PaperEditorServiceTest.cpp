@@ -20,8 +20,8 @@ TEST_F(PaperEditorServiceTest, LoadsTheDemoProjectToTheReadyState) {
   ASSERT_NE(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
   ASSERT_NE(Sheet(TCloudServiceProcess::kBobSheet), nullptr);
   EXPECT_TRUE(FEditor->DrawPanel()->ProjectString().startsWith(QStringLiteral("底图创建：张工(1)  ")));
-  EXPECT_TRUE(FEditor->BtnSacleNum()->isVisibleTo(FEditor.get()));
-  EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("100%"));
+  EXPECT_TRUE(FEditor->StatusBar().BtnSacleNum()->isVisibleTo(FEditor.get()));
+  EXPECT_EQ(FEditor->StatusBar().BtnSacleNum()->Caption(), QStringLiteral("100%"));
   EXPECT_TRUE(FEditor->Component("BtnPaper")->isEnabled());
   EXPECT_TRUE(FEditor->Component("BtnHand")->isEnabled());
   // The picture was opened from the name the download wrote.
@@ -48,7 +48,7 @@ TEST_F(PaperEditorServiceTest, PictureWhoseContentIsAnotherTypeLoads) {
           .trimmed();
   ASSERT_FALSE(project.isEmpty());
   Open(kAlice, FService.AliceToken, project.toInt());
-  EXPECT_TRUE(FEditor->IsAllowWork()) << FEditor->LbTipInfo()->text().toStdString();
+  EXPECT_TRUE(FEditor->IsAllowWork()) << FEditor->StatusBar().LbTipInfo()->text().toStdString();
   EXPECT_EQ(FEditor->DrawPanel()->PictureWidth(), 320);
   EXPECT_TRUE(FEditor->ProjectLoad().BasePictureFile().endsWith(QStringLiteral(".jpg")));
   EXPECT_TRUE(QFileInfo::exists(FEditor->ProjectLoad().BasePictureFile()));
@@ -132,18 +132,18 @@ TEST_F(PaperEditorServiceTest, TipTellsWhyTheCurrentSheetCannotBeEdited) {
       openAsAlice = c.AsAlice;
     }
     TSketraLayer* sheet = Sheet(c.Sheet);
-    ASSERT_NE(sheet, nullptr) << FEditor->LbTipInfo()->text().toStdString() << " sheets "
+    ASSERT_NE(sheet, nullptr) << FEditor->StatusBar().LbTipInfo()->text().toStdString() << " sheets "
                               << FEditor->DrawPanel()->PaperLayerList().Count();
     sheet->SetVisible(c.Visible);
     FEditor->DrawPanel()->SetCurPaperLayer(sheet);
-    FEditor->UpdateTipInfo(sheet);
-    EXPECT_EQ(FEditor->LbTipInfo()->text(), QString::fromUtf8(c.Tip));
-    EXPECT_EQ(FEditor->LbTipInfo()->isVisibleTo(FEditor.get()), *c.Tip != 0);
+    FEditor->StatusBar().UpdateTipInfo(sheet);
+    EXPECT_EQ(FEditor->StatusBar().LbTipInfo()->text(), QString::fromUtf8(c.Tip));
+    EXPECT_EQ(FEditor->StatusBar().LbTipInfo()->isVisibleTo(FEditor.get()), *c.Tip != 0);
   }
   // Another sheet than the current one changes nothing.
-  const QString before = FEditor->LbTipInfo()->text();
-  FEditor->UpdateTipInfo(Sheet(TCloudServiceProcess::kBobSheet));
-  EXPECT_EQ(FEditor->LbTipInfo()->text(), before);
+  const QString before = FEditor->StatusBar().LbTipInfo()->text();
+  FEditor->StatusBar().UpdateTipInfo(Sheet(TCloudServiceProcess::kBobSheet));
+  EXPECT_EQ(FEditor->StatusBar().LbTipInfo()->text(), before);
 }
 
 TEST_F(PaperEditorServiceTest, HostMessagesForAnotherUserOrProjectChangeNothing) {
@@ -260,10 +260,11 @@ TEST_F(PaperEditorServiceTest, CloseFromTheHostAndWhenTheHostIsGone) {
 
 TEST_F(PaperEditorServiceTest, FailedDownloadShowsItsErrorCode) {
   Open(kAlice, FService.AliceToken, 999);
-  EXPECT_TRUE(FEditor->LbTipInfo()->text().startsWith(QStringLiteral("提示：加载项目失败，错误码 ")))
-      << FEditor->LbTipInfo()->text().toStdString();
-  EXPECT_TRUE(FEditor->LbTipInfo()->isVisibleTo(FEditor.get()));
-  EXPECT_TRUE(FEditor->Gauge()->isHidden());
+  EXPECT_TRUE(
+      FEditor->StatusBar().LbTipInfo()->text().startsWith(QStringLiteral("提示：加载项目失败，错误码 ")))
+      << FEditor->StatusBar().LbTipInfo()->text().toStdString();
+  EXPECT_TRUE(FEditor->StatusBar().LbTipInfo()->isVisibleTo(FEditor.get()));
+  EXPECT_TRUE(FEditor->StatusBar().Gauge()->isHidden());
   EXPECT_FALSE(FEditor->IsAllowWork());
   EXPECT_FALSE(FEditor->Component("BtnPaper")->isEnabled());
   EXPECT_EQ(FEditor->DrawPanel()->PaperLayerList().Count(), 0);
@@ -289,7 +290,7 @@ TEST_F(PaperEditorServiceTest, SaveCreatesANewSheetOnTheServiceAndUploadsIt) {
   // Shown as saved in the sheet list from now on, with the time of this upload.
   EXPECT_NEAR(sheet->Config()->UploadTime(), QDateTime::currentSecsSinceEpoch(), 60);
   EXPECT_FALSE(FEditor->SaveFlow().IsSaving());
-  EXPECT_TRUE(FEditor->LbTipInfo()->isHidden());
+  EXPECT_TRUE(FEditor->StatusBar().LbTipInfo()->isHidden());
   EXPECT_FALSE(FEditor->Component("btnSave")->isEnabled());
 
   // A second save uploads the same sheet again without creating another.
@@ -330,14 +331,14 @@ TEST_F(PaperEditorServiceTest, CtrlSWhileTypingIntoANoteUploadsTheTypedText) {
   const TFloatRect r = note->ViewRect();
   QTest::mouseDClick(FEditor->PaintBox(), Qt::LeftButton, {},
                      QPoint(RoundEven((r.Left + r.Right) / 2), RoundEven((r.Top + r.Bottom) / 2)));
-  ASSERT_TRUE(FEditor->IsTextEditorFocused());
+  ASSERT_TRUE(FEditor->Keys().IsTextEditorFocused());
   for (Qt::Key key : {Qt::Key_P, Qt::Key_I, Qt::Key_P, Qt::Key_E})
     QTest::keyClick(FEditor->windowHandle(), key);
   EXPECT_TRUE(Answering(DR_OK, [&] {
                 QTest::keyClick(FEditor->windowHandle(), Qt::Key_S, Qt::ControlModifier);
               }).empty());
   EXPECT_FALSE(sheet->Modified()) << "saved";
-  EXPECT_TRUE(FEditor->IsTextEditorFocused()) << "the user goes on typing";
+  EXPECT_TRUE(FEditor->Keys().IsTextEditorFocused()) << "the user goes on typing";
   EXPECT_EQ(FEditor->PaintBox()->Editor()->toPlainText(), QStringLiteral("pipe")) << "Ctrl+S typed nothing";
   // Nothing left to ask about.
   EXPECT_TRUE(Answering(DR_No, [&] { FEditor->close(); }).empty());

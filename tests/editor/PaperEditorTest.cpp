@@ -135,20 +135,22 @@ TEST_F(PaperEditorTest, LayoutHasEveryComponentWithItsTag) {
   for (const TExpect& t : tags) {
     QWidget* w = FEditor->Component(QString::fromLatin1(t.Name));
     ASSERT_NE(w, nullptr) << t.Name;
-    EXPECT_EQ(TOstrelPaperEditor::TagOf(w), t.Tag) << t.Name;
-    EXPECT_EQ(w->parentWidget(), FEditor->PlToolBar()) << t.Name;
+    EXPECT_EQ(TEditorToolBar::TagOf(w), t.Tag) << t.Name;
+    EXPECT_EQ(w->parentWidget(), FEditor->ToolBar().PlToolBar()) << t.Name;
   }
   for (const char* name : {"BtnPaper", "btnSave", "btnUndo", "btnBack"})
     EXPECT_EQ(FEditor->Component(QString::fromLatin1(name))->parentWidget(), FEditor->Host()) << name;
   for (const char* name : {"BtnSacleNum", "LbTipInfo", "Gauge", "PlHorzScrollBar"})
-    EXPECT_EQ(FEditor->Component(QString::fromLatin1(name))->parentWidget(), FEditor->PanelBottom()) << name;
-  EXPECT_EQ(FEditor->PlToolBar()->width(), 72);
-  EXPECT_EQ(FEditor->PanelBottom()->height(), 22);
-  EXPECT_EQ(FEditor->Gauge()->maximum(), 200);
+    EXPECT_EQ(FEditor->Component(QString::fromLatin1(name))->parentWidget(),
+              FEditor->StatusBar().PanelBottom())
+        << name;
+  EXPECT_EQ(FEditor->ToolBar().PlToolBar()->width(), 72);
+  EXPECT_EQ(FEditor->StatusBar().PanelBottom()->height(), 22);
+  EXPECT_EQ(FEditor->StatusBar().Gauge()->maximum(), 200);
   EXPECT_EQ(FEditor->minimumSize(), QSize(800, 600));
-  EXPECT_EQ(FEditor->LbTipInfo()->text(), QStringLiteral("正在加载项目信息......"));
+  EXPECT_EQ(FEditor->StatusBar().LbTipInfo()->text(), QStringLiteral("正在加载项目信息......"));
   // The cursors come from the skin, not the arrow fallback.
-  EXPECT_NE(FEditor->EditorCursor(3).shape(), Qt::ArrowCursor);
+  EXPECT_NE(FEditor->ToolBar().EditorCursor(3).shape(), Qt::ArrowCursor);
 }
 
 TEST_F(PaperEditorTest, UpdateControlFollowsTheCurrentSheet) {
@@ -169,7 +171,7 @@ TEST_F(PaperEditorTest, UpdateControlFollowsTheCurrentSheet) {
     sheet->SetVisible(c.Visible);
     Panel()->SetCurPaperLayer(sheet);
     sheet->SetDrawStyte(DS_Rectangle);
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
     for (const char* tool : {"btnMove", "btnPencil", "btnLine", "btnEraser", "btnPicture", "BtnThickness2"})
       EXPECT_EQ(Enabled(tool), c.ToolsEnabled) << tool;
     EXPECT_EQ(Enabled("XGColorButton3"), c.ToolsEnabled);
@@ -187,7 +189,7 @@ TEST_F(PaperEditorTest, UpdateControlShowsThePenStyleOrTheSelectedItem) {
   TSketraLayer* sheet = AddSheet(0, kMe);
   sheet->PenStyte()->SetPenColor(PC_Blue);
   sheet->PenStyte()->SetPenThickness(PT_Three);
-  FEditor->UpdateControl();
+  FEditor->ToolBar().UpdateControl();
   EXPECT_TRUE(static_cast<TXGColorButton*>(FEditor->Component("XGColorButton5"))->IsDown());
   EXPECT_FALSE(static_cast<TXGColorButton*>(FEditor->Component("ColorBtn"))->IsDown());
   EXPECT_TRUE(Down("BtnThickness3"));
@@ -195,12 +197,12 @@ TEST_F(PaperEditorTest, UpdateControlShowsThePenStyleOrTheSelectedItem) {
   EXPECT_TRUE(Enabled("btnSave") == sheet->Modified());
 
   sheet->SetModified(true);
-  FEditor->UpdateControl();
+  FEditor->ToolBar().UpdateControl();
   EXPECT_TRUE(Enabled("btnSave"));
 }
 
 TEST_F(PaperEditorTest, WithoutSheetsOnlyTheHandStateRemains) {
-  FEditor->UpdateControl();
+  FEditor->ToolBar().UpdateControl();
   EXPECT_EQ(Panel()->DrawStyte(), DS_Handle);
   for (const char* tool : {"btnMove", "btnPencil", "btnSave", "btnUndo", "btnBack", "BtnPaper"})
     EXPECT_FALSE(Enabled(tool)) << tool;
@@ -319,10 +321,10 @@ TEST_F(PaperEditorTest, StartButtonRidesOnTheCornerAndOpensTheSystemMenu) {
   EXPECT_EQ(start->pos(), FEditor->pos() + QPoint(10, 10));
 
   start->OnClick(start);
-  EXPECT_TRUE(FEditor->PpMenuSystem()->IsPopup());
-  TXGMenuItem& items = FEditor->PpMenuSystem()->Items();
+  EXPECT_TRUE(FEditor->ToolBar().PpMenuSystem()->IsPopup());
+  TXGMenuItem& items = FEditor->ToolBar().PpMenuSystem()->Items();
   ASSERT_EQ(items.Item(items.Count() - 1)->Caption, QStringLiteral("退出"));
-  FEditor->PpMenuSystem()->Hide();
+  FEditor->ToolBar().PpMenuSystem()->Hide();
   items.Item(items.Count() - 1)->Click();
   EXPECT_FALSE(FEditor->isVisible());
   EXPECT_FALSE(start->isVisible()) << "a start button left on screen would keep the program running";
@@ -334,7 +336,7 @@ TEST_F(PaperEditorTest, TheKeyboardComesBackWhenTheStartMenuCloses) {
   FEditor->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return FEditor->InitFormFinish(); }, 5000));
   TStartButton* start = FEditor->StartButton();
-  TXGPopupMenu* menu = FEditor->PpMenuSystem();
+  TXGPopupMenu* menu = FEditor->ToolBar().PpMenuSystem();
   for (const bool byEsc : {true, false}) {
     SCOPED_TRACE(byEsc ? "closed with Esc" : "closed by a click outside");
     // Clicking the button makes it the active window, as the window system does.
@@ -346,8 +348,8 @@ TEST_F(PaperEditorTest, TheKeyboardComesBackWhenTheStartMenuCloses) {
     if (byEsc)
       QTest::keyClick(QApplication::focusWindow(), Qt::Key_Escape);
     else
-      QTest::mouseClick(FEditor->PlToolBar(), Qt::LeftButton, {},
-                        QPoint(36, FEditor->PlToolBar()->height() - 4));
+      QTest::mouseClick(FEditor->ToolBar().PlToolBar(), Qt::LeftButton, {},
+                        QPoint(36, FEditor->ToolBar().PlToolBar()->height() - 4));
     EXPECT_FALSE(menu->IsPopup());
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == FEditor.get(); }, 5000));
     QWindow* keys = QApplication::focusWindow();
@@ -360,12 +362,12 @@ TEST_F(PaperEditorTest, TheKeyboardComesBackWhenTheStartMenuCloses) {
 }
 
 TEST_F(PaperEditorTest, ProjectStateTexts) {
-  FEditor->ShowProjectState(257);
-  EXPECT_EQ(FEditor->LbTipInfo()->text(), QStringLiteral("无效的项目类型"));
+  FEditor->StatusBar().ShowProjectState(257);
+  EXPECT_EQ(FEditor->StatusBar().LbTipInfo()->text(), QStringLiteral("无效的项目类型"));
   EXPECT_EQ(Panel()->ProjectString(), QStringLiteral("无效的项目类型"));
-  FEditor->ShowProjectState(7001);
-  EXPECT_EQ(FEditor->LbTipInfo()->text(), QStringLiteral("提示：加载项目失败，错误码 7001"));
-  FEditor->ShowProjectState(0);
+  FEditor->StatusBar().ShowProjectState(7001);
+  EXPECT_EQ(FEditor->StatusBar().LbTipInfo()->text(), QStringLiteral("提示：加载项目失败，错误码 7001"));
+  FEditor->StatusBar().ShowProjectState(0);
   EXPECT_EQ(Panel()->ProjectString(), QStringLiteral("底图创建：(0)  1970-01-01 08:00:00"));
 }
 
@@ -379,7 +381,7 @@ TEST(PaperEditorStartTest, InvalidProjectTypeStartsNoDownload) {
   editor.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor.InitFormFinish(); }, 5000));
   EXPECT_FALSE(editor.Cloud().IsBusy());
-  EXPECT_EQ(editor.LbTipInfo()->text(), QStringLiteral("无效的项目类型"));
+  EXPECT_EQ(editor.StatusBar().LbTipInfo()->text(), QStringLiteral("无效的项目类型"));
   EXPECT_EQ(editor.DrawPanel()->ProjectString(), QStringLiteral("无效的项目类型"));
   EXPECT_FALSE(editor.IsAllowWork());
   editor.close();

@@ -95,7 +95,7 @@ class PaperEditorToolsTest : public ::testing::Test {
     FEditor = OpenOfflineEditor(FData, FEnv, kMe);
     ASSERT_NE(FEditor, nullptr);
     Panel()->TickCount = [this] { return FTick; };
-    FEditor->TickCount = [this] { return FTick; };
+    FEditor->Keys().TickCount = [this] { return FTick; };
     LoadProject();
   }
 
@@ -128,7 +128,7 @@ class PaperEditorToolsTest : public ::testing::Test {
     TSketraLayer* sheet = Panel()->Create2DLayer(kDefaultPaperColor);
     sheet->Config()->SetPaperID(APaperID);
     sheet->Config()->SetCreatorOstrelID(ACreator);
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
     return sheet;
   }
 
@@ -145,14 +145,14 @@ class PaperEditorToolsTest : public ::testing::Test {
 
   // A rectangle dragged on the current sheet: it stays selected in the frame, the tool back at move.
   T2DDrawObjectItem* DrawRectangle(int AX = 60, int AY = 50) {
-    FEditor->btnPencilPicClick(Button("btnRectangle"));
+    FEditor->ToolBar().btnPencilPicClick(Button("btnRectangle"));
     Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, AX, AY);
     for (int step = 1; step <= 3; ++step) {
       FTick += 10;
       Panel()->MouseMove(ssLeft, AX + 30 * step, AY + 20 * step);
     }
     Panel()->MouseUp(TMouseButton::mbLeft, 0, AX + 90, AY + 60);
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
     return Panel()->CurDrawObject();
   }
 
@@ -191,7 +191,7 @@ TEST_F(PaperEditorToolsTest, ToolButtonsSelectTheirStyleAndShowPressed) {
     TXGToolButton* b = Button(name);
     ASSERT_TRUE(b->isEnabled());
     Click(b);
-    EXPECT_EQ(Panel()->DrawStyte(), TOstrelPaperEditor::TagOf(b) & 0xFF);
+    EXPECT_EQ(Panel()->DrawStyte(), TEditorToolBar::TagOf(b) & 0xFF);
     EXPECT_EQ(Panel()->CurPaperLayer()->DrawStyte(), Panel()->DrawStyte()) << "the sheet keeps its tool";
     for (const char* other : tools) EXPECT_EQ(Button(other)->IsDown(), other == name) << other;
     EXPECT_FALSE(Button("BtnHand")->IsDown());
@@ -209,7 +209,7 @@ TEST_F(PaperEditorToolsTest, ToolsOfASheetTheUserMayNotChangeStayDisabled) {
     SCOPED_TRACE(c.Label);
     TSketraLayer* sheet = AddSheet(c.Creator);
     sheet->SetVisible(c.Visible);
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
     for (const char* name : {"btnLine", "btnEraser", "BtnThickness2"}) {
       Click(Button(name));
       EXPECT_FALSE(Button(name)->isEnabled()) << name;
@@ -227,7 +227,7 @@ TEST_F(PaperEditorToolsTest, ToolsOfASheetTheUserMayNotChangeStayDisabled) {
 
 TEST_F(PaperEditorToolsTest, PenKindMenuMakesThePenAVectorPen) {
   AddSheet(kMe);
-  TXGMenuItem& kinds = FEditor->PpMenuPenStyle()->Items();
+  TXGMenuItem& kinds = FEditor->ToolBar().PpMenuPenStyle()->Items();
   ASSERT_EQ(kinds.Count(), 2);
   EXPECT_FALSE(Button("btnPencil")->IsDropDown());
   Key(Qt::Key_B);
@@ -247,7 +247,7 @@ TEST_F(PaperEditorToolsTest, PenKindMenuMakesThePenAVectorPen) {
 TEST_F(PaperEditorToolsTest, ColourWithoutSelectionSetsThePenAndMarksTheSheet) {
   TSketraLayer* sheet = AddSheet(kMe);
   sheet->SetModified(false);
-  FEditor->UpdateControl();
+  FEditor->ToolBar().UpdateControl();
   ASSERT_FALSE(Button("btnSave")->isEnabled());
   Click(Swatch("XGColorButton4"));
   EXPECT_EQ(sheet->PenStyte()->PenColor(), PC_Yellow);
@@ -302,7 +302,7 @@ TEST_F(PaperEditorToolsTest, ColourAndWidthOfTheSelectedItem) {
   for (const TCase& c : widths) {
     SCOPED_TRACE(c.Width);
     item->SetThickness(c.Width);
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
     for (const char* name : {"BtnThickness1", "BtnThickness2", "BtnThickness3"})
       EXPECT_EQ(Button(name)->IsDown(), std::string(name) == c.Down) << name;
   }
@@ -319,14 +319,14 @@ TEST_F(PaperEditorToolsTest, ColourAndWidthOfTheSelectedItem) {
   for (const TColourCase& c : colours) {
     SCOPED_TRACE(c.Text);
     item->SetPenColor(QString::fromLatin1(c.Text));
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
     for (const char* name : {"ColorBtn", "XGColorButton2", "XGColorButton3", "XGColorButton4",
                              "XGColorButton5", "XGColorButton6"})
       EXPECT_EQ(Swatch(name)->IsDown(), std::string(name) == c.Down) << name;
   }
   // Without a selection the pen style shows again.
   Panel()->ClearSelection();
-  FEditor->UpdateControl();
+  FEditor->ToolBar().UpdateControl();
   EXPECT_TRUE(Swatch("XGColorButton3")->IsDown());
   EXPECT_TRUE(Button("BtnThickness1")->IsDown());
 }
@@ -353,7 +353,7 @@ TEST_F(PaperEditorToolsTest, WidthButtonsDrawABarAsHighAsTheirWidth) {
     b->repaint();
     const QImage& shot = b->Buffer();
     ASSERT_FALSE(shot.isNull());
-    const int width = TOstrelPaperEditor::TagOf(b);
+    const int width = TEditorToolBar::TagOf(b);
     int rows = 0;
     for (int y = 0; y < shot.height(); ++y)
       rows += QColor(shot.pixel(shot.width() / 2, y)) == QColor(0x0D, 0x34, 0x47);
@@ -379,9 +379,9 @@ TEST_F(PaperEditorToolsTest, LetterShortcutsActAsTheirButtons) {
         Qt::KeyboardModifiers(Qt::AltModifier)}) {
     for (const TCase& c : cases) {
       SCOPED_TRACE(int(c.Key));
-      FEditor->btnPencilPicClick(Button("BtnHand"));
-      FEditor->btnPencilPicClick(Button("btnMove"));
-      if (c.Style == DS_Move) FEditor->btnPencilPicClick(Button("btnLine"));
+      FEditor->ToolBar().btnPencilPicClick(Button("BtnHand"));
+      FEditor->ToolBar().btnPencilPicClick(Button("btnMove"));
+      if (c.Style == DS_Move) FEditor->ToolBar().btnPencilPicClick(Button("btnLine"));
       Key(c.Key, mods);
       EXPECT_EQ(Panel()->DrawStyte(), c.Style) << int(mods);
     }
@@ -392,7 +392,7 @@ TEST_F(PaperEditorToolsTest, LetterShortcutsActAsTheirButtons) {
     ++asked;
     return QString();
   };
-  FEditor->btnPencilPicClick(Button("btnLine"));
+  FEditor->ToolBar().btnPencilPicClick(Button("btnLine"));
   Key(Qt::Key_I);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
@@ -441,10 +441,10 @@ TEST_F(PaperEditorToolsTest, CtrlShortcutsUndoRedoZoomAndDelete) {
   EXPECT_EQ(Panel()->ScaleIndex(), 6);
   Key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Panel()->ScaleIndex(), 6);
-  EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("400%"));
+  EXPECT_EQ(FEditor->StatusBar().BtnSacleNum()->Caption(), QStringLiteral("400%"));
   for (int i = 0; i < 8; ++i) Key(Qt::Key_Minus, Qt::ControlModifier);
   EXPECT_EQ(Panel()->ScaleIndex(), 0);
-  EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("25%"));
+  EXPECT_EQ(FEditor->StatusBar().BtnSacleNum()->Caption(), QStringLiteral("25%"));
   // The chord counts as it was held: Ctrl let go just before the key still zooms.
   Panel()->ChangeScale(3);
   QTest::keyPress(Window(), Qt::Key_Control);
@@ -540,12 +540,12 @@ TEST_F(PaperEditorToolsTest, CtrlBracketsReorderTheSelectedRow) {
 TEST_F(PaperEditorToolsTest, TextEditorKeepsItsKeys) {
   TSketraLayer* sheet = AddSheet(kMe);
   ASSERT_NE(DrawRectangle(), nullptr);
-  FEditor->btnPencilPicClick(Button("btnLine"));
+  FEditor->ToolBar().btnPencilPicClick(Button("btnLine"));
   TViewTextEditor* box = FEditor->PaintBox()->Editor();
   Panel()->SetCurDrawObject(sheet->DrawObjectList()[0]);
   box->show();
   box->setFocus();
-  ASSERT_TRUE(FEditor->IsTextEditorFocused());
+  ASSERT_TRUE(FEditor->Keys().IsTextEditorFocused());
   Key(Qt::Key_T);
   Key(Qt::Key_Space);
   Key(Qt::Key_Delete);
@@ -638,14 +638,14 @@ TEST_F(PaperEditorToolsTest, WhatIsTypedIntoANoteIsThereForWhateverReadsTheSheet
     auto* note = static_cast<T2DTextItem*>(Panel()->Add2DControl(CS_ColorText, 200, 150));
     ASSERT_NE(note, nullptr);
     sheet->SetModified(false);
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
     ASSERT_FALSE(Button("btnSave")->isEnabled());
     // Opened with a double click on the note, typed into as the keyboard would.
     const TFloatRect r = note->ViewRect();
     QTest::mouseDClick(FEditor->PaintBox(), Qt::LeftButton, {},
                        QPoint(RoundEven((r.Left + r.Right) / 2), RoundEven((r.Top + r.Bottom) / 2)));
     ASSERT_TRUE(note->IsEditMode());
-    ASSERT_TRUE(FEditor->IsTextEditorFocused());
+    ASSERT_TRUE(FEditor->Keys().IsTextEditorFocused());
     Key(Qt::Key_O);
     Key(Qt::Key_K);
     ASSERT_EQ(box->toPlainText(), QStringLiteral("ok"));
@@ -666,14 +666,14 @@ TEST_F(PaperEditorToolsTest, WhatIsTypedIntoANoteIsThereForWhateverReadsTheSheet
       EXPECT_EQ(note->Text(), QStringLiteral("ok"));
     }
     // After Esc the keys are shortcuts again.
-    EXPECT_FALSE(FEditor->IsTextEditorFocused());
+    EXPECT_FALSE(FEditor->Keys().IsTextEditorFocused());
     while (Panel()->PaperLayerList().Count() > 0) Panel()->Remove2DLayer(Panel()->PaperLayerList()[0]);
   }
 }
 
 TEST_F(PaperEditorToolsTest, SpaceHoldsTheHandAndTheWheelZoomsOnceIn300ms) {
   AddSheet(kMe);
-  FEditor->btnPencilPicClick(Button("btnRectangle"));
+  FEditor->ToolBar().btnPencilPicClick(Button("btnRectangle"));
   QTest::keyPress(Window(), Qt::Key_Space);
   EXPECT_TRUE(Panel()->VKSPACEDown());
   EXPECT_EQ(Panel()->DrawStyte(), DS_Handle);
@@ -698,14 +698,14 @@ TEST_F(PaperEditorToolsTest, SpaceHoldsTheHandAndTheWheelZoomsOnceIn300ms) {
       {1300, -120, 2},  // exactly 300: not more than 300
       {1301, -120, 1}, {1450, 120, 1}, {1700, 120, 2}, {2100, 120, 3},
   };
-  FEditor->TickCount = [&] { return FTick; };
+  FEditor->Keys().TickCount = [&] { return FTick; };
   for (const TStep& s : steps) {
     SCOPED_TRACE(s.Tick);
     FTick = s.Tick;
     wheel(s.Delta);
     EXPECT_EQ(Panel()->ScaleIndex(), s.Scale);
   }
-  EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("100%"));
+  EXPECT_EQ(FEditor->StatusBar().BtnSacleNum()->Caption(), QStringLiteral("100%"));
 
   // Released: the hand stays, and the wheel scrolls again instead of zooming.
   QTest::keyRelease(Window(), Qt::Key_Space);
@@ -717,27 +717,27 @@ TEST_F(PaperEditorToolsTest, SpaceHoldsTheHandAndTheWheelZoomsOnceIn300ms) {
 }
 
 TEST_F(PaperEditorToolsTest, ZoomMenuOpensUpwardsAndSetsTheScale) {
-  TXGMenuItem& items = FEditor->PpMenuSacle()->Items();
+  TXGMenuItem& items = FEditor->StatusBar().PpMenuSacle()->Items();
   ASSERT_EQ(items.Count(), 7);
   const char* const captions[] = {"25%", "50%", "75%", "100%", "200%", "300%", "400%"};
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(items.Item(i)->Caption, QString::fromLatin1(captions[i]));
     EXPECT_EQ(items.Item(i)->Tag, i);
   }
-  FEditor->BtnSacleNum()->show();
-  Click(FEditor->BtnSacleNum());
-  EXPECT_TRUE(FEditor->PpMenuSacle()->IsPopup());
+  FEditor->StatusBar().BtnSacleNum()->show();
+  Click(FEditor->StatusBar().BtnSacleNum());
+  EXPECT_TRUE(FEditor->StatusBar().PpMenuSacle()->IsPopup());
   QPoint at;
-  FEditor->BtnSacleNumGetDropMenuPos(FEditor->BtnSacleNum(), at);
-  EXPECT_EQ(at, FEditor->PanelBottom()->mapToGlobal(QPoint(0, 0)) - QPoint(0, 7 * 22 + 4));
-  FEditor->PpMenuSacle()->Hide();
+  FEditor->StatusBar().BtnSacleNumGetDropMenuPos(FEditor->StatusBar().BtnSacleNum(), at);
+  EXPECT_EQ(at, FEditor->StatusBar().PanelBottom()->mapToGlobal(QPoint(0, 0)) - QPoint(0, 7 * 22 + 4));
+  FEditor->StatusBar().PpMenuSacle()->Hide();
   items.Item(5)->Click();
   EXPECT_EQ(Panel()->ScaleIndex(), 5);
-  EXPECT_EQ(FEditor->BtnSacleNum()->Caption(), QStringLiteral("300%"));
+  EXPECT_EQ(FEditor->StatusBar().BtnSacleNum()->Caption(), QStringLiteral("300%"));
 }
 
 TEST_F(PaperEditorToolsTest, SystemMenuItemsAndTheStyleShortcut) {
-  TXGPopupMenu* menu = FEditor->PpMenuSystem();
+  TXGPopupMenu* menu = FEditor->ToolBar().PpMenuSystem();
   TXGMenuItem& items = menu->Items();
   const char* const captions[] = {"新建硫酸纸", "保存",     "-",    "样式设置", "麦克风设置",
                                   "-",          "标注列表", "导出", "-",        "退出"};
@@ -755,7 +755,7 @@ TEST_F(PaperEditorToolsTest, SystemMenuItemsAndTheStyleShortcut) {
 
   TSketraLayer* sheet = AddSheet(kMe);
   sheet->SetModified(true);
-  FEditor->UpdateControl();
+  FEditor->ToolBar().UpdateControl();
   menu->Popup(100, 100);
   menu->Hide();
   EXPECT_TRUE(items.Item(1)->Enabled);
@@ -769,7 +769,7 @@ TEST_F(PaperEditorToolsTest, SystemMenuItemsAndTheStyleShortcut) {
 
   // G asks the item's rule as things are now, not as they were when the menu last opened.
   sheet->SetVisible(false);
-  FEditor->UpdateControl();
+  FEditor->ToolBar().UpdateControl();
   Key(Qt::Key_G);
   EXPECT_FALSE(IsPenStyteDlgShowing()) << "a hidden sheet has no style window";
   sheet->SetVisible(true);
@@ -791,7 +791,7 @@ TEST_F(PaperEditorToolsTest, MicrophoneDialogKeepsTheDeviceOfThePanel) {
     }
   });
   closer.start(30);
-  FEditor->PpMenuSystem()->Items().Item(4)->Click();
+  FEditor->ToolBar().PpMenuSystem()->Items().Item(4)->Click();
   closer.stop();
   EXPECT_FALSE(shown.isEmpty()) << "the dialog opened modally";
   // No capture device here: the number given comes back.
@@ -809,14 +809,15 @@ TEST_F(PaperEditorToolsTest, NewSheetBeforeTheProjectLoadedIsRefused) {
   EXPECT_EQ(Panel()->PaperLayerList().Count(), 0);
   // The caption button is off until then; the menu item asks the same.
   EXPECT_FALSE(Button("BtnPaper")->isEnabled());
-  const QStringList again = AnswerBoxes([this] { FEditor->PpMenuSystem()->Items().Item(0)->Click(); });
+  const QStringList again =
+      AnswerBoxes([this] { FEditor->ToolBar().PpMenuSystem()->Items().Item(0)->Click(); });
   EXPECT_EQ(again, shown);
 }
 
 TEST_F(PaperEditorToolsTest, ShareToGroupAsksToSaveFirst) {
   TSketraLayer* sheet = AddSheet(kMe);
   sheet->SetModified(true);
-  FEditor->UpdateControl();
+  FEditor->ToolBar().UpdateControl();
   QWidget* share = FEditor->Component(QStringLiteral("BtnCopyToCloud"));
   ASSERT_NE(share, nullptr);
   EXPECT_EQ(share->toolTip(), QStringLiteral("@到云组"));
@@ -841,18 +842,18 @@ TEST_F(PaperEditorToolsTest, EveryToolShowsItsButtonPressed) {
     SCOPED_TRACE(name);
     Click(Button(name));
     QTest::qWait(10);
-    const QImage bar = FEditor->PlToolBar()->grab().toImage();
+    const QImage bar = FEditor->ToolBar().PlToolBar()->grab().toImage();
     TXGToolButton* b = Button(name);
     // The pressed button draws its frame: its top-left corner row differs from the bar's colour.
     const QRect r = b->geometry();
     int framed = 0;
     for (int x = r.left() + 3; x < r.right() - 3; ++x)
-      framed += bar.pixelColor(x, r.top()) != TOstrelPaperEditor::ToolBarColor();
+      framed += bar.pixelColor(x, r.top()) != TEditorToolBar::ToolBarColor();
     EXPECT_GT(framed, 10);
     for (const char* other : tools) {
       if (other == name) continue;
       const QRect o = Button(other)->geometry();
-      EXPECT_EQ(bar.pixelColor(o.center().x(), o.top()), TOstrelPaperEditor::ToolBarColor()) << other;
+      EXPECT_EQ(bar.pixelColor(o.center().x(), o.top()), TEditorToolBar::ToolBarColor()) << other;
     }
     paint.drawImage(QPoint(72 * column++, 0), bar.scaled(72, 440, Qt::IgnoreAspectRatio));
   }

@@ -236,7 +236,7 @@ TEST_F(PaperListTest, EyeOfTheCurrentSheetHidesItButKeepsItCurrent) {
   Send(QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(10, 30));
   EXPECT_FALSE(sheet->Visible());
   EXPECT_EQ(Panel()->CurPaperLayer(), sheet);
-  EXPECT_EQ(FEditor->LbTipInfo()->text(), QStringLiteral("当前硫酸纸被隐藏，无法添加标注。"));
+  EXPECT_EQ(FEditor->StatusBar().LbTipInfo()->text(), QStringLiteral("当前硫酸纸被隐藏，无法添加标注。"));
   EXPECT_FALSE(FEditor->Component("btnPencil")->isEnabled());
   EXPECT_EQ(TIniFile(FEditor->ProjectIniFile())
                 .ReadString(QStringLiteral("PaperListVisible"), QStringLiteral("Values"), {}),
@@ -295,7 +295,7 @@ TEST_F(PaperListTest, CutNamesShowInFullInAHint) {
   }
   // Over a row the pointer is the open hand.
   Send(QEvent::MouseMove, Qt::NoButton, QPoint(150, 30));
-  EXPECT_TRUE(List()->cursor() == FEditor->EditorCursor(3));
+  EXPECT_TRUE(List()->cursor() == FEditor->ToolBar().EditorCursor(3));
 }
 
 TEST_F(PaperListTest, DraggedRowLandsWhereItIsDropped) {
@@ -433,7 +433,7 @@ TEST_F(PaperListTest, UpdateFetchesNothingForASheetTheServiceDoesNotKnow) {
   EXPECT_FALSE(FEditor->Cloud().IsBusy());
   // A request would have failed here, and its failure would have been reported as a failed load.
   QTest::qWait(300);
-  EXPECT_FALSE(FEditor->LbTipInfo()->text().startsWith(QStringLiteral("提示：加载项目失败")));
+  EXPECT_FALSE(FEditor->StatusBar().LbTipInfo()->text().startsWith(QStringLiteral("提示：加载项目失败")));
   EXPECT_FALSE(Panel()->ProjectString().startsWith(QStringLiteral("提示：加载项目失败")));
 }
 

@@ -177,7 +177,7 @@ class PaperStackViewTest : public ::testing::Test {
     }
     Panel()->SelectNextCurPaperLayer();
     FEditor->RefreshPaperList();
-    FEditor->UpdateControl();
+    FEditor->ToolBar().UpdateControl();
   }
 
   // The stack as the model says it lies: the sheets in list order, each its wash, its ink tiles by
@@ -308,10 +308,10 @@ class PaperStackViewTest : public ::testing::Test {
       case 10:
       case 11:
         if (ARandom() % 3 == 0) {
-          FEditor->btnBackPicClick();
+          FEditor->ToolBar().btnBackPicClick();
           return "redo";
         }
-        FEditor->btnUndoPicClick();
+        FEditor->ToolBar().btnUndoPicClick();
         return "undo";
       default: {
         // Read again from its own archive, as a restored draft or a new download is.
@@ -319,7 +319,7 @@ class PaperStackViewTest : public ::testing::Test {
         const QString archive = FData.filePath(QStringLiteral("again.zip"));
         if (!sheet->WriteArchive(archive)) return "row " + r + " could not be written";
         sheet->LoadArchive(archive, Panel()->ProjectPath());
-        FEditor->UpdateControl();
+        FEditor->ToolBar().UpdateControl();
         return "row " + r + " loaded again";
       }
     }

@@ -1,23 +1,18 @@
-// The main window's caption buttons, tool bar, bottom bar and menus, and their state.
+// The caption buttons, the left tool bar and the system and pen-kind menus, and their state.
+#include "editor/TEditorToolBar.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <algorithm>
 
 #include "canvas/T2DDrawPanel.h"
-#include "cloud/TRspDownPaperProject.h"
-#include "cloud/TSketraCloud.h"
 #include "drawing/T2DDrawObjectItem.h"
-#include "editor/TOstrelPaperEditor.h"
+#include "editor/TSheetHolds.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "editor/TfrmSetPaperColor.h"
 #include "editor/TfrmSetPenStyte.h"
 #include "host/TOstrelSkinMgr.h"
-#include "records/TSketraConfigItem.h"
 #include "records/TSketraPenStyte.h"
 #include "sheets/TSketraLayer.h"
 #include "uikit/TXGColorButton.h"
@@ -26,7 +21,6 @@
 #include "uikit/TXGSkinLine.h"
 #include "uikit/TXGToolButton.h"
 #include "uikit/XGCursorFile.h"
-#include "uikit/XGFonts.h"
 #include "voice/ui/TFrmMicSetting.h"
 
 namespace {
@@ -40,7 +34,22 @@ const std::array<unsigned, 6> kPenColors = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF
 
 }  // namespace
 
-void TOstrelPaperEditor::BuildCaptionButtons() {
+TEditorToolBar::TEditorToolBar(TEditorToolBarHost& AHost, T2DDrawPanel& APanel, TSheetHolds& AHolds,
+                               QWidget& AOwner, QWidget& AHostPanel, int ACaptionHeight,
+                               const QColor& ATitleColor)
+    : FHost(AHost),
+      FDrawPanel(APanel),
+      FHolds(AHolds),
+      FOwner(AOwner),
+      FHostPanel(AHostPanel),
+      FCaptionHeight(ACaptionHeight),
+      FTitleColor(ATitleColor) {
+  BuildCaptionButtons();
+}
+
+TEditorToolBar::~TEditorToolBar() = default;
+
+void TEditorToolBar::BuildCaptionButtons() {
   struct TCaptionButton {
     TXGToolButton** Field;
     const char* Name;
@@ -55,21 +64,30 @@ void TOstrelPaperEditor::BuildCaptionButtons() {
   // Right of the floating start button, which covers the window's corner from left + 10 to left + 60.
   int x = 66;
   for (const TCaptionButton& b : buttons) {
-    auto* button = new TXGToolButton(FHost);
+    auto* button = new TXGToolButton(&FHostPanel);
     button->setObjectName(QString::fromLatin1(b.Name));
     button->setToolTip(QString::fromUtf8(b.Hint));
-    button->setGeometry(x, 0, 30, GetCaptionHeight());
+    button->setGeometry(x, 0, 30, FCaptionHeight);
     button->SetRadius(0);
     button->SetIsHotBkColor(true);
     button->SetHotBkColor(XGColor(0xE6B840));
-    button->SetDisabledFrameColor(TitleColor());
-    button->SetDisabledBGColor(TitleColor());
+    button->SetDisabledFrameColor(FTitleColor);
+    button->SetDisabledBGColor(FTitleColor);
     *b.Field = button;
     x += 32;
   }
 }
 
-void TOstrelPaperEditor::BuildToolBar() {
+TXGPanel* TEditorToolBar::BuildPlToolBar(QWidget* AParent) {
+  FPlToolBar = new TXGPanel(AParent);
+  FPlToolBar->setObjectName(QStringLiteral("PlToolBar"));
+  FPlToolBar->setFixedWidth(72);
+  FPlToolBar->SetColor(ToolBarColor());
+  FPlToolBar->SetShowFrame(false);
+  return FPlToolBar;
+}
+
+void TEditorToolBar::BuildToolBar() {
   // Two columns of 30-pixel tool buttons; a Tag's low byte is the draw style it selects (96 is the
   // picture control kind plus 90).
   struct TTool {
@@ -178,100 +196,29 @@ void TOstrelPaperEditor::BuildToolBar() {
   }
 }
 
-void TOstrelPaperEditor::BuildBottomBar() {
-  FPanelBottom = new TXGPanel(FHost);
-  FPanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-  FPanelBottom->setFixedHeight(22);
-  FPanelBottom->SetColor(kToolBarColor);
-  FPanelBottom->SetShowFrame(false);
-  auto* row = new QHBoxLayout(FPanelBottom);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
-
-  FBtnSacleNum = new TXGToolButton(FPanelBottom);
-  FBtnSacleNum->setObjectName(QStringLiteral("BtnSacleNum"));
-  FBtnSacleNum->setFixedSize(60, 22);
-  FBtnSacleNum->SetIsShowCaption(true);
-  FBtnSacleNum->SetCaption(QStringLiteral("100%"));
-  FBtnSacleNum->SetIsMenuUpward(true);
-  FBtnSacleNum->SetColor(kToolBarColor);
-  FBtnSacleNum->SetShowFrame(false);
-  FBtnSacleNum->SetIsHotBkColor(true);
-  FBtnSacleNum->SetHotBkColor(XGColor(0xE1D4BB));
-  FBtnSacleNum->hide();
-  row->addWidget(FBtnSacleNum);
-  FBevel = new TXGSkinLine(FPanelBottom);
-  FBevel->setObjectName(QStringLiteral("Bevel"));
-  FBevel->setFixedSize(3, 22);
-  FBevel->SetColor(XGColor(0xD3CDC8));
-  FBevel->hide();
-  row->addWidget(FBevel);
-
-  FLbTipInfo = new QLabel(FPanelBottom);
-  FLbTipInfo->setObjectName(QStringLiteral("LbTipInfo"));
-  FLbTipInfo->setFont(XGUiFont(12));
-  QPalette pal = FLbTipInfo->palette();
-  pal.setColor(QPalette::WindowText, QColor(Qt::red));
-  FLbTipInfo->setPalette(pal);
-  FLbTipInfo->setText(QStringLiteral("正在加载项目信息......"));
-  row->addWidget(FLbTipInfo);
-
-  FGauge = new QProgressBar(FPanelBottom);
-  FGauge->setObjectName(QStringLiteral("Gauge"));
-  FGauge->setRange(0, 200);
-  FGauge->setValue(0);
-  FGauge->setTextVisible(false);
-  FGauge->setFixedSize(200, 12);
-  FGauge->setStyleSheet(
-      QStringLiteral("QProgressBar { border: 1px solid #C8B9B0; background: white; }"
-                     "QProgressBar::chunk { background: #00A000; }"));
-  row->addWidget(FGauge);
-
-  FPlHorzScrollBar = new TXGPanel(FPanelBottom);
-  FPlHorzScrollBar->setObjectName(QStringLiteral("PlHorzScrollBar"));
-  FPlHorzScrollBar->SetColor(kToolBarColor);
-  FPlHorzScrollBar->SetShowFrame(false);
-  row->addWidget(FPlHorzScrollBar, 1);
-}
-
-void TOstrelPaperEditor::BuildMenus() {
-  FPpMenuSystem = std::make_unique<TXGPopupMenu>(this);
+void TEditorToolBar::BuildMenus() {
+  FPpMenuSystem = std::make_unique<TXGPopupMenu>(&FOwner);
   TXGMenuItem& system = FPpMenuSystem->Items();
   system.Add(QStringLiteral("新建硫酸纸"), [this](TXGMenuItem*) { BtnPaperPicClick(); });
-  FMnSave = system.Add(QStringLiteral("保存"), [this](TXGMenuItem*) { btnSavePicClick(); });
+  FMnSave = system.Add(QStringLiteral("保存"), [this](TXGMenuItem*) { FHost.btnSavePicClick(); });
   system.AddSeparator();
   FMnStyle = system.Add(QStringLiteral("样式设置"), [this](TXGMenuItem*) { mnStyleClick(); });
   system.Add(QStringLiteral("麦克风设置"), [this](TXGMenuItem*) { mnMicSettingClick(); });
   system.AddSeparator();
-  system.Add(QStringLiteral("标注列表"), [this](TXGMenuItem*) { FMarkup->ShowMarkupList(true); });
+  system.Add(QStringLiteral("标注列表"), [this](TXGMenuItem*) { FHost.ShowMarkupList(true); });
   TXGMenuItem* exports = system.Add(QStringLiteral("导出"));
   exports->Add(QStringLiteral("标注列表 (CSV)"),
-               [this](TXGMenuItem*) { FMarkup->ExportMarkupClick(TExportKind::Csv); });
+               [this](TXGMenuItem*) { FHost.ExportMarkupClick(TExportKind::Csv); });
   exports->Add(QStringLiteral("图片 (PNG)"),
-               [this](TXGMenuItem*) { FMarkup->ExportMarkupClick(TExportKind::Png); });
+               [this](TXGMenuItem*) { FHost.ExportMarkupClick(TExportKind::Png); });
   exports->Add(QStringLiteral("图片和标注列表 (PDF)"),
-               [this](TXGMenuItem*) { FMarkup->ExportMarkupClick(TExportKind::Pdf); });
+               [this](TXGMenuItem*) { FHost.ExportMarkupClick(TExportKind::Pdf); });
   system.AddSeparator();
-  system.Add(QStringLiteral("退出"), [this](TXGMenuItem*) { close(); });
+  system.Add(QStringLiteral("退出"), [this](TXGMenuItem*) { FOwner.close(); });
   FPpMenuSystem->OnPopup = [this](TXGPopupMenu*) { ppMenuSystemPopup(); };
 
-  FPpMenuSacle = std::make_unique<TXGPopupMenu>(this);
-  const char* const scales[] = {"25%", "50%", "75%", "100%", "200%", "300%", "400%"};
-  for (int i = 0; i < 7; ++i) {
-    TXGMenuItem* item = FPpMenuSacle->Items().Add(QString::fromLatin1(scales[i]), [this](TXGMenuItem* AItem) {
-      // N251Click: the item's Tag is the scale index.
-      FDrawPanel->ChangeScale(AItem->Tag);
-    });
-    item->Tag = i;
-  }
-  FBtnSacleNum->DropMenu = FPpMenuSacle.get();
-  FBtnSacleNum->OnGetDropMenuPos = [this](QWidget* Sender, QPoint& APos) {
-    BtnSacleNumGetDropMenuPos(Sender, APos);
-  };
-  FBtnSacleNum->OnClick = [this](QWidget*) { BtnSacleNumClick(); };
-
   // The pen button's kind menu; its drop-down part is off, so the pen draws pixel strokes.
-  FPpMenuPenStyle = std::make_unique<TXGPopupMenu>(this);
+  FPpMenuPenStyle = std::make_unique<TXGPopupMenu>(&FOwner);
   auto penKind = [this](TXGMenuItem* AItem) { PenStyleClick(AItem); };
   TXGMenuItem* pixel = FPpMenuPenStyle->Items().Add(QStringLiteral("像素画笔"), penKind);
   pixel->Tag = DS_Pen;
@@ -281,9 +228,9 @@ void TOstrelPaperEditor::BuildMenus() {
   FBtnPencil->SetIsDropDown(false);
 }
 
-void TOstrelPaperEditor::ConnectButtons() {
+void TEditorToolBar::ConnectButtons() {
   FBtnPaper->OnClick = [this](QWidget*) { BtnPaperPicClick(); };
-  FBtnSave->OnClick = [this](QWidget*) { btnSavePicClick(); };
+  FBtnSave->OnClick = [this](QWidget*) { FHost.btnSavePicClick(); };
   FBtnUndo->OnClick = [this](QWidget*) { btnUndoPicClick(); };
   FBtnBack->OnClick = [this](QWidget*) { btnBackPicClick(); };
   FBtnHand->OnClick = [this](QWidget* Sender) { btnPencilPicClick(Sender); };
@@ -299,31 +246,31 @@ void TOstrelPaperEditor::ConnectButtons() {
       b->OnClick = [this](QWidget* Sender) { btnPencilPicClick(Sender); };
   }
   for (TXGColorButton* c : FColorButtons) c->OnClick = [this](QWidget* Sender) { ColorBtnClick(Sender); };
-  FBtnCopyToCloud->OnClick = [this](QWidget*) { FSaveFlow->BtnCopyToCloudClick(); };
+  FBtnCopyToCloud->OnClick = [this](QWidget*) { FHost.BtnCopyToCloudClick(); };
 }
 
 // ---- tool, colour and width buttons ---------------------------------------------------------------
 
-void TOstrelPaperEditor::btnPencilPicClick(QWidget* Sender) {
-  FDrawPanel->SetDrawStyte(static_cast<T2DDrawStyte>(TagOf(Sender) & 0xFF));
+void TEditorToolBar::btnPencilPicClick(QWidget* Sender) {
+  FDrawPanel.SetDrawStyte(static_cast<T2DDrawStyte>(TagOf(Sender) & 0xFF));
   UpdateControl();
 }
 
-void TOstrelPaperEditor::btnFontPicClick(QWidget* Sender) {
+void TEditorToolBar::btnFontPicClick(QWidget* Sender) {
   btnPencilPicClick(Sender);
 }
 
-void TOstrelPaperEditor::btnPictureClick(QWidget* Sender) {
+void TEditorToolBar::btnPictureClick(QWidget* Sender) {
   // The panel keeps the current sheet in hand while the open dialog runs.
   const TSheetHold hold(FHolds);
-  FDrawPanel->SetDrawStyte(DS_Move);
+  FDrawPanel.SetDrawStyte(DS_Move);
   // The button's own paint and the tool change show before the open dialog takes over.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  FDrawPanel->Add2DControl(static_cast<T2DControlStyte>(TagOf(Sender) - 90), 0, 0);
+  FDrawPanel.Add2DControl(static_cast<T2DControlStyte>(TagOf(Sender) - 90), 0, 0);
   UpdateControl();
 }
 
-void TOstrelPaperEditor::PenStyleClick(TXGMenuItem* AItem) {
+void TEditorToolBar::PenStyleClick(TXGMenuItem* AItem) {
   if (AItem == nullptr) return;
   FBtnPencil->setProperty(kTagProperty, AItem->Tag);
   TXGMenuItem& items = FPpMenuPenStyle->Items();
@@ -331,18 +278,18 @@ void TOstrelPaperEditor::PenStyleClick(TXGMenuItem* AItem) {
   btnPencilPicClick(FBtnPencil);
 }
 
-void TOstrelPaperEditor::ColorBtnClick(QWidget* Sender) {
+void TEditorToolBar::ColorBtnClick(QWidget* Sender) {
   const int tag = TagOf(Sender);
   if (tag < 0 || tag >= static_cast<int>(kPenColors.size())) return;
   ApplyPenColor(static_cast<T2DPenColor>(tag));
 }
 
-void TOstrelPaperEditor::ApplyPenColor(T2DPenColor AColor) {
+void TEditorToolBar::ApplyPenColor(T2DPenColor AColor) {
   TSketraLayer* sheet = CurrentSheet();
   // Colours belong to the sheet's creator: the pen of the current sheet, or the selected item of it.
   if (sheet == nullptr || !sheet->CanEdit()) return;
   if (T2DDrawObjectItem* item = sheet->GetSelection()) {
-    if (FDrawPanel->EditableSheetOf(item) != sheet) return;
+    if (FDrawPanel.EditableSheetOf(item) != sheet) return;
     item->SetPenColor(PenColorToColorText(AColor));
   } else {
     // The first table entry of the same colour: the colour's own index.
@@ -353,15 +300,15 @@ void TOstrelPaperEditor::ApplyPenColor(T2DPenColor AColor) {
   UpdateControl();
 }
 
-void TOstrelPaperEditor::BtnThickness1Click(QWidget* Sender) {
+void TEditorToolBar::BtnThickness1Click(QWidget* Sender) {
   ApplyPenWidth(TagOf(Sender));
 }
 
-void TOstrelPaperEditor::ApplyPenWidth(int AWidth) {
+void TEditorToolBar::ApplyPenWidth(int AWidth) {
   TSketraLayer* sheet = CurrentSheet();
   if (sheet == nullptr || !sheet->CanEdit()) return;
   if (T2DDrawObjectItem* item = sheet->GetSelection()) {
-    if (FDrawPanel->EditableSheetOf(item) != sheet) return;
+    if (FDrawPanel.EditableSheetOf(item) != sheet) return;
     item->SetThickness(AWidth);
     sheet->SetModified(true);
     sheet->NotifyUpdate();
@@ -371,68 +318,55 @@ void TOstrelPaperEditor::ApplyPenWidth(int AWidth) {
   UpdateControl();
 }
 
-void TOstrelPaperEditor::btnUndoPicClick() {
+void TEditorToolBar::btnUndoPicClick() {
   StepHistory(&TSketraLayer::Undo);
 }
 
-void TOstrelPaperEditor::btnBackPicClick() {
+void TEditorToolBar::btnBackPicClick() {
   StepHistory(&TSketraLayer::Redo);
 }
 
-void TOstrelPaperEditor::StepHistory(void (TSketraLayer::*AStep)()) {
+void TEditorToolBar::StepHistory(void (TSketraLayer::*AStep)()) {
   if (TSketraLayer* sheet = CurrentSheet()) {
     (sheet->*AStep)();
-    FDrawPanel->UpdateSelectionFrame();
-    FDrawPanel->RepaintView();
+    FDrawPanel.UpdateSelectionFrame();
+    FDrawPanel.RepaintView();
   }
   UpdateControl();
 }
 
 // ---- commands --------------------------------------------------------------------------------------
 
-void TOstrelPaperEditor::BtnPaperPicClick() {
-  if (!IsAllowWork()) {
-    ShowMessageDlg(QStringLiteral("当前项目没有加载成功，无法新建硫酸纸"), DT_Error, this);
+void TEditorToolBar::BtnPaperPicClick() {
+  if (!FHost.IsAllowWork()) {
+    ShowMessageDlg(QStringLiteral("当前项目没有加载成功，无法新建硫酸纸"), DT_Error, &FOwner);
     return;
   }
   quint32 color = 0;
-  if (SelectPaperColor(color)) CreateNewSketra(color);
+  if (SelectPaperColor(color)) FHost.CreateNewSketra(color);
 }
 
-void TOstrelPaperEditor::btnSavePicClick() {
-  FSaveFlow->SaveAll();
-}
-
-void TOstrelPaperEditor::BtnSacleNumClick() {
-  FBtnSacleNum->ShowDropMenu();
-}
-
-void TOstrelPaperEditor::BtnSacleNumGetDropMenuPos(QWidget*, QPoint& APos) {
-  const QPoint origin = FPanelBottom->mapToGlobal(QPoint(0, 0));
-  APos = QPoint(origin.x(), origin.y() - (FPpMenuSacle->Items().Count() * 22 + 4));
-}
-
-void TOstrelPaperEditor::ppMenuSystemPopup() {
+void TEditorToolBar::ppMenuSystemPopup() {
   FMnSave->Enabled = FBtnSave->isEnabled();
   TSketraLayer* sheet = CurrentSheet();
   FMnStyle->Enabled = sheet != nullptr && sheet->Visible();
 }
 
-void TOstrelPaperEditor::mnStyleClick() {
+void TEditorToolBar::mnStyleClick() {
   TSketraLayer* sheet = CurrentSheet();
   if (sheet == nullptr || !sheet->CanEdit()) return;
-  FDrawPanel->SetToolPopupOpen(true);
+  FDrawPanel.SetToolPopupOpen(true);
   ShowPenStyteDlg(sheet);
 }
 
-void TOstrelPaperEditor::mnMicSettingClick() {
-  int device = FDrawPanel->WaveInDeviceID();
-  ShowMicSetting(device, this);
-  FDrawPanel->SetWaveInDeviceID(device);
+void TEditorToolBar::mnMicSettingClick() {
+  int device = FDrawPanel.WaveInDeviceID();
+  ShowMicSetting(device, &FOwner);
+  FDrawPanel.SetWaveInDeviceID(device);
 }
 
-void TOstrelPaperEditor::InitSkin() {
-  for (TXGToolButton* b : {FBtnPaper, FBtnSave, FBtnUndo, FBtnBack}) LoadToolButtonIcons(b, TitleColor());
+void TEditorToolBar::InitSkin() {
+  for (TXGToolButton* b : {FBtnPaper, FBtnSave, FBtnUndo, FBtnBack}) LoadToolButtonIcons(b, FTitleColor);
   LoadToolButtonIcons(FBtnHand, kToolBarColor);
   for (TXGToolButton* b : FSheetTools) LoadToolButtonIcons(b, kToolBarColor);
   for (TXGToolButton* b : FThicknessButtons) b->SetShowFrame(false);
@@ -443,7 +377,7 @@ void TOstrelPaperEditor::InitSkin() {
     FCursors[i] = XGLoadCursor(cursors + QString::fromUtf8(files[i]));
 }
 
-void TOstrelPaperEditor::LoadToolButtonIcons(TXGToolButton* AButton, const QColor& ABarColor) {
+void TEditorToolBar::LoadToolButtonIcons(TXGToolButton* AButton, const QColor& ABarColor) {
   AButton->SetColor(ABarColor);
   AButton->SetShowFrame(false);
   const QString base = TOstrelSkinMgr::Instance().EditorImgPath() + AButton->objectName().mid(3);
@@ -456,29 +390,29 @@ void TOstrelPaperEditor::LoadToolButtonIcons(TXGToolButton* AButton, const QColo
     AButton->SetDisabledIcon(XGLoadPicture(base + QStringLiteral("_F.png")));
 }
 
-QCursor TOstrelPaperEditor::EditorCursor(int AId) const {
+QCursor TEditorToolBar::EditorCursor(int AId) const {
   if (AId < 1 || AId > static_cast<int>(FCursors.size())) return QCursor(Qt::ArrowCursor);
   return FCursors[static_cast<size_t>(AId - 1)];
 }
 
-QColor TOstrelPaperEditor::ToolBarColor() {
+QColor TEditorToolBar::ToolBarColor() {
   return kToolBarColor;
 }
 
-int TOstrelPaperEditor::TagOf(const QWidget* AButton) {
+int TEditorToolBar::TagOf(const QWidget* AButton) {
   return AButton != nullptr ? AButton->property(kTagProperty).toInt() : 0;
 }
 
-void TOstrelPaperEditor::UpdateControl() {
+void TEditorToolBar::UpdateControl() {
   // Every change to items and sheets ends here: the markup list follows it.
-  FMarkup->MarkupListChanged();
+  FHost.MarkupListChanged();
   TSketraLayer* sheet = CurrentSheet();
   const bool work = sheet != nullptr && sheet->Visible() && sheet->CanEdit();
 
-  FBtnPaper->setEnabled(IsAllowWork());
+  FBtnPaper->setEnabled(FHost.IsAllowWork());
   if (sheet != nullptr && sheet->Visible()) {
-    UpdateTipInfo(sheet);
-    if (sheet->CanEdit()) FDrawPanel->RestorDrawStyte();
+    FHost.UpdateTipInfo(sheet);
+    if (sheet->CanEdit()) FDrawPanel.RestorDrawStyte();
   }
   FBtnSave->setEnabled(sheet != nullptr && sheet->Modified());
   FBtnHand->setEnabled(FBtnPaper->isEnabled());
@@ -487,7 +421,7 @@ void TOstrelPaperEditor::UpdateControl() {
   FBtnBack->setEnabled(work && sheet->CanRedo());
 
   if (sheet != nullptr) {
-    if (!work) FDrawPanel->SetDrawStyte(DS_Handle);
+    if (!work) FDrawPanel.SetDrawStyte(DS_Handle);
     const T2DDrawObjectItem* selected = sheet->GetSelection();
     QColor shown;
     int width = 0;
@@ -508,10 +442,10 @@ void TOstrelPaperEditor::UpdateControl() {
     }
     SetThicknessDown(width);
   } else {
-    FDrawPanel->SetDrawStyte(DS_Handle);
+    FDrawPanel.SetDrawStyte(DS_Handle);
   }
 
-  const int style = FDrawPanel->DrawStyte();
+  const int style = FDrawPanel.DrawStyte();
   auto press = [&](TXGToolButton* b) {
     if (!b->isEnabled()) {
       b->SetIsDown(false);
@@ -528,17 +462,16 @@ void TOstrelPaperEditor::UpdateControl() {
   }
   for (TXGColorButton* c : FColorButtons) c->setEnabled(work);
 
-  if (FDrawPanel->IsLoadPicture()) UpdateTipInfo(sheet);
-  FHost->update();
+  if (FDrawPanel.IsLoadPicture()) FHost.UpdateTipInfo(sheet);
+  FHostPanel.update();
 }
 
-void TOstrelPaperEditor::SetThicknessDown(int AWidth) {
+void TEditorToolBar::SetThicknessDown(int AWidth) {
   const int index = AWidth == 1 ? 0 : AWidth == 3 ? 1 : AWidth == 6 ? 2 : -1;
   if (index < 0) return;
   for (int i = 0; i < 3; ++i) FThicknessButtons[static_cast<size_t>(i)]->SetIsDown(i == index);
 }
 
-void TOstrelPaperEditor::DoScaleChanged() {
-  FBtnSacleNum->SetCaption(QStringLiteral("%1%").arg(qRound(FDrawPanel->Scale() * 100)));
-  LayoutPaperList();
+TSketraLayer* TEditorToolBar::CurrentSheet() const {
+  return FHost.CurrentSheet();
 }
