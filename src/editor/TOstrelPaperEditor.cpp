@@ -57,12 +57,6 @@ namespace {
 // Project states shown by ShowProjectState.
 constexpr int kInvalidProjectType = 257;
 
-QString SignText(const char16_t* AText, int ASize) {
-  int n = 0;
-  while (n < ASize && AText[n] != 0) ++n;
-  return QString::fromUtf16(AText, n);
-}
-
 // Whether loading nothing over the sheet would lose anything: items, ink or unsaved changes.
 bool SheetHasContent(const TSketraLayer& ASheet) {
   if (ASheet.Modified() || ASheet.DrawObjectList().Count() > 0) return true;
@@ -105,7 +99,7 @@ TOstrelPaperEditor::~TOstrelPaperEditor() {
   CloseEraserSizeDlg();
   delete FStartButton;
   FStartButton = nullptr;
-  SavePaperBoxHeight();
+  FSheetList->Settings().SavePaperBoxHeight();
   // The view lets go of the panel when it is freed; the panel goes before the widgets.
   FDrawPanel.reset();
 }
@@ -124,7 +118,6 @@ void TOstrelPaperEditor::FormCreate() {
   if (FBus != nullptr) FBus->OnMessage = [this](const TIpcMessage& AMessage) { HostMessage(AMessage); };
   SetDefaultDialogOwner(this);
 
-  FNewIndex = 1;
   setWindowTitle(QStringLiteral("Sketra"));
   SetCaptionOffSet(4);
   SetIsCaptionCenter(true);
@@ -180,7 +173,9 @@ void TOstrelPaperEditor::FormCreate() {
   FPaintBox->SetDrawPanel(FDrawPanel.get());
   FPaintBox->SetHorzScrollBarParent(FPlHorzScrollBar);
   InstallInputHooks();
-  BuildPaperList();
+  TSheetListHost& sheetListHost = *this;
+  FSheetList = std::make_unique<TSheetListPanel>(*this, *FHost, *FPlDrawControl, *FPaintBox, *FDrawPanel,
+                                                 FCloud, *FProjectInfo, FHolds, sheetListHost);
   FDrawPanel->OnDrawObject = [this](void*) { UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
   FDrawPanel->OnSheetModified = [this](TSketraLayer* ALayer) { DraftSheetChanged(ALayer); };
@@ -195,7 +190,7 @@ void TOstrelPaperEditor::FormCreate() {
   FTmrDraft.setInterval(2000);
   connect(&FTmrDraft, &QTimer::timeout, this, [this] { WriteDrafts(); });
   FDrawPanel->OnChageScaleEvent = [this] { DoScaleChanged(); };
-  FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
+  FDrawPanel->OnRightGesture = [this] { FSheetList->CreateNewSketra(kDefaultPaperColor); };
   // The panel is in the middle of its work when it asks for these boxes.
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
     qWarning().noquote() << "base picture" << AFileName << "is no picture the editor can read";
@@ -323,7 +318,7 @@ void TOstrelPaperEditor::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, 
   if (kept.isEmpty()) sheet->LoadConfig();
   sheet->SetVisible(true);
   FDrawPanel->RepaintView();
-  RefreshPaperList();
+  FSheetList->RefreshPaperList();
   UpdateControl();
   // An empty sheet loses nothing: it stays as quiet as a load of nothing.
   if (!kept.isEmpty() && SheetHasContent(*sheet))
@@ -375,17 +370,6 @@ void TOstrelPaperEditor::UpdateTipInfo(TSketraLayer* ASheet) {
                                 : QStringLiteral("当前硫酸纸被隐藏，而且您无权编辑。"));
 }
 
-void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
-  // The stack stays in list order: making a sheet current raises nothing.
-  if (ASheet != CurrentSheet()) {
-    FDrawPanel->SetCurPaperLayer(ASheet);
-  } else if (!AVisible) {
-    FDrawPanel->SelectNextCurPaperLayer();
-  }
-  FDrawPanel->RepaintView();
-  UpdateControl();
-}
-
 void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   // The sheet is gone: only its address is left to forget.
   std::replace(FLoadSheets.begin(), FLoadSheets.end(), ALayer, static_cast<TSketraLayer*>(nullptr));
@@ -400,44 +384,6 @@ void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   FDrawPanel->SelectNextCurPaperLayer();
   UpdateControl();
   ShowProjectState(0);
-}
-
-// ---- sheets ---------------------------------------------------------------------------------------
-
-bool TOstrelPaperEditor::IsPaperNameUnique(const QString& AName, int ASkipIndex) const {
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
-  for (int i = 0; i < list.Count(); ++i) {
-    if (i != ASkipIndex && list[i]->Config()->PaperName() == AName) return false;
-  }
-  return true;
-}
-
-TSketraLayer* TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
-  const TClientUserSignInfo user = FCloud.UserSignInfo();
-  TSketraConfigItem record;
-  record.SetUploadTime(0);
-  // Unix seconds as they are: the service and every peer compare them as such.
-  record.SetUpdateTime(static_cast<qint32>(QDateTime::currentSecsSinceEpoch()));
-  record.SetColor(QString::number(static_cast<quint32>(AColor)));
-  record.SetCreatorName(SignText(user.NickName, 50));
-  record.SetCreatorOstrelID(user.MyOstrelID);
-  QString name;
-  do {
-    name = QStringLiteral("硫酸纸%1").arg(FNewIndex++);
-  } while (!IsPaperNameUnique(name, -1));
-  record.SetPaperName(name);
-
-  TSketraLayer* sheet = FDrawPanel->Create2DLayer(AColor);
-  sheet->SetModified(true);
-  sheet->Config()->CopyFrom(&record);
-  FDrawPanel->RepaintView();
-  UpdateControl();
-  RefreshPaperList();
-  ShowProjectState(0);
-  FLastIndex = 0;
-  SelectLastIndex();
-  SavePaperListCur();
-  return sheet;
 }
 
 // ---- the host ---------------------------------------------------------------------------------------
@@ -480,8 +426,8 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
         if (TSketraLayer* sheet = FDrawPanel->GetLayer(static_cast<qint32>(AMessage.LParam)))
           DropDraft(sheet);
         FDrawPanel->Remove2DLayer(static_cast<qint32>(AMessage.LParam));
-        RefreshPaperList();
-        SelectLastIndex();
+        FSheetList->RefreshPaperList();
+        FSheetList->SelectLastIndex();
       }
     }
   } else if (msg == FAppAddProjectPaperMessage) {
@@ -558,7 +504,7 @@ void TOstrelPaperEditor::PostToHost(quint32 AMsg, quint64 AWParam, qint64 ALPara
 void TOstrelPaperEditor::resizeEvent(QResizeEvent* e) {
   TVclTitleForm::resizeEvent(e);
   if (InitFormFinish()) {
-    LayoutPaperList();
+    FSheetList->LayoutPaperList();
     FPaintBox->UpdateScrollBars();
   }
 }

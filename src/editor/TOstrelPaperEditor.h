@@ -19,18 +19,16 @@
 #include "records/SketraEnums.h"
 #include "editor/PaperColor.h"
 #include "editor/TSheetHolds.h"
+#include "editor/TSheetListPanel.h"
 #include "uikit/TVclTitleForm.h"
 
 class QLabel;
-class QPainter;
 class QProgressBar;
 class T2DDrawPanel;
-class TIniFile;
 class TMessageBus;
 class TPaintBox32Ex;
 class TProjectLoadWorker;
 class TSketraConfigItem;
-class TPaperListBox;
 class TMarkupListPanel;
 class TRspDownPaperProject;
 class TSketraCloud;
@@ -43,18 +41,17 @@ class TStartButton;
 class QKeyEvent;
 class QWindow;
 class TXGColorButton;
-class TXGGroupBox;
 class TXGMenuItem;
 class TXGPanel;
 class TXGPopupMenu;
-class TXGScrollBar;
 class TXGSkinLine;
 class TXGToolButton;
 
 // The program's main window: loads the project of the signed-in user through the cloud client,
 // shows its base picture and sheets in the draw panel, keeps the tool buttons in step with the
 // current sheet and answers the host client's messages.
-class TOstrelPaperEditor : public TVclTitleForm {
+// The sheet list's host (TSheetListHost) is implemented by the window's methods of the same names.
+class TOstrelPaperEditor : public TVclTitleForm, private TSheetListHost {
  public:
   // ABus: this process's message endpoint, or nullptr (widget tests: no host messages). The window
   // registers the six host messages, takes over ABus->OnMessage, and posts its replies through it.
@@ -71,35 +68,10 @@ class TOstrelPaperEditor : public TVclTitleForm {
 
   // Enabled, pressed, colour and width state of every button from the current sheet.
   void UpdateControl();
-  // A new local sheet of that colour, named "硫酸纸" and the next free number; it becomes current.
-  TSketraLayer* CreateNewSketra(TColor32 AColor);
   // 0: the project's creator line on the canvas; 257: invalid project type; other: a load error.
   void ShowProjectState(int ACode);
   // The tip about the current sheet (no right to edit, hidden); nothing for another sheet.
   void UpdateTipInfo(TSketraLayer* ASheet);
-  // Makes the sheet current; when it already is and AVisible is false, the topmost shown sheet becomes
-  // current instead. The sheets stay stacked in list order.
-  void SelectPaperLayer(TSketraLayer* ASheet, bool AVisible);
-  // No sheet but the one at sheet-list index ASkipIndex (-1: none) is named AName.
-  bool IsPaperNameUnique(const QString& AName, int ASkipIndex) const;
-
-  // ---- The per-project settings ("paper.ini" and "<project id>.ini" in the project folder) ----
-  QString PaperIniFile() const;
-  QString ProjectIniFile() const;
-  // Applies the stored sheet order, visibility and selected row to the sheets; entries that are not
-  // numbers are skipped.
-  void LoadPaperListSort();
-  void LoadPaperListVisible();
-  void LoadPaperListCur();
-  // The row first chosen when nothing is stored: the user's own top visible sheet; row 0 when the
-  // user has none.
-  int OwnTopRow() const;
-  // Write the same values; the two lists only when there is a sheet. The order is written with
-  // the selected row, which it moves.
-  void SavePaperListSort();
-  void SavePaperListVisible();
-  void SavePaperListCur();
-  void SavePaperBoxHeight();
 
   // ---- Cloud events ----
   void DoProjectDownProgress(TSketraCloud* Sender, qint32 AProgress);
@@ -185,16 +157,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool FormMouseWheel(int ADelta);
   // Milliseconds of a steady clock; wheel zoom steps are spaced by it. Replaceable (tests drive it).
   std::function<quint32()> TickCount;
-  // The sheet list shown or hidden (Tab, the list's show button).
-  void ShowPaperList(bool AShow);
-  bool IsShowPaperList() const { return FIsShowPaperList; }
-  // Reorder commands on the selected sheet-list row; they keep the current sheet.
-  void nTopClick();
-  void nBottomClick();
-  void nUpClick();
-  void nDownClick();
-  // The selected row of the sheet list, -1 for none.
-  int SelectedPaperRow() const { return FSelectedRow; }
   // True while the in-place text editor of the drawing has the keyboard.
   bool IsTextEditorFocused() const;
 
@@ -223,9 +185,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool IsAllowWork() const { return FIsAllowWork; }
   bool IsNotifyClose() const { return FIsNotifyClose; }
   bool IsFoceClose() const { return FIsFoceClose; }
-  int NewIndex() const { return FNewIndex; }
-  int LastIndex() const { return FLastIndex; }
-  void SetLastIndex(int AValue) { FLastIndex = AValue; }
   QTimer& TmrSign() { return FTmrSign; }
   // The host watch, run by TmrSign every 10 seconds.
   void tmrSignTimer();
@@ -263,11 +222,9 @@ class TOstrelPaperEditor : public TVclTitleForm {
   // each is on disk; otherwise the user is told why and asked whether to close all the same.
   bool DraftsKeepUnsavedWork();
 
-  // The sheet list panel (its group box, rows and menu) comes with its own part of the window; these
-  // are the points where the rest of the window keeps it in step.
-  void LayoutPaperList();
-  void RefreshPaperList();
-  void SelectLastIndex();
+  // The sheet list panel (its group box, rows and menu), the sheet stack commands and the per-project
+  // settings of the list.
+  TSheetListPanel& SheetList() const { return *FSheetList; }
 
   // ---- The markup list and the exports (TOstrelPaperEditorMarkup.cpp) ----
   // Opens or closes the markup list panel (built on first use).
@@ -280,41 +237,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void ExportMarkupClick(TExportKind AKind);
   // Writes an export without asking (the menu's work, and tests); false with the reason shown.
   bool ExportMarkup(TExportKind AKind, const QString& AFileName);
-
-  // ---- The sheet list panel (TOstrelPaperEditorPaperList.cpp) ----
-  TXGGroupBox* GBPaperList() const { return FGBPaperList; }
-  TPaperListBox* PaperListBox() const { return FPaperListBox; }
-  TXGScrollBar* ScrollBarPaperList() const { return FScrollBarPaperList; }
-  TXGToolButton* BtnClose() const { return FBtnClose; }
-  TXGPanel* PnlShowPaperList() const { return FPnlShowPaperList; }
-  TXGToolButton* BtnShowPaperList() const { return FBtnShowPaperList; }
-  TXGPopupMenu* PpMenuPaper() const { return FPpMenuPaper.get(); }
-  // The sheet shown in a row (row 0 is the top sheet), null outside the list.
-  TSketraLayer* PaperOfRow(int ARow) const;
-  void btnShowPaperListClick();
-  void BtnCloseClick();
-  // The first time the panel opens: its colours, the eye pictures and the stored height.
-  void InitPaperBox();
-  void CheckPaperListBox();
-  void PaperListBoxDrawNode(QPainter& ACanvas, int ARow, const QRect& ACellRect);
-  // Positions are the list's own coordinates.
-  void PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADouble, const QPoint& APos);
-  void PaperListBoxMouseMove(const QPoint& APos);
-  void PaperListBoxMouseUp(Qt::MouseButton AButton, const QPoint& APos);
-  bool PaperListBoxDragOver(QObject* ASource, const QPoint& APos);
-  void PaperListBoxDragDrop(QObject* ASource, const QPoint& APos);
-  bool PaperListBoxFocusChanging(int ANewRow);
-  void PaperListBoxKeyDown(int AKey);
-  // Enables the row menu's items for the selected row and the user's role.
-  void ppMenuPaperPopup();
-  void nRenamePaperClick();
-  void nDeletePaperClick();
-  void nUpdateClick();
-  // Height dragging at the panel's lower edge; AY in the panel's coordinates.
-  void GBPaperListMouseDown(Qt::MouseButton AButton, int AY);
-  void GBPaperListMouseMove(int AY);
-  void GBPaperListMouseUp();
-  int PaperBoxHeight() const { return FPaperBoxHeight; }
 
  protected:
   int GetCaptionHeight() override { return 30; }
@@ -329,8 +251,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
  private:
   // The handler of every tool, colour, width and caption button.
   void ConnectButtons();
-  // Moves the sheet of the selected row to the draw panel index ATo; ARow is the row selected after.
-  void MoveSelectedPaper(int ATo, int ARow);
   void FormCreate();
   void BuildCaptionButtons();
   // Every tool, colour and width button of the left bar, with its name, place and Tag.
@@ -362,7 +282,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void ReportClick();
   TSketraLayer* CurrentSheet() const;
   qint32 CloudUserID() const;
-  TIniFile ProjectIni() const;
 
   TSketraCloud& FCloud;
   TMessageBus* FBus;
@@ -424,10 +343,6 @@ class TOstrelPaperEditor : public TVclTitleForm {
   void ReplayHeldMessages();
   // The host removed the sheet of that cloud id while it was held: it goes once the hold ends.
   bool IsRemovalPending(qint32 APaperID) const;
-  int FNewIndex = 1;
-  int FLastIndex = 0;
-  int FSelectedRow = -1;
-  bool FIsShowPaperList = false;
   quint32 FMouseWheelTick = 0;
   // The native window whose key events the window previews, and the filter watching it and the
   // view (a child of the window).
@@ -439,33 +354,7 @@ class TOstrelPaperEditor : public TVclTitleForm {
   bool PreviewKey(QKeyEvent* AKey);
   // Watches the native window's keys (once shown) and the drawing view's wheel.
   void InstallInputHooks();
-  // The sheet list panel's height, kept in "paper.ini".
-  int FPaperBoxHeight = 380;
-  // The sheet list panel: built with the window, set up the first time it opens.
-  void BuildPaperList();
-  void LayoutPaperBoxChildren();
-  TXGGroupBox* FGBPaperList = nullptr;
-  TPaperListBox* FPaperListBox = nullptr;
-  TXGScrollBar* FScrollBarPaperList = nullptr;
-  TXGToolButton* FBtnClose = nullptr;
-  TXGPanel* FPnlShowPaperList = nullptr;
-  TXGToolButton* FBtnShowPaperList = nullptr;
-  std::unique_ptr<TXGPopupMenu> FPpMenuPaper;
-  TXGMenuItem* FNDeletePaper = nullptr;
-  TXGMenuItem* FNRenamePaper = nullptr;
-  TXGMenuItem* FNPaperOrder = nullptr;
-  TXGMenuItem* FNTop = nullptr;
-  TXGMenuItem* FNBottom = nullptr;
-  TXGMenuItem* FNUp = nullptr;
-  TXGMenuItem* FNDown = nullptr;
-  TXGMenuItem* FNNewPaper = nullptr;
-  TXGMenuItem* FNUpdate = nullptr;
-  QImage FAppearPicture;
-  QImage FChooseBoxPicture;
-  bool FPaperBoxInited = false;
-  bool FPaperBoxChanging = false;
-  int FStartX = 0;
-  int FStartY = 0;
+  std::unique_ptr<TSheetListPanel> FSheetList;
   QString FBasePictureFile;
   // The project load: its worker, the sheet records it loads and how many of them are attached.
   std::unique_ptr<TProjectLoadWorker> FLoadWorker;

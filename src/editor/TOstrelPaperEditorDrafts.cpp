@@ -244,8 +244,8 @@ void TOstrelPaperEditor::OfferDrafts() {
       }
     } else {
       // A sheet that never reached the cloud, or that is gone from it, comes back as a new one.
-      sheet = CreateNewSketra(PaperColorOf(header.Color));
-      if (!header.PaperName.isEmpty() && IsPaperNameUnique(header.PaperName, -1))
+      sheet = FSheetList->CreateNewSketra(PaperColorOf(header.Color));
+      if (!header.PaperName.isEmpty() && FSheetList->IsPaperNameUnique(header.PaperName, -1))
         sheet->Config()->SetPaperName(header.PaperName);
       sheet->LoadArchive(draft.FileName, FDrawPanel->ProjectPath());
       if (header.PaperID == 0) FDraftLocalIDs[sheet] = header.LocalID;
@@ -258,7 +258,7 @@ void TOstrelPaperEditor::OfferDrafts() {
     FDraftDirty.erase(sheet);
   }
   FDrawPanel->RepaintView();
-  RefreshPaperList();
+  FSheetList->RefreshPaperList();
   UpdateControl();
   if (!failed.isEmpty())
     ShowMessageDlg(QStringLiteral("以下硫酸纸的草稿无法恢复：%1").arg(failed.join(QStringLiteral("、"))),

@@ -165,10 +165,11 @@ void TOstrelPaperEditor::ExcuteQuickKey(int AKey, Qt::KeyboardModifiers AShift) 
         FDrawPanel->ChangeScale(true);
         break;
       case QuickKey::BracketLeft:
-        if (FSelectedRow >= 0) shift ? nTopClick() : nUpClick();
+        if (FSheetList->SelectedPaperRow() >= 0) shift ? FSheetList->nTopClick() : FSheetList->nUpClick();
         break;
       case QuickKey::BracketRight:
-        if (FSelectedRow >= 0) shift ? nBottomClick() : nDownClick();
+        if (FSheetList->SelectedPaperRow() >= 0)
+          shift ? FSheetList->nBottomClick() : FSheetList->nDownClick();
         break;
       default:
         // Other keys with Ctrl are no shortcut.
@@ -177,7 +178,7 @@ void TOstrelPaperEditor::ExcuteQuickKey(int AKey, Qt::KeyboardModifiers AShift) 
     return;
   }
   if (AKey == QuickKey::Tab) {
-    if (!AShift.testFlag(Qt::AltModifier)) ShowPaperList(!FIsShowPaperList);
+    if (!AShift.testFlag(Qt::AltModifier)) FSheetList->ShowPaperList(!FSheetList->IsShowPaperList());
     return;
   }
   if (AKey == QuickKey::Delete) {
@@ -219,41 +220,4 @@ void TOstrelPaperEditor::wheelEvent(QWheelEvent* e) {
     e->accept();
   else
     TVclTitleForm::wheelEvent(e);
-}
-
-// ---- the sheet list's keys ------------------------------------------------------------------------
-
-void TOstrelPaperEditor::MoveSelectedPaper(int ATo, int ARow) {
-  const int count = FDrawPanel->PaperLayerList().Count();
-  if (FSelectedRow < 0 || FSelectedRow >= count) return;
-  FDrawPanel->MovePaperLayer(count - 1 - FSelectedRow, ATo);
-  FLastIndex = ARow;
-  SelectLastIndex();
-  RefreshPaperList();
-  SavePaperListSort();
-  FDrawPanel->RepaintView();
-}
-
-void TOstrelPaperEditor::nTopClick() {
-  const int count = FDrawPanel->PaperLayerList().Count();
-  MoveSelectedPaper(count - 1, 0);
-}
-
-void TOstrelPaperEditor::nBottomClick() {
-  const int count = FDrawPanel->PaperLayerList().Count();
-  MoveSelectedPaper(0, count - 1);
-}
-
-void TOstrelPaperEditor::nUpClick() {
-  const int count = FDrawPanel->PaperLayerList().Count();
-  const int index = count - 1 - FSelectedRow;
-  if (FSelectedRow < 0 || index >= count - 1) return;
-  MoveSelectedPaper(index + 1, FSelectedRow - 1);
-}
-
-void TOstrelPaperEditor::nDownClick() {
-  const int count = FDrawPanel->PaperLayerList().Count();
-  const int index = count - 1 - FSelectedRow;
-  if (FSelectedRow < 0 || FSelectedRow >= count || index <= 0) return;
-  MoveSelectedPaper(index - 1, FSelectedRow + 1);
 }

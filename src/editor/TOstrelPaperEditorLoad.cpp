@@ -199,17 +199,17 @@ void TOstrelPaperEditor::FinishProjectLoad() {
   FLoadSheets.clear();
   FGauge->hide();
   FGauge->setRange(0, 200);
-  LoadPaperListSort();
-  LoadPaperListVisible();
-  LoadPaperListCur();
+  FSheetList->Settings().LoadPaperListSort();
+  FSheetList->Settings().LoadPaperListVisible();
+  FSheetList->Settings().LoadPaperListCur();
   FDrawPanel->SetInited(true);
   FPaintBox->UpdateScrollBars();
   ShowProjectState(0);
   FDrawPanel->RepaintView();
-  FPnlShowPaperList->show();
+  FSheetList->PnlShowPaperList()->show();
   FBtnSacleNum->show();
   FBevel->show();
-  LayoutPaperList();
+  FSheetList->LayoutPaperList();
   UpdateControl();
   // Asked once the window has shown the loaded project.
   if (FIsAllowWork)

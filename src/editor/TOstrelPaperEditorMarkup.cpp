@@ -59,8 +59,8 @@ void TOstrelPaperEditor::ShowMarkupList(bool AShow) {
         return QRect(FPaintBox->mapFromGlobal(AWidget->mapToGlobal(QPoint(0, 0))), AWidget->size());
       };
       std::vector<QRect> covered{inView(FMarkupList)};
-      for (const QWidget* other :
-           {static_cast<QWidget*>(FGBPaperList), static_cast<QWidget*>(FPnlShowPaperList)})
+      for (const QWidget* other : {static_cast<QWidget*>(FSheetList->GBPaperList()),
+                                   static_cast<QWidget*>(FSheetList->PnlShowPaperList())})
         if (other != nullptr && other->isVisible()) covered.push_back(inView(other));
       return covered;
     };

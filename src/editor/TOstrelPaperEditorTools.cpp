@@ -401,7 +401,7 @@ void TOstrelPaperEditor::BtnPaperPicClick() {
     return;
   }
   quint32 color = 0;
-  if (SelectPaperColor(color)) CreateNewSketra(color);
+  if (SelectPaperColor(color)) FSheetList->CreateNewSketra(color);
 }
 
 void TOstrelPaperEditor::btnSavePicClick() {
@@ -415,12 +415,12 @@ bool TOstrelPaperEditor::SaveAll() {
   const bool saved = ExecuteSaveDlg(FDrawPanel.get());
   UpdateControl();
   // Saved sheets now show their upload time; created ones their cloud state.
-  RefreshPaperList();
+  FSheetList->RefreshPaperList();
   FLbTipInfo->clear();
   FLbTipInfo->hide();
   // A sheet first created on the service by this save is stored in the order under its new id.
-  SavePaperListSort();
-  SavePaperListVisible();
+  FSheetList->Settings().SavePaperListSort();
+  FSheetList->Settings().SavePaperListVisible();
   // What the host asked while the worker ran, in the order it came.
   ReplayHeldMessages();
   if (FCloseAfterSave) {
@@ -709,5 +709,5 @@ void TOstrelPaperEditor::SetThicknessDown(int AWidth) {
 
 void TOstrelPaperEditor::DoScaleChanged() {
   FBtnSacleNum->SetCaption(QStringLiteral("%1%").arg(qRound(FDrawPanel->Scale() * 100)));
-  LayoutPaperList();
+  FSheetList->LayoutPaperList();
 }
