@@ -1,6 +1,7 @@
 // The per-project settings files: the sheet order, visibility and selected row of the sheet list,
 // and the list panel's height.
 #include "editor/TSheetListSettings.h"
+
 #include "canvas/T2DDrawPanel.h"
 #include "cloud/TSketraCloud.h"
 #include "editor/TIniFile.h"
