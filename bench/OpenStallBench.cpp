@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     static const quint32 kHues[] = {0x00FF0000u, 0x000080FFu, 0x0000C000u, 0x00FF8000u, 0x008000FFu};
-    for (int i = 0; i < kSheets; ++i) Fill(editor.CreateNewSketra(0x12000000u | kHues[i % 5]), i);
+    for (int i = 0; i < kSheets; ++i) Fill(editor.SheetList().CreateNewSketra(0x12000000u | kHues[i % 5]), i);
     if (!editor.SaveFlow().SaveAll()) {
       std::fprintf(stderr, "the sheets were not saved\n");
       return 1;

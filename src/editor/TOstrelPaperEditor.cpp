@@ -53,15 +53,6 @@
 #include "uikit/XGCursorFile.h"
 #include "uikit/XGFonts.h"
 
-namespace {
-
-QString SignText(const char16_t* AText, int ASize) {
-  int n = 0;
-  while (n < ASize && AText[n] != 0) ++n;
-  return QString::fromUtf16(AText, n);
-}
-
-}  // namespace
 
 TOstrelPaperEditor::TOstrelPaperEditor(TMessageBus* ABus, QWidget* AParent)
     : TVclTitleForm(AParent),
@@ -90,7 +81,7 @@ TOstrelPaperEditor::~TOstrelPaperEditor() {
   CloseEraserSizeDlg();
   delete FStartButton;
   FStartButton = nullptr;
-  SavePaperBoxHeight();
+  FSheetList->Settings().SavePaperBoxHeight();
   // The view lets go of the panel when it is freed; the panel goes before the widgets.
   FDrawPanel.reset();
 }
@@ -109,7 +100,6 @@ void TOstrelPaperEditor::FormCreate() {
   if (FBus != nullptr) FBus->OnMessage = [this](const TIpcMessage& AMessage) { HostMessage(AMessage); };
   SetDefaultDialogOwner(this);
 
-  FNewIndex = 1;
   setWindowTitle(QStringLiteral("Sketra"));
   SetCaptionOffSet(4);
   SetIsCaptionCenter(true);
@@ -169,7 +159,9 @@ void TOstrelPaperEditor::FormCreate() {
                                             *FPaintBox, *FDrawPanel, *FStatusBar->Gauge(), FHolds);
   FKeys = std::make_unique<TEditorKeys>(static_cast<TEditorKeysHost&>(*this), *FToolBar, *FDrawPanel,
                                         *FPaintBox, *this);
-  BuildPaperList();
+  TSheetListHost& sheetListHost = *this;
+  FSheetList = std::make_unique<TSheetListPanel>(*this, *FHost, *FPlDrawControl, *FPaintBox, *FDrawPanel,
+                                                 FCloud, *FProjectInfo, FHolds, sheetListHost);
   FDrawPanel->OnDrawObject = [this](void*) { FToolBar->UpdateControl(); };
   FDrawPanel->OnRemoveLayer = [this](TSketraLayer* ALayer) { DoRemoveLayer(ALayer); };
   FDrawPanel->OnSheetModified = [this](TSketraLayer* ALayer) { FDrafts->DraftSheetChanged(ALayer); };
@@ -177,7 +169,7 @@ void TOstrelPaperEditor::FormCreate() {
                                           static_cast<TSaveFlowHost&>(*this));
   FDrafts = std::make_unique<TDraftKeeper>(*FDrawPanel, FHolds, *this, static_cast<TDraftKeeperHost&>(*this));
   FDrawPanel->OnChageScaleEvent = [this] { FStatusBar->DoScaleChanged(); };
-  FDrawPanel->OnRightGesture = [this] { CreateNewSketra(kDefaultPaperColor); };
+  FDrawPanel->OnRightGesture = [this] { FSheetList->CreateNewSketra(kDefaultPaperColor); };
   // The panel is in the middle of its work when it asks for these boxes.
   FDrawPanel->OnLoadErrorEvent = [this](const QString& AFileName) {
     qWarning().noquote() << "base picture" << AFileName << "is no picture the editor can read";
@@ -269,17 +261,17 @@ void TOstrelPaperEditor::ProjectLoadFinished() {
                      .arg(FProjectInfo->ProjectName(), FProjectInfo->GroupName(),
                           QString::number(FProjectInfo->GroupID())));
   FHost->update();
-  LoadPaperListSort();
-  LoadPaperListVisible();
-  LoadPaperListCur();
+  FSheetList->Settings().LoadPaperListSort();
+  FSheetList->Settings().LoadPaperListVisible();
+  FSheetList->Settings().LoadPaperListCur();
   FDrawPanel->SetInited(true);
   FPaintBox->UpdateScrollBars();
   FStatusBar->ShowProjectState(0);
   FDrawPanel->RepaintView();
-  FPnlShowPaperList->show();
+  FSheetList->PnlShowPaperList()->show();
   FStatusBar->BtnSacleNum()->show();
   FStatusBar->Bevel()->show();
-  LayoutPaperList();
+  FSheetList->LayoutPaperList();
   FToolBar->UpdateControl();
   // Asked once the window has shown the loaded project.
   if (IsAllowWork())
@@ -294,24 +286,11 @@ void TOstrelPaperEditor::ProjectLoadFinished() {
 }
 
 std::vector<QWidget*> TOstrelPaperEditor::ViewOverlays() const {
-  return {FGBPaperList, FPnlShowPaperList};
+  return {FSheetList->GBPaperList(), FSheetList->PnlShowPaperList()};
 }
 
 bool TOstrelPaperEditor::IsAllowWork() const {
   return FProjectLoad->IsAllowWork();
-}
-
-// ---- state shown to the user ----------------------------------------------------------------------
-
-void TOstrelPaperEditor::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
-  // The stack stays in list order: making a sheet current raises nothing.
-  if (ASheet != CurrentSheet()) {
-    FDrawPanel->SetCurPaperLayer(ASheet);
-  } else if (!AVisible) {
-    FDrawPanel->SelectNextCurPaperLayer();
-  }
-  FDrawPanel->RepaintView();
-  FToolBar->UpdateControl();
 }
 
 void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
@@ -326,44 +305,6 @@ void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
   FDrawPanel->SelectNextCurPaperLayer();
   FToolBar->UpdateControl();
   FStatusBar->ShowProjectState(0);
-}
-
-// ---- sheets ---------------------------------------------------------------------------------------
-
-bool TOstrelPaperEditor::IsPaperNameUnique(const QString& AName, int ASkipIndex) const {
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
-  for (int i = 0; i < list.Count(); ++i) {
-    if (i != ASkipIndex && list[i]->Config()->PaperName() == AName) return false;
-  }
-  return true;
-}
-
-TSketraLayer* TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
-  const TClientUserSignInfo user = FCloud.UserSignInfo();
-  TSketraConfigItem record;
-  record.SetUploadTime(0);
-  // Unix seconds as they are: the service and every peer compare them as such.
-  record.SetUpdateTime(static_cast<qint32>(QDateTime::currentSecsSinceEpoch()));
-  record.SetColor(QString::number(static_cast<quint32>(AColor)));
-  record.SetCreatorName(SignText(user.NickName, 50));
-  record.SetCreatorOstrelID(user.MyOstrelID);
-  QString name;
-  do {
-    name = QStringLiteral("硫酸纸%1").arg(FNewIndex++);
-  } while (!IsPaperNameUnique(name, -1));
-  record.SetPaperName(name);
-
-  TSketraLayer* sheet = FDrawPanel->Create2DLayer(AColor);
-  sheet->SetModified(true);
-  sheet->Config()->CopyFrom(&record);
-  FDrawPanel->RepaintView();
-  FToolBar->UpdateControl();
-  RefreshPaperList();
-  FStatusBar->ShowProjectState(0);
-  FLastIndex = 0;
-  SelectLastIndex();
-  SavePaperListCur();
-  return sheet;
 }
 
 // ---- the host ---------------------------------------------------------------------------------------
@@ -406,8 +347,8 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
         if (TSketraLayer* sheet = FDrawPanel->GetLayer(static_cast<qint32>(AMessage.LParam)))
           FDrafts->DropDraft(sheet);
         FDrawPanel->Remove2DLayer(static_cast<qint32>(AMessage.LParam));
-        RefreshPaperList();
-        SelectLastIndex();
+        FSheetList->RefreshPaperList();
+        FSheetList->SelectLastIndex();
       }
     }
   } else if (msg == FAppAddProjectPaperMessage) {
@@ -477,7 +418,7 @@ void TOstrelPaperEditor::PostToHost(quint32 AMsg, quint64 AWParam, qint64 ALPara
 void TOstrelPaperEditor::resizeEvent(QResizeEvent* e) {
   TVclTitleForm::resizeEvent(e);
   if (InitFormFinish()) {
-    LayoutPaperList();
+    FSheetList->LayoutPaperList();
     FPaintBox->UpdateScrollBars();
   }
 }
@@ -605,4 +546,64 @@ void TOstrelPaperEditor::MarkupListChanged() {
 
 void TOstrelPaperEditor::ExportMarkupClick(TExportKind AKind) {
   FMarkup->ExportMarkupClick(AKind);
+}
+
+TSketraLayer* TOstrelPaperEditor::CreateNewSketra(TColor32 AColor) {
+  return FSheetList->CreateNewSketra(AColor);
+}
+
+bool TOstrelPaperEditor::IsPaperNameUnique(const QString& AName, int ASkipIndex) const {
+  return FSheetList->IsPaperNameUnique(AName, ASkipIndex);
+}
+
+void TOstrelPaperEditor::RefreshPaperList() {
+  FSheetList->RefreshPaperList();
+}
+
+void TOstrelPaperEditor::LayoutPaperList() {
+  FSheetList->LayoutPaperList();
+}
+
+void TOstrelPaperEditor::SavePaperListSort() {
+  FSheetList->Settings().SavePaperListSort();
+}
+
+void TOstrelPaperEditor::SavePaperListVisible() {
+  FSheetList->Settings().SavePaperListVisible();
+}
+
+bool TOstrelPaperEditor::IsShowPaperList() const {
+  return FSheetList->IsShowPaperList();
+}
+
+void TOstrelPaperEditor::ShowPaperList(bool AShow) {
+  FSheetList->ShowPaperList(AShow);
+}
+
+int TOstrelPaperEditor::SelectedPaperRow() const {
+  return FSheetList->SelectedPaperRow();
+}
+
+void TOstrelPaperEditor::nTopClick() {
+  FSheetList->nTopClick();
+}
+
+void TOstrelPaperEditor::nBottomClick() {
+  FSheetList->nBottomClick();
+}
+
+void TOstrelPaperEditor::nUpClick() {
+  FSheetList->nUpClick();
+}
+
+void TOstrelPaperEditor::nDownClick() {
+  FSheetList->nDownClick();
+}
+
+QCursor TOstrelPaperEditor::EditorCursor(int AId) const {
+  return FToolBar->EditorCursor(AId);
+}
+
+void TOstrelPaperEditor::BtnPaperPicClick() {
+  FToolBar->BtnPaperPicClick();
 }

@@ -29,16 +29,15 @@
 #include "editor/TEditorKeys.h"
 #include "editor/TEditorStatusBar.h"
 #include "editor/TEditorToolBar.h"
+#include "editor/TSheetListPanel.h"
 
 class QLabel;
-class QPainter;
 class QProgressBar;
 class T2DDrawPanel;
-class TIniFile;
 class TMessageBus;
 class TPaintBox32Ex;
 class TSketraConfigItem;
-class TPaperListBox;
+class TMarkupListPanel;
 class TRspDownPaperProject;
 class TSketraCloud;
 class TSketraCloudSheetLink;
@@ -47,11 +46,9 @@ class TStartButton;
 class QKeyEvent;
 class QWindow;
 class TXGColorButton;
-class TXGGroupBox;
 class TXGMenuItem;
 class TXGPanel;
 class TXGPopupMenu;
-class TXGScrollBar;
 class TXGSkinLine;
 class TXGToolButton;
 
@@ -66,7 +63,8 @@ class TOstrelPaperEditor : public TVclTitleForm,
                            private TProjectLoadHost,
                            private TEditorMarkupHost,
                            private TSaveFlowHost,
-                           private TDraftKeeperHost {
+                           private TDraftKeeperHost,
+                           private TSheetListHost {
  public:
   // ABus: this process's message endpoint, or nullptr (widget tests: no host messages). The window
   // registers the six host messages, takes over ABus->OnMessage, and posts its replies through it.
@@ -81,31 +79,6 @@ class TOstrelPaperEditor : public TVclTitleForm,
   TSheetHolds& Holds() { return FHolds; }
   bool IsSheetsHeld() const { return FHolds.IsHeld(); }
 
-  // A new local sheet of that colour, named "硫酸纸" and the next free number; it becomes current.
-  TSketraLayer* CreateNewSketra(TColor32 AColor) override;
-  // Makes the sheet current; when it already is and AVisible is false, the topmost shown sheet becomes
-  // current instead. The sheets stay stacked in list order.
-  void SelectPaperLayer(TSketraLayer* ASheet, bool AVisible);
-  // No sheet but the one at sheet-list index ASkipIndex (-1: none) is named AName.
-  bool IsPaperNameUnique(const QString& AName, int ASkipIndex) const;
-
-  // ---- The per-project settings ("paper.ini" and "<project id>.ini" in the project folder) ----
-  QString PaperIniFile() const;
-  QString ProjectIniFile() const;
-  // Applies the stored sheet order, visibility and selected row to the sheets; entries that are not
-  // numbers are skipped.
-  void LoadPaperListSort();
-  void LoadPaperListVisible();
-  void LoadPaperListCur();
-  // The row first chosen when nothing is stored: the user's own top visible sheet; row 0 when the
-  // user has none.
-  int OwnTopRow() const;
-  // Write the same values; the two lists only when there is a sheet. The order is written with
-  // the selected row, which it moves.
-  void SavePaperListSort();
-  void SavePaperListVisible();
-  void SavePaperListCur();
-  void SavePaperBoxHeight();
 
   // ---- The tool bar, the bottom bar and the keys ----
   TEditorToolBar& ToolBar() const { return *FToolBar; }
@@ -115,16 +88,6 @@ class TOstrelPaperEditor : public TVclTitleForm,
   // ---- Commands ----
   // The save command of the caption bar, Ctrl+S and the system menu.
   void btnSavePicClick() override;
-  // The sheet list shown or hidden (Tab, the list's show button).
-  void ShowPaperList(bool AShow) override;
-  bool IsShowPaperList() const override { return FIsShowPaperList; }
-  // Reorder commands on the selected sheet-list row; they keep the current sheet.
-  void nTopClick() override;
-  void nBottomClick() override;
-  void nUpClick() override;
-  void nDownClick() override;
-  // The selected row of the sheet list, -1 for none.
-  int SelectedPaperRow() const override { return FSelectedRow; }
 
   // ---- The window's parts ----
   TProjectLoad& ProjectLoad() const { return *FProjectLoad; }
@@ -144,9 +107,6 @@ class TOstrelPaperEditor : public TVclTitleForm,
   bool IsAllowWork() const override;
   bool IsNotifyClose() const { return FIsNotifyClose; }
   bool IsFoceClose() const { return FIsFoceClose; }
-  int NewIndex() const { return FNewIndex; }
-  int LastIndex() const { return FLastIndex; }
-  void SetLastIndex(int AValue) { FLastIndex = AValue; }
   QTimer& TmrSign() { return FTmrSign; }
   // The host watch, run by TmrSign every 10 seconds.
   void tmrSignTimer();
@@ -162,46 +122,9 @@ class TOstrelPaperEditor : public TVclTitleForm,
   TSaveFlow& SaveFlow() const { return *FSaveFlow; }
   TDraftKeeper& Drafts() const { return *FDrafts; }
 
-  // The sheet list panel (its group box, rows and menu) comes with its own part of the window; these
-  // are the points where the rest of the window keeps it in step.
-  void LayoutPaperList() override;
-  void RefreshPaperList();
-  void SelectLastIndex();
-
-  // ---- The sheet list panel (TOstrelPaperEditorPaperList.cpp) ----
-  TXGGroupBox* GBPaperList() const { return FGBPaperList; }
-  TPaperListBox* PaperListBox() const { return FPaperListBox; }
-  TXGScrollBar* ScrollBarPaperList() const { return FScrollBarPaperList; }
-  TXGToolButton* BtnClose() const { return FBtnClose; }
-  TXGPanel* PnlShowPaperList() const { return FPnlShowPaperList; }
-  TXGToolButton* BtnShowPaperList() const { return FBtnShowPaperList; }
-  TXGPopupMenu* PpMenuPaper() const { return FPpMenuPaper.get(); }
-  // The sheet shown in a row (row 0 is the top sheet), null outside the list.
-  TSketraLayer* PaperOfRow(int ARow) const;
-  void btnShowPaperListClick();
-  void BtnCloseClick();
-  // The first time the panel opens: its colours, the eye pictures and the stored height.
-  void InitPaperBox();
-  void CheckPaperListBox();
-  void PaperListBoxDrawNode(QPainter& ACanvas, int ARow, const QRect& ACellRect);
-  // Positions are the list's own coordinates.
-  void PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADouble, const QPoint& APos);
-  void PaperListBoxMouseMove(const QPoint& APos);
-  void PaperListBoxMouseUp(Qt::MouseButton AButton, const QPoint& APos);
-  bool PaperListBoxDragOver(QObject* ASource, const QPoint& APos);
-  void PaperListBoxDragDrop(QObject* ASource, const QPoint& APos);
-  bool PaperListBoxFocusChanging(int ANewRow);
-  void PaperListBoxKeyDown(int AKey);
-  // Enables the row menu's items for the selected row and the user's role.
-  void ppMenuPaperPopup();
-  void nRenamePaperClick();
-  void nDeletePaperClick();
-  void nUpdateClick();
-  // Height dragging at the panel's lower edge; AY in the panel's coordinates.
-  void GBPaperListMouseDown(Qt::MouseButton AButton, int AY);
-  void GBPaperListMouseMove(int AY);
-  void GBPaperListMouseUp();
-  int PaperBoxHeight() const { return FPaperBoxHeight; }
+  // The sheet list panel (its group box, rows and menu), the sheet stack commands and the per-project
+  // settings of the list.
+  TSheetListPanel& SheetList() const { return *FSheetList; }
 
  protected:
   int GetCaptionHeight() override { return 30; }
@@ -227,8 +150,23 @@ class TOstrelPaperEditor : public TVclTitleForm,
   void ShowMarkupList(bool AShow) override;
   void MarkupListChanged() override;
   void ExportMarkupClick(TExportKind AKind) override;
-  // Moves the sheet of the selected row to the draw panel index ATo; ARow is the row selected after.
-  void MoveSelectedPaper(int ATo, int ARow);
+  // ---- What the parts ask of the sheet list ----
+  TSketraLayer* CreateNewSketra(TColor32 AColor) override;
+  bool IsPaperNameUnique(const QString& AName, int ASkipIndex) const override;
+  void RefreshPaperList() override;
+  void LayoutPaperList() override;
+  void SavePaperListSort() override;
+  void SavePaperListVisible() override;
+  bool IsShowPaperList() const override;
+  void ShowPaperList(bool AShow) override;
+  int SelectedPaperRow() const override;
+  void nTopClick() override;
+  void nBottomClick() override;
+  void nUpClick() override;
+  void nDownClick() override;
+  // ---- What the sheet list asks of the tool bar ----
+  QCursor EditorCursor(int AId) const override;
+  void BtnPaperPicClick() override;
   void FormCreate();
   void DoRemoveLayer(TSketraLayer* ALayer);
   void ReloadUserSignInfo();
@@ -237,7 +175,6 @@ class TOstrelPaperEditor : public TVclTitleForm,
   void ReportClick();
   TSketraLayer* CurrentSheet() const override;
   qint32 CloudUserID() const override;
-  TIniFile ProjectIni() const;
 
   TSketraCloud& FCloud;
   TMessageBus* FBus;
@@ -268,37 +205,7 @@ class TOstrelPaperEditor : public TVclTitleForm,
   void ReplayHeldMessages();
   // The host removed the sheet of that cloud id while it was held: it goes once the hold ends.
   bool IsRemovalPending(qint32 APaperID) const;
-  int FNewIndex = 1;
-  int FLastIndex = 0;
-  int FSelectedRow = -1;
-  bool FIsShowPaperList = false;
-  // The sheet list panel's height, kept in "paper.ini".
-  int FPaperBoxHeight = 380;
-  // The sheet list panel: built with the window, set up the first time it opens.
-  void BuildPaperList();
-  void LayoutPaperBoxChildren();
-  TXGGroupBox* FGBPaperList = nullptr;
-  TPaperListBox* FPaperListBox = nullptr;
-  TXGScrollBar* FScrollBarPaperList = nullptr;
-  TXGToolButton* FBtnClose = nullptr;
-  TXGPanel* FPnlShowPaperList = nullptr;
-  TXGToolButton* FBtnShowPaperList = nullptr;
-  std::unique_ptr<TXGPopupMenu> FPpMenuPaper;
-  TXGMenuItem* FNDeletePaper = nullptr;
-  TXGMenuItem* FNRenamePaper = nullptr;
-  TXGMenuItem* FNPaperOrder = nullptr;
-  TXGMenuItem* FNTop = nullptr;
-  TXGMenuItem* FNBottom = nullptr;
-  TXGMenuItem* FNUp = nullptr;
-  TXGMenuItem* FNDown = nullptr;
-  TXGMenuItem* FNNewPaper = nullptr;
-  TXGMenuItem* FNUpdate = nullptr;
-  QImage FAppearPicture;
-  QImage FChooseBoxPicture;
-  bool FPaperBoxInited = false;
-  bool FPaperBoxChanging = false;
-  int FStartX = 0;
-  int FStartY = 0;
+  std::unique_ptr<TSheetListPanel> FSheetList;
   quint32 FAppCloseMessage = 0;
   quint32 FAppActiveMessage = 0;
   quint32 FAppLoginMessage = 0;

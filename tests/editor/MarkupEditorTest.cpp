@@ -58,8 +58,8 @@ class MarkupEditorTest : public ::testing::Test {
     text->SetLocation(TFloatRect{200, 50, 300, 80});
     Theirs->CreateDrawObject(DS_Ellipse)->SetLocation(TFloatRect{300, 200, 400, 260});
     panel->SetInited(true);
-    FEditor->RefreshPaperList();
-    FEditor->SelectPaperLayer(Mine, true);
+    FEditor->SheetList().RefreshPaperList();
+    FEditor->SheetList().SelectPaperLayer(Mine, true);
   }
 
   void TearDown() override { FEditor.reset(); }
@@ -105,9 +105,9 @@ TEST_F(MarkupEditorTest, CtrlLOpensTheListWhichFollowsDeleteUndoAndHiding) {
   EXPECT_NE(RowOf(Rect), -1);
 
   // Hiding a sheet through the window greys its rows but keeps them.
-  FEditor->SelectPaperLayer(Theirs, true);
+  FEditor->SheetList().SelectPaperLayer(Theirs, true);
   Theirs->SetVisible(false);
-  FEditor->RefreshPaperList();
+  FEditor->SheetList().RefreshPaperList();
   QTest::qWait(20);
   ASSERT_EQ(list->RowCount(), 3);
   for (int i = 0; i < list->RowCount(); ++i) EXPECT_EQ(list->Row(i).SheetVisible, list->Row(i).Sheet == Mine);
@@ -120,8 +120,8 @@ TEST_F(MarkupEditorTest, CtrlLOpensTheListWhichFollowsDeleteUndoAndHiding) {
 // 200 % and 300 % the view scrolls the item into the part the panels leave free, as far as it can. In the
 // small window no corner is free of the item, and the list makes room above or below it.
 TEST_F(MarkupEditorTest, AChosenItemIsNotLeftUnderThePanels) {
-  FEditor->ShowPaperList(true);
-  ASSERT_TRUE(FEditor->GBPaperList()->isVisible());
+  FEditor->SheetList().ShowPaperList(true);
+  ASSERT_TRUE(FEditor->SheetList().GBPaperList()->isVisible());
   const struct {
     QSize Window;
     int ZoomIndex;  // -1: as loaded
@@ -145,7 +145,7 @@ TEST_F(MarkupEditorTest, AChosenItemIsNotLeftUnderThePanels) {
     };
     EXPECT_TRUE(QRect(0, 0, panel->ViewWidth(), panel->ViewHeight()).contains(item));
     EXPECT_FALSE(inView(list).intersects(item));
-    EXPECT_FALSE(inView(FEditor->GBPaperList()).intersects(item));
+    EXPECT_FALSE(inView(FEditor->SheetList().GBPaperList()).intersects(item));
     FEditor->Keys().ExcuteQuickKey('L', Qt::ControlModifier);
   }
 }

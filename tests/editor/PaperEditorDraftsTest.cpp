@@ -42,8 +42,8 @@ TEST_F(PaperEditorServiceTest, DraftOfAChangedSheetComesBackAfterTheNextStartAnd
   FEditor->Drafts().FlushDrafts();
   const TSheetState drawn = StateOf(sheet);
   // A new sheet that never reached the cloud is drafted under a local id.
-  TSketraLayer* fresh = FEditor->CreateNewSketra(0x40FF0000u);
-  FEditor->SelectPaperLayer(fresh, true);
+  TSketraLayer* fresh = FEditor->SheetList().CreateNewSketra(0x40FF0000u);
+  FEditor->SheetList().SelectPaperLayer(fresh, true);
   Draw(fresh, TFloatRect{5, 5, 25, 25});
   const QString freshName = fresh->Config()->PaperName();
   const TSheetState freshDrawn = StateOf(fresh);

@@ -48,8 +48,8 @@ QByteArray Contents(const QString& AFileName) {
 TEST_F(PaperEditorServiceTest, FilesReplacedBetweenRunsAreNeitherFollowedNorWaitedOn) {
   Open(kAlice, FService.AliceToken);
   ASSERT_TRUE(FEditor->IsAllowWork());
-  const QString paperIni = FEditor->PaperIniFile();
-  const QString projectIni = FEditor->ProjectIniFile();
+  const QString paperIni = FEditor->SheetList().Settings().PaperIniFile();
+  const QString projectIni = FEditor->SheetList().Settings().ProjectIniFile();
   const QString picture = FEditor->ProjectLoad().BasePictureFile();
   FEditor.reset();
   ASSERT_TRUE(QFileInfo(paperIni).isFile());
@@ -97,7 +97,7 @@ TEST_F(PaperEditorServiceTest, FilesReplacedBetweenRunsAreNeitherFollowedNorWait
           << "the load never ended";
       EXPECT_TRUE(FEditor->IsAllowWork());
       // Settings are written while the window works and when it closes.
-      FEditor->SavePaperListCur();
+      FEditor->SheetList().Settings().SavePaperListCur();
       FEditor.reset();
     }
     EXPECT_EQ(Contents(victim), QByteArray("[PaperBox]\nHeight=111\n")) << "written through the link";

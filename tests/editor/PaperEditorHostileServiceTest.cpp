@@ -141,12 +141,12 @@ TEST_F(PaperEditorHostileService, ATrickledRenameHoldsTheWindowNoLongerThanTheDe
   ASSERT_TRUE(FEditor->IsAllowWork());
   FRename = kTrickle;
   ASSERT_NE(Sheet(7), nullptr);
-  FEditor->ShowPaperList(true);
-  ASSERT_EQ(FEditor->PaperOfRow(0), Sheet(7));
-  FEditor->PaperListBox()->SetItemIndex(0);
+  FEditor->SheetList().ShowPaperList(true);
+  ASSERT_EQ(FEditor->SheetList().PaperOfRow(0), Sheet(7));
+  FEditor->SheetList().PaperListBox()->SetItemIndex(0);
   const auto start = std::chrono::steady_clock::now();
-  const TModalLog seen =
-      DriveModals({TypeText(QStringLiteral("二层")), PressOk()}, [&] { FEditor->nRenamePaperClick(); });
+  const TModalLog seen = DriveModals({TypeText(QStringLiteral("二层")), PressOk()},
+                                     [&] { FEditor->SheetList().nRenamePaperClick(); });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kGuardMs));
   EXPECT_EQ(seen, (TModalLog{QStringLiteral("input:一层/17"),
                              QStringLiteral("box:重命名失败，错误：服务器响应太慢，已超时(-28)")}));

@@ -17,7 +17,7 @@ constexpr qint32 kBobSheet = TCloudServiceProcess::kBobSheet;
 
 int RowOf(const TOstrelPaperEditor& AEditor, qint32 APaperID) {
   for (int r = 0; r < AEditor.DrawPanel()->PaperLayerList().Count(); ++r)
-    if (AEditor.PaperOfRow(r)->Config()->PaperID() == APaperID) return r;
+    if (AEditor.SheetList().PaperOfRow(r)->Config()->PaperID() == APaperID) return r;
   return -1;
 }
 
@@ -33,7 +33,7 @@ class PaperEditorModalTest : public PaperEditorServiceTest {
     Open(kAlice, FService.AliceToken);
     ASSERT_NE(Sheet(FSheetID), nullptr);
     FRows = FEditor->DrawPanel()->PaperLayerList().Count();
-    FEditor->SelectPaperLayer(Sheet(FSheetID), true);
+    FEditor->SheetList().SelectPaperLayer(Sheet(FSheetID), true);
     ASSERT_EQ(FEditor->DrawPanel()->CurPaperLayer(), Sheet(FSheetID));
   }
 
@@ -48,7 +48,7 @@ class PaperEditorModalTest : public PaperEditorServiceTest {
   // Once the command has returned, the host's removal has been applied.
   void ExpectTheSheetGone() {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Sheet(FSheetID) == nullptr; }, 5000));
-    EXPECT_EQ(FEditor->PaperListBox()->DataCount(), FRows - 1);
+    EXPECT_EQ(FEditor->SheetList().PaperListBox()->DataCount(), FRows - 1);
     EXPECT_NE(Sheet(kBobSheet), nullptr);
   }
 
@@ -81,16 +81,16 @@ TEST_F(PaperEditorModalTest, RowMenuBoxOutlivesTheSheetTheHostRemoved) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     OpenWithANewSheet();
-    FEditor->ShowPaperList(true);
-    FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, FSheetID));
+    FEditor->SheetList().ShowPaperList(true);
+    FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, FSheetID));
     const QString name = Sheet(FSheetID)->Config()->PaperName();
     std::vector<TModalStep> steps{RemovedMeanwhile([&] { DeleteTheSheetElsewhere(); }, c.Answer)};
     for (size_t i = 0; i < c.Shown.size(); ++i) steps.push_back(PressOk());
     const TModalLog seen = DriveModals(steps, [&] {
       if (c.Rename)
-        FEditor->nRenamePaperClick();
+        FEditor->SheetList().nRenamePaperClick();
       else
-        FEditor->nDeletePaperClick();
+        FEditor->SheetList().nDeletePaperClick();
     });
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0], c.Rename ? QStringLiteral("input:%1/17").arg(name)

@@ -30,7 +30,7 @@ TEST_F(PaperEditorServiceTest, LoadsTheDemoProjectToTheReadyState) {
   EXPECT_TRUE(QFileInfo::exists(FEditor->ProjectLoad().BasePictureFile()));
 
   // The list panel's height is kept for the next start.
-  const QString paperIni = FEditor->PaperIniFile();
+  const QString paperIni = FEditor->SheetList().Settings().PaperIniFile();
   FEditor.reset();
   EXPECT_EQ(TIniFile(paperIni).ReadInteger(QStringLiteral("PaperBox"), QStringLiteral("Height"), -1), 380);
 }
@@ -102,7 +102,7 @@ TEST_F(PaperEditorServiceTest, StoredSettingsOrderTheLoadedSheets) {
   EXPECT_EQ(list[1]->Config()->PaperID(), TCloudServiceProcess::kAliceSheet);
   EXPECT_TRUE(list[0]->Visible());
   EXPECT_FALSE(list[1]->Visible());
-  EXPECT_EQ(FEditor->LastIndex(), 1);
+  EXPECT_EQ(FEditor->SheetList().LastIndex(), 1);
   EXPECT_EQ(FEditor->DrawPanel()->CurPaperLayer(), list[0]);
 }
 
@@ -204,7 +204,7 @@ TEST_F(PaperEditorServiceTest, HostMessagesActOnTheLoadedProject) {
   EXPECT_TRUE(e.isVisible());
 
   // The whole project deleted: the window closes without a question, unsaved sheets or not.
-  e.CreateNewSketra(kDefaultPaperColor);
+  e.SheetList().CreateNewSketra(kDefaultPaperColor);
   e.HostMessage(Message(e.AppDeleteProjectMessage(), kProject, 0));
   EXPECT_TRUE(e.IsFoceClose());
   EXPECT_FALSE(e.isVisible());
@@ -222,7 +222,7 @@ TEST_F(PaperEditorServiceTest, ShareToGroupPostsTheGroupAndTheProject) {
   EXPECT_EQ(FHostGot[0].LParam, kProject);
 
   // With an unsaved sheet the user is asked first; closing the question stops the share.
-  FEditor->CreateNewSketra(kDefaultPaperColor);
+  FEditor->SheetList().CreateNewSketra(kDefaultPaperColor);
   FHostGot.clear();
   QStringList asked;
   QTimer closer;
@@ -273,7 +273,7 @@ TEST_F(PaperEditorServiceTest, FailedDownloadShowsItsErrorCode) {
 
 TEST_F(PaperEditorServiceTest, SaveCreatesANewSheetOnTheServiceAndUploadsIt) {
   Open(kAlice, FService.AliceToken);
-  FEditor->CreateNewSketra(0x40FF0000u);
+  FEditor->SheetList().CreateNewSketra(0x40FF0000u);
   TSketraLayer* sheet = FEditor->DrawPanel()->CurPaperLayer();
   ASSERT_NE(sheet, nullptr);
   ASSERT_EQ(sheet->Config()->PaperID(), 0);
@@ -319,7 +319,7 @@ TEST_F(PaperEditorServiceTest, CtrlSWhileTypingIntoANoteUploadsTheTypedText) {
   Open(kAlice, FService.AliceToken);
   TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
   ASSERT_NE(sheet, nullptr);
-  FEditor->SelectPaperLayer(sheet, true);
+  FEditor->SheetList().SelectPaperLayer(sheet, true);
   auto* note = dynamic_cast<T2DTextItem*>(FEditor->DrawPanel()->Add2DControl(CS_ColorText, 120, 100));
   ASSERT_NE(note, nullptr);
   bool saved = false;
@@ -382,7 +382,7 @@ TEST_F(PaperEditorServiceTest, FailedSaveKeepsTheSheetModifiedAndItsArchive) {
   EXPECT_TRUE(shown[0].Text.contains(QDir::toNativeSeparators(sheet->ArchiveFileName())));
 
   // A sheet the service never got stays local and modified, with no id.
-  FEditor->CreateNewSketra(0x40FF0000u);
+  FEditor->SheetList().CreateNewSketra(0x40FF0000u);
   TSketraLayer* fresh = FEditor->DrawPanel()->CurPaperLayer();
   Draw(fresh, TFloatRect{5, 5, 25, 25});
   sheet->SetModified(false);
@@ -596,12 +596,12 @@ TEST_F(PaperEditorServiceTest, WindowStaysWhileSavingAndAHostCloseWaitsForTheSav
 // The list row that shows a sheet, -1 when none does.
 int RowOf(const TOstrelPaperEditor& AEditor, qint32 APaperID) {
   for (int r = 0; r < AEditor.DrawPanel()->PaperLayerList().Count(); ++r)
-    if (AEditor.PaperOfRow(r)->Config()->PaperID() == APaperID) return r;
+    if (AEditor.SheetList().PaperOfRow(r)->Config()->PaperID() == APaperID) return r;
   return -1;
 }
 
 TXGMenuItem* PaperMenuItem(const TOstrelPaperEditor& AEditor, const QString& ACaption) {
-  TXGMenuItem& items = AEditor.PpMenuPaper()->Items();
+  TXGMenuItem& items = AEditor.SheetList().PpMenuPaper()->Items();
   for (int i = 0; i < items.Count(); ++i)
     if (items.Item(i)->Caption == ACaption) return items.Item(i);
   return nullptr;
@@ -632,9 +632,9 @@ TEST_F(PaperEditorServiceTest, RowMenuFollowsTheUsersRole) {
       Open(kBob, FService.BobToken);
       openAsAlice = c.AsAlice;
     }
-    FEditor->ShowPaperList(true);
-    FEditor->PaperListBox()->SetItemIndex(c.Sheet != 0 ? RowOf(*FEditor, c.Sheet) : -1);
-    FEditor->ppMenuPaperPopup();
+    FEditor->SheetList().ShowPaperList(true);
+    FEditor->SheetList().PaperListBox()->SetItemIndex(c.Sheet != 0 ? RowOf(*FEditor, c.Sheet) : -1);
+    FEditor->SheetList().ppMenuPaperPopup();
     EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("重命名"))->Enabled, c.Rename);
     EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("删除硫酸纸"))->Enabled, c.Delete);
     EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("位置"))->Enabled, c.Sheet != 0);
@@ -645,17 +645,19 @@ TEST_F(PaperEditorServiceTest, RenameReachesTheServiceUnlessItRefuses) {
   Open(kAlice, FService.AliceToken);
   // The demo's sheets are known to the service but were never uploaded: renamed there all the same.
   ASSERT_EQ(Sheet(TCloudServiceProcess::kAliceSheet)->Config()->UploadTime(), 0);
-  FEditor->ShowPaperList(true);
-  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
-  TModalLog seen = DriveModals({TypeText(QStringLiteral("二层改造"))}, [&] { FEditor->nRenamePaperClick(); });
+  FEditor->SheetList().ShowPaperList(true);
+  FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+  TModalLog seen =
+      DriveModals({TypeText(QStringLiteral("二层改造"))}, [&] { FEditor->SheetList().nRenamePaperClick(); });
   ASSERT_EQ(seen.size(), 1u) << seen.back().toStdString();
   EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet)->Config()->PaperName(), QStringLiteral("二层改造"));
 
   // Only its creator may rename a sheet, whoever manages the group.
   TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
   const QString bobsName = bobs->Config()->PaperName();
-  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
-  seen = DriveModals({TypeText(QStringLiteral("别人的")), PressOk()}, [&] { FEditor->nRenamePaperClick(); });
+  FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+  seen = DriveModals({TypeText(QStringLiteral("别人的")), PressOk()},
+                     [&] { FEditor->SheetList().nRenamePaperClick(); });
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_TRUE(seen[1].startsWith(QStringLiteral("box:重命名失败，错误："))) << seen[1].toStdString();
   EXPECT_EQ(bobs->Config()->PaperName(), bobsName);
@@ -669,14 +671,15 @@ TEST_F(PaperEditorServiceTest, RenameReachesTheServiceUnlessItRefuses) {
 
 TEST_F(PaperEditorServiceTest, NameGivenBeforeTheFirstSaveReachesTheService) {
   Open(kAlice, FService.AliceToken);
-  FEditor->CreateNewSketra(0x40FF0000u);
+  FEditor->SheetList().CreateNewSketra(0x40FF0000u);
   TSketraLayer* sheet = FEditor->DrawPanel()->CurPaperLayer();
   ASSERT_NE(sheet, nullptr);
   Draw(sheet, TFloatRect{20, 30, 120, 90});
-  FEditor->ShowPaperList(true);
-  FEditor->PaperListBox()->SetItemIndex(0);
+  FEditor->SheetList().ShowPaperList(true);
+  FEditor->SheetList().PaperListBox()->SetItemIndex(0);
   // Not on the cloud yet: renamed here only, without a request.
-  TModalLog seen = DriveModals({TypeText(QStringLiteral("给排水"))}, [&] { FEditor->nRenamePaperClick(); });
+  TModalLog seen =
+      DriveModals({TypeText(QStringLiteral("给排水"))}, [&] { FEditor->SheetList().nRenamePaperClick(); });
   ASSERT_EQ(seen.size(), 1u) << seen.back().toStdString();
   ASSERT_EQ(sheet->Config()->PaperID(), 0);
 
@@ -695,30 +698,32 @@ TEST_F(PaperEditorServiceTest, NameGivenBeforeTheFirstSaveReachesTheService) {
 TEST_F(PaperEditorServiceTest, DeleteReachesTheServiceForTheCreatorAndTheManagerOnly) {
   // Bob may not delete Alice's sheet: the Delete key tells him so instead of asking.
   Open(kBob, FService.BobToken);
-  FEditor->ShowPaperList(true);
-  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+  FEditor->SheetList().ShowPaperList(true);
+  FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
   const QString alicesName = Sheet(TCloudServiceProcess::kAliceSheet)->Config()->PaperName();
   QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-  TModalLog seen = DriveModals({PressOk()}, [&] { QApplication::sendEvent(FEditor->PaperListBox(), &del); });
+  TModalLog seen =
+      DriveModals({PressOk()}, [&] { QApplication::sendEvent(FEditor->SheetList().PaperListBox(), &del); });
   EXPECT_EQ(
       seen,
       TModalLog{
           QStringLiteral("box:您无权删除硫酸纸 %1，只有它的创建者和云组组长可以删除。").arg(alicesName)});
   EXPECT_NE(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
-  EXPECT_EQ(FEditor->PaperListBox()->DataCount(), 2);
+  EXPECT_EQ(FEditor->SheetList().PaperListBox()->DataCount(), 2);
 
   // Alice deletes her own, and as the group's manager Bob's with the Delete key.
   FEditor.reset();
   Open(kAlice, FService.AliceToken);
-  FEditor->ShowPaperList(true);
-  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
-  seen = DriveModals({PressYes()}, [&] { FEditor->nDeletePaperClick(); });
+  FEditor->SheetList().ShowPaperList(true);
+  FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+  seen = DriveModals({PressYes()}, [&] { FEditor->SheetList().nDeletePaperClick(); });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
-  EXPECT_EQ(FEditor->PaperListBox()->DataCount(), 1);
-  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+  EXPECT_EQ(FEditor->SheetList().PaperListBox()->DataCount(), 1);
+  FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
   const QString bobsName = Sheet(TCloudServiceProcess::kBobSheet)->Config()->PaperName();
-  seen = DriveModals({PressYes()}, [&] { QApplication::sendEvent(FEditor->PaperListBox(), &del); });
+  seen =
+      DriveModals({PressYes()}, [&] { QApplication::sendEvent(FEditor->SheetList().PaperListBox(), &del); });
   EXPECT_EQ(seen, TModalLog{QStringLiteral("box:是否删除硫酸纸 %1？").arg(bobsName)});
   EXPECT_EQ(Sheet(TCloudServiceProcess::kBobSheet), nullptr);
 
@@ -729,7 +734,7 @@ TEST_F(PaperEditorServiceTest, DeleteReachesTheServiceForTheCreatorAndTheManager
 
 TEST_F(PaperEditorServiceTest, FailedCloudCommandsSayWhyTheyFailed) {
   Open(kAlice, FService.AliceToken);
-  FEditor->ShowPaperList(true);
+  FEditor->SheetList().ShowPaperList(true);
   TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
   ASSERT_NE(sheet, nullptr);
   Draw(sheet, TFloatRect{10, 10, 60, 60});
@@ -755,18 +760,19 @@ TEST_F(PaperEditorServiceTest, FailedCloudCommandsSayWhyTheyFailed) {
       {"rename",
        [&] {
          return failureOf(DriveModals({TypeText(QStringLiteral("二层改造")), PressOk()},
-                                      [&] { FEditor->nRenamePaperClick(); }));
+                                      [&] { FEditor->SheetList().nRenamePaperClick(); }));
        },
        QStringLiteral("重命名失败，") + why},
       {"delete",
        [&] {
-         return failureOf(DriveModals({PressYes(), PressOk()}, [&] { FEditor->nDeletePaperClick(); }));
+         return failureOf(
+             DriveModals({PressYes(), PressOk()}, [&] { FEditor->SheetList().nDeletePaperClick(); }));
        },
        QStringLiteral("删除硫酸纸失败，") + why},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+    FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
     EXPECT_EQ(c.Run(), QStringLiteral("box:") + c.Shown);
   }
   EXPECT_NE(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
@@ -775,11 +781,11 @@ TEST_F(PaperEditorServiceTest, FailedCloudCommandsSayWhyTheyFailed) {
 
 TEST_F(PaperEditorServiceTest, UpdateFetchesTheSelectedSheetAgain) {
   Open(kAlice, FService.AliceToken);
-  FEditor->ShowPaperList(true);
+  FEditor->SheetList().ShowPaperList(true);
   TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
   bobs->SetVisible(false);
   bobs->Config()->SetPaperName(QStringLiteral("旧名"));
-  FEditor->PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+  FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
   PaperMenuItem(*FEditor, QStringLiteral("更新配置"))->Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return bobs->Visible(); }, 15000));
   EXPECT_EQ(bobs->Config()->PaperName(), QStringLiteral("水电批注"));
@@ -840,8 +846,8 @@ TEST_F(PaperEditorServiceTest, UpdateWithNoArchiveToLoadKeepsTheSheet) {
     });
     answerer.start(20);
     if (c.Way == TWay::Menu) {
-      e.ShowPaperList(true);
-      e.PaperListBox()->SetItemIndex(RowOf(e, c.Sheet));
+      e.SheetList().ShowPaperList(true);
+      e.SheetList().PaperListBox()->SetItemIndex(RowOf(e, c.Sheet));
       PaperMenuItem(e, QStringLiteral("更新配置"))->Click();
     } else {
       e.HostMessage(Message(e.AppUpdateProjectPaperMessage(), kProject, c.Sheet));
@@ -967,7 +973,7 @@ TListState ListState(const TOstrelPaperEditor& AEditor) {
   }
   const TSketraLayer* current = AEditor.DrawPanel()->CurPaperLayer();
   state.Current = current != nullptr ? current->Config()->PaperID() : 0;
-  state.Row = AEditor.LastIndex();
+  state.Row = AEditor.SheetList().LastIndex();
   return state;
 }
 
@@ -975,10 +981,10 @@ TEST_F(PaperEditorServiceTest, SheetListComesBackAfterASaveAndARestart) {
   constexpr int kRow = 68;
   // Presses on the list as the user does: the name column selects, the eye column shows or hides.
   const auto press = [&](int AX, int ARow) {
-    FEditor->PaperListBoxMouseDown(Qt::LeftButton, false, QPoint(AX, ARow * kRow + 30));
+    FEditor->SheetList().PaperListBoxMouseDown(Qt::LeftButton, false, QPoint(AX, ARow * kRow + 30));
   };
   const auto newSheet = [&] {
-    TSketraLayer* sheet = FEditor->CreateNewSketra(0x40FF0000u);
+    TSketraLayer* sheet = FEditor->SheetList().CreateNewSketra(0x40FF0000u);
     Draw(sheet, TFloatRect{20, 30, 120, 90});
   };
   struct TCase {
@@ -990,25 +996,25 @@ TEST_F(PaperEditorServiceTest, SheetListComesBackAfterASaveAndARestart) {
       {"a new sheet moved to the middle, another hidden",
        [&] {
          newSheet();
-         FEditor->nDownClick();
+         FEditor->SheetList().nDownClick();
          press(10, RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
        }},
       {"a sheet moved to the top, then saved",
        [&] {
          press(150, RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
-         FEditor->nTopClick();
+         FEditor->SheetList().nTopClick();
        }},
       {"a new sheet dragged to the bottom",
        [&] {
          newSheet();
          press(150, 0);
-         FEditor->PaperListBoxDragDrop(FEditor->PaperListBox(), QPoint(150, 4000));
+         FEditor->SheetList().PaperListBoxDragDrop(FEditor->SheetList().PaperListBox(), QPoint(150, 4000));
        }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
     Open(kAlice, FService.AliceToken);
-    FEditor->ShowPaperList(true);
+    FEditor->SheetList().ShowPaperList(true);
     c.Steps();
     EXPECT_TRUE(Answering(DR_OK, [&] { EXPECT_TRUE(FEditor->SaveFlow().SaveAll()); }).empty());
     // Every sheet now has its id on the service.
@@ -1018,8 +1024,8 @@ TEST_F(PaperEditorServiceTest, SheetListComesBackAfterASaveAndARestart) {
 
     Open(kAlice, FService.AliceToken);
     EXPECT_EQ(ListState(*FEditor), saved);
-    FEditor->ShowPaperList(true);
-    EXPECT_EQ(FEditor->SelectedPaperRow(), saved.Row);
+    FEditor->SheetList().ShowPaperList(true);
+    EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), saved.Row);
     FEditor.reset();
   }
 }
@@ -1068,9 +1074,10 @@ TEST_F(PaperEditorServiceTest, FirstOpenStartsOnTheUsersOwnTopSheet) {
     Open(c.User, c.User == kAlice ? FService.AliceToken : FService.BobToken);
     const TSketraLayer* current = FEditor->DrawPanel()->CurPaperLayer();
     ASSERT_NE(current, nullptr);
-    const qint32 expected = c.Current == -1 ? FEditor->PaperOfRow(0)->Config()->PaperID() : c.Current;
+    const qint32 expected =
+        c.Current == -1 ? FEditor->SheetList().PaperOfRow(0)->Config()->PaperID() : c.Current;
     EXPECT_EQ(current->Config()->PaperID(), expected);
-    EXPECT_EQ(FEditor->LastIndex(), c.Row);
+    EXPECT_EQ(FEditor->SheetList().LastIndex(), c.Row);
     EXPECT_EQ(RowOf(*FEditor, expected), c.Row);
     EXPECT_EQ(FEditor->Component("btnPencil")->isEnabled(), c.CanDraw);
     FEditor.reset();
@@ -1079,21 +1086,21 @@ TEST_F(PaperEditorServiceTest, FirstOpenStartsOnTheUsersOwnTopSheet) {
 
 TEST_F(PaperEditorServiceTest, ListSettingsComeBackInASecondWindow) {
   Open(kAlice, FService.AliceToken);
-  FEditor->ShowPaperList(true);
+  FEditor->SheetList().ShowPaperList(true);
   constexpr int kRow = 68;
   const auto press = [&](int AX, int ARow) {
-    FEditor->PaperListBoxMouseDown(Qt::LeftButton, false, QPoint(AX, ARow * kRow + 30));
+    FEditor->SheetList().PaperListBoxMouseDown(Qt::LeftButton, false, QPoint(AX, ARow * kRow + 30));
   };
   // Alice's sheet to the top, Bob's hidden by its eye, then Bob's row chosen; the panel made lower.
   press(150, RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
-  FEditor->nTopClick();
+  FEditor->SheetList().nTopClick();
   ASSERT_EQ(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet), 0);
   press(10, 1);
   press(150, 1);
-  TXGGroupBox* box = FEditor->GBPaperList();
-  FEditor->GBPaperListMouseDown(Qt::LeftButton, box->height() - 1);
-  FEditor->GBPaperListMouseMove(box->height() - 131);
-  FEditor->GBPaperListMouseUp();
+  TXGGroupBox* box = FEditor->SheetList().GBPaperList();
+  FEditor->SheetList().GBPaperListMouseDown(Qt::LeftButton, box->height() - 1);
+  FEditor->SheetList().GBPaperListMouseMove(box->height() - 131);
+  FEditor->SheetList().GBPaperListMouseUp();
   ASSERT_EQ(box->height(), 250);
   ASSERT_EQ(FEditor->DrawPanel()->CurPaperLayer(), Sheet(TCloudServiceProcess::kBobSheet));
 
@@ -1105,12 +1112,12 @@ TEST_F(PaperEditorServiceTest, ListSettingsComeBackInASecondWindow) {
   EXPECT_EQ(list[1]->Config()->PaperID(), TCloudServiceProcess::kAliceSheet);
   EXPECT_FALSE(Sheet(TCloudServiceProcess::kBobSheet)->Visible());
   EXPECT_TRUE(Sheet(TCloudServiceProcess::kAliceSheet)->Visible());
-  EXPECT_EQ(FEditor->LastIndex(), 1);
+  EXPECT_EQ(FEditor->SheetList().LastIndex(), 1);
   // The stored row's sheet is hidden now, so the visible one is current.
   EXPECT_EQ(FEditor->DrawPanel()->CurPaperLayer(), Sheet(TCloudServiceProcess::kAliceSheet));
-  FEditor->ShowPaperList(true);
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 1);
-  EXPECT_EQ(FEditor->GBPaperList()->height(), 250);
+  FEditor->SheetList().ShowPaperList(true);
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 1);
+  EXPECT_EQ(FEditor->SheetList().GBPaperList()->height(), 250);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ class PaperEditorTest : public ::testing::Test {
   }
 
   void WriteProjectIni(const QString& ASort, const QString& AVisible, const QString& ACur) {
-    TIniFile ini(FEditor->ProjectIniFile());
+    TIniFile ini(FEditor->SheetList().Settings().ProjectIniFile());
     if (!ASort.isNull()) ini.WriteString(QStringLiteral("PaperListSort"), QStringLiteral("Values"), ASort);
     if (!AVisible.isNull())
       ini.WriteString(QStringLiteral("PaperListVisible"), QStringLiteral("Values"), AVisible);
@@ -235,19 +235,19 @@ TEST_F(PaperEditorTest, SettingsListsAreAppliedTolerantly) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    QFile::remove(FEditor->ProjectIniFile());
+    QFile::remove(FEditor->SheetList().Settings().ProjectIniFile());
     for (qint32 id : {11, 12, 13}) AddSheet(id, kMe);
     WriteProjectIni(c.Sort, c.Visible, c.Cur);
-    FEditor->LoadPaperListSort();
-    FEditor->LoadPaperListVisible();
-    FEditor->LoadPaperListCur();
+    FEditor->SheetList().Settings().LoadPaperListSort();
+    FEditor->SheetList().Settings().LoadPaperListVisible();
+    FEditor->SheetList().Settings().LoadPaperListCur();
     const TPaperLayerList& list = Panel()->PaperLayerList();
     ASSERT_EQ(list.Count(), 3);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(list[i]->Config()->PaperID(), c.Order[static_cast<size_t>(i)]) << "index " << i;
       EXPECT_EQ(list[i]->Visible(), c.Shown[static_cast<size_t>(i)]) << "index " << i;
     }
-    EXPECT_EQ(FEditor->LastIndex(), c.LastIndex);
+    EXPECT_EQ(FEditor->SheetList().LastIndex(), c.LastIndex);
     ASSERT_NE(Panel()->CurPaperLayer(), nullptr);
     EXPECT_EQ(Panel()->CurPaperLayer()->Config()->PaperID(), c.Current);
     while (list.Count() > 0) Panel()->Remove2DLayer(list[0]);
@@ -259,28 +259,29 @@ TEST_F(PaperEditorTest, SettingsListsRoundTrip) {
   AddSheet(22, kOther)->SetVisible(false);
   AddSheet(23, kMe);
   Panel()->MovePaperLayer(2, 0);
-  FEditor->SetLastIndex(2);
-  FEditor->SavePaperListSort();
-  FEditor->SavePaperListVisible();
-  FEditor->SavePaperListCur();
-  TIniFile ini(FEditor->ProjectIniFile());
+  FEditor->SheetList().SetLastIndex(2);
+  FEditor->SheetList().Settings().SavePaperListSort();
+  FEditor->SheetList().Settings().SavePaperListVisible();
+  FEditor->SheetList().Settings().SavePaperListCur();
+  TIniFile ini(FEditor->SheetList().Settings().ProjectIniFile());
   EXPECT_EQ(ini.ReadString("PaperListSort", "Values", {}), QStringLiteral("23;21;22"));
   EXPECT_EQ(ini.ReadString("PaperListVisible", "Values", {}), QStringLiteral("1;1;0"));
   EXPECT_EQ(ini.ReadString("PaperListCur", "Values", {}), QStringLiteral("2"));
 
   // With no sheets the stored lists stay.
   while (Panel()->PaperLayerList().Count() > 0) Panel()->Remove2DLayer(Panel()->PaperLayerList()[0]);
-  FEditor->SavePaperListSort();
-  FEditor->SavePaperListVisible();
-  EXPECT_EQ(TIniFile(FEditor->ProjectIniFile()).ReadString("PaperListSort", "Values", {}),
-            QStringLiteral("23;21;22"));
+  FEditor->SheetList().Settings().SavePaperListSort();
+  FEditor->SheetList().Settings().SavePaperListVisible();
+  EXPECT_EQ(
+      TIniFile(FEditor->SheetList().Settings().ProjectIniFile()).ReadString("PaperListSort", "Values", {}),
+      QStringLiteral("23;21;22"));
 }
 
 TEST_F(PaperEditorTest, NewSheetTakesTheNextFreeNumberAndTheTrueTime) {
   AddSheet(1, kOther, QStringLiteral("硫酸纸1"));
   AddSheet(2, kOther, QStringLiteral("硫酸纸2"));
   const qint64 before = QDateTime::currentSecsSinceEpoch();
-  FEditor->CreateNewSketra(0x40FF0000u);
+  FEditor->SheetList().CreateNewSketra(0x40FF0000u);
   const qint64 after = QDateTime::currentSecsSinceEpoch();
   TSketraLayer* sheet = Panel()->CurPaperLayer();
   ASSERT_NE(sheet, nullptr);
@@ -295,17 +296,18 @@ TEST_F(PaperEditorTest, NewSheetTakesTheNextFreeNumberAndTheTrueTime) {
   EXPECT_LE(sheet->Config()->UpdateTime(), after);
   EXPECT_TRUE(sheet->Modified());
   EXPECT_TRUE(sheet->CanEdit());
-  EXPECT_EQ(FEditor->LastIndex(), 0);
-  EXPECT_EQ(TIniFile(FEditor->ProjectIniFile()).ReadString("PaperListCur", "Values", {}),
-            QStringLiteral("0"));
+  EXPECT_EQ(FEditor->SheetList().LastIndex(), 0);
+  EXPECT_EQ(
+      TIniFile(FEditor->SheetList().Settings().ProjectIniFile()).ReadString("PaperListCur", "Values", {}),
+      QStringLiteral("0"));
 
   // The counter only grows: a deleted sheet's number is not taken again.
   Panel()->Remove2DLayer(sheet);
-  FEditor->CreateNewSketra(kDefaultPaperColor);
+  FEditor->SheetList().CreateNewSketra(kDefaultPaperColor);
   EXPECT_EQ(Panel()->CurPaperLayer()->Config()->PaperName(), QStringLiteral("硫酸纸4"));
-  EXPECT_TRUE(FEditor->IsPaperNameUnique(QStringLiteral("硫酸纸3"), -1));
-  EXPECT_FALSE(FEditor->IsPaperNameUnique(QStringLiteral("硫酸纸1"), -1));
-  EXPECT_TRUE(FEditor->IsPaperNameUnique(QStringLiteral("硫酸纸1"), 0));
+  EXPECT_TRUE(FEditor->SheetList().IsPaperNameUnique(QStringLiteral("硫酸纸3"), -1));
+  EXPECT_FALSE(FEditor->SheetList().IsPaperNameUnique(QStringLiteral("硫酸纸1"), -1));
+  EXPECT_TRUE(FEditor->SheetList().IsPaperNameUnique(QStringLiteral("硫酸纸1"), 0));
 }
 
 TEST_F(PaperEditorTest, StartButtonRidesOnTheCornerAndOpensTheSystemMenu) {
@@ -355,9 +357,9 @@ TEST_F(PaperEditorTest, TheKeyboardComesBackWhenTheStartMenuCloses) {
     QWindow* keys = QApplication::focusWindow();
     EXPECT_EQ(keys, FEditor->windowHandle());
     // A shortcut acts at once: Tab shows or hides the sheet list.
-    const bool listShown = FEditor->IsShowPaperList();
+    const bool listShown = FEditor->SheetList().IsShowPaperList();
     if (keys != nullptr) QTest::keyClick(keys, Qt::Key_Tab);
-    EXPECT_NE(FEditor->IsShowPaperList(), listShown);
+    EXPECT_NE(FEditor->SheetList().IsShowPaperList(), listShown);
   }
 }
 
@@ -477,13 +479,16 @@ TEST(SaveDlgTest, CannotBeClosedWhileTheWorkerRunsAndStopsAtTheFirstFailure) {
 TEST_F(PaperEditorTest, SettingsFilesAreTheUsersAlone) {
   AddSheet(21, kMe);
   const mode_t saved = ::umask(0);
-  FEditor->SavePaperListSort();
+  FEditor->SheetList().Settings().SavePaperListSort();
   ::umask(saved);
   struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(FEditor->ProjectIniFile()).constData(), &st), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(FEditor->SheetList().Settings().ProjectIniFile()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(FEditor->ProjectIniFile()).absolutePath()).constData(), &st),
-            0);
+  ASSERT_EQ(
+      ::stat(QFile::encodeName(QFileInfo(FEditor->SheetList().Settings().ProjectIniFile()).absolutePath())
+                 .constData(),
+             &st),
+      0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 

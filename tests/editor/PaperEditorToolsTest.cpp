@@ -410,7 +410,7 @@ TEST_F(PaperEditorToolsTest, CtrlLettersOutsideTheTableDoNothing) {
     Key(key, Qt::ControlModifier);
     EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
     EXPECT_EQ(sheet->DrawObjectList().Count(), 1);
-    EXPECT_FALSE(FEditor->IsShowPaperList());
+    EXPECT_FALSE(FEditor->SheetList().IsShowPaperList());
     EXPECT_FALSE(IsPenStyteDlgShowing());
     EXPECT_EQ(Panel()->ScaleIndex(), scale);
   }
@@ -477,17 +477,17 @@ TEST_F(PaperEditorToolsTest, ArrowsNudgeTheSelectedItemAndShiftSizesIt) {
 TEST_F(PaperEditorToolsTest, TabTogglesTheSheetListButNotWithAlt) {
   AddSheet(kMe);
   Key(Qt::Key_Tab);
-  EXPECT_TRUE(FEditor->IsShowPaperList());
+  EXPECT_TRUE(FEditor->SheetList().IsShowPaperList());
   Key(Qt::Key_Tab, Qt::AltModifier);
-  EXPECT_TRUE(FEditor->IsShowPaperList());
+  EXPECT_TRUE(FEditor->SheetList().IsShowPaperList());
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_FALSE(FEditor->IsShowPaperList());
+  EXPECT_FALSE(FEditor->SheetList().IsShowPaperList());
   // Alt let go before Tab: still Alt+Tab, the window manager's.
   QTest::keyPress(Window(), Qt::Key_Alt);
   QTest::keyPress(Window(), Qt::Key_Tab, Qt::AltModifier);
   QTest::keyRelease(Window(), Qt::Key_Alt, Qt::AltModifier);
   QTest::keyRelease(Window(), Qt::Key_Tab);
-  EXPECT_FALSE(FEditor->IsShowPaperList());
+  EXPECT_FALSE(FEditor->SheetList().IsShowPaperList());
 }
 
 TEST_F(PaperEditorToolsTest, CtrlBracketsReorderTheSelectedRow) {
@@ -499,7 +499,7 @@ TEST_F(PaperEditorToolsTest, CtrlBracketsReorderTheSelectedRow) {
     return ids;
   };
   // No row selected: nothing moves.
-  ASSERT_EQ(FEditor->SelectedPaperRow(), -1);
+  ASSERT_EQ(FEditor->SheetList().SelectedPaperRow(), -1);
   Key(Qt::Key_BracketLeft, Qt::ControlModifier);
   EXPECT_EQ(order(), QStringLiteral("111213"));
   TSketraLayer* current = Panel()->CurPaperLayer();
@@ -528,11 +528,11 @@ TEST_F(PaperEditorToolsTest, CtrlBracketsReorderTheSelectedRow) {
         if (Panel()->PaperLayerList()[i]->Config()->PaperID() == id) Panel()->MovePaperLayer(i, id - 11);
     }
     ASSERT_EQ(order(), QStringLiteral("111213"));
-    FEditor->SetLastIndex(c.Row);
-    FEditor->SelectLastIndex();
+    FEditor->SheetList().SetLastIndex(c.Row);
+    FEditor->SheetList().SelectLastIndex();
     Key(c.Key, c.Mods);
     EXPECT_EQ(order(), QString::fromLatin1(c.Order));
-    EXPECT_EQ(FEditor->SelectedPaperRow(), c.RowAfter);
+    EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), c.RowAfter);
     EXPECT_EQ(Panel()->CurPaperLayer(), current) << "the current sheet stays";
   }
 }
@@ -554,7 +554,7 @@ TEST_F(PaperEditorToolsTest, TextEditorKeepsItsKeys) {
   EXPECT_EQ(Panel()->DrawStyte(), DS_Straight) << "neither T nor space changed the tool";
   EXPECT_FALSE(Panel()->VKSPACEDown());
   EXPECT_EQ(sheet->DrawObjectList().Count(), 1) << "Delete edited the text";
-  EXPECT_FALSE(FEditor->IsShowPaperList());
+  EXPECT_FALSE(FEditor->SheetList().IsShowPaperList());
   EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("t "))) << box->toPlainText().toStdString();
 
   // Away from the box the keys are shortcuts again.
@@ -625,7 +625,7 @@ TEST_F(PaperEditorToolsTest, WhatIsTypedIntoANoteIsThereForWhateverReadsTheSheet
       {"a scroll", [&](TSketraLayer*, T2DTextItem*, TSketraLayer*) { wheel(-240); }, true},
       {"another sheet made current",
        [&](TSketraLayer*, T2DTextItem*, TSketraLayer* AOther) {
-         FEditor->SelectPaperLayer(AOther, true);
+         FEditor->SheetList().SelectPaperLayer(AOther, true);
          EXPECT_FALSE(AOther->Modified()) << "only the note's own sheet is changed";
        },
        false},

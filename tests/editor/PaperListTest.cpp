@@ -71,7 +71,7 @@ class PaperListTest : public ::testing::Test {
   void TearDown() override { FEditor.reset(); }
 
   T2DDrawPanel* Panel() const { return FEditor->DrawPanel(); }
-  TPaperListBox* List() const { return FEditor->PaperListBox(); }
+  TPaperListBox* List() const { return FEditor->SheetList().PaperListBox(); }
 
   // Sheets named A, B, C ... from the bottom up, so the rows read top down in reverse.
   void AddSheets(int ACount, qint32 ACreator = kMe) {
@@ -83,13 +83,14 @@ class PaperListTest : public ::testing::Test {
       sheet->Config()->SetPaperName(QString(QChar(u'A' + i)));
       sheet->Config()->SetUploadTime(1700000000 + i);
     }
-    FEditor->ShowPaperList(true);
+    FEditor->SheetList().ShowPaperList(true);
   }
 
   // The sheet names in row order (top first).
   QString Rows() const {
     QString out;
-    for (int r = 0; r < List()->DataCount(); ++r) out += FEditor->PaperOfRow(r)->Config()->PaperName();
+    for (int r = 0; r < List()->DataCount(); ++r)
+      out += FEditor->SheetList().PaperOfRow(r)->Config()->PaperName();
     return out;
   }
 
@@ -133,7 +134,7 @@ class PaperListTest : public ::testing::Test {
     return nullptr;
   }
   TXGMenuItem* MenuItem(const char* ACaption) const {
-    TXGMenuItem* item = Item(FEditor->PpMenuPaper()->Items(), QString::fromUtf8(ACaption));
+    TXGMenuItem* item = Item(FEditor->SheetList().PpMenuPaper()->Items(), QString::fromUtf8(ACaption));
     EXPECT_NE(item, nullptr) << ACaption;
     return item;
   }
@@ -144,20 +145,20 @@ class PaperListTest : public ::testing::Test {
 };
 
 TEST_F(PaperListTest, PanelOpensAndClosesInPlaceOfItsButton) {
-  TXGGroupBox* box = FEditor->GBPaperList();
+  TXGGroupBox* box = FEditor->SheetList().GBPaperList();
   EXPECT_EQ(box->Caption(), QStringLiteral("硫酸纸列表"));
   EXPECT_EQ(box->size(), QSize(252, 380));
   EXPECT_EQ(box->FixHeight(), 18);
   EXPECT_EQ(List()->ItemHeight(), kRow);
-  EXPECT_EQ(FEditor->ScrollBarPaperList()->width(), 11);
-  EXPECT_EQ(FEditor->BtnShowPaperList()->size(), QSize(13, 13));
-  EXPECT_EQ(FEditor->BtnShowPaperList()->toolTip(), QStringLiteral("硫酸纸列表"));
+  EXPECT_EQ(FEditor->SheetList().ScrollBarPaperList()->width(), 11);
+  EXPECT_EQ(FEditor->SheetList().BtnShowPaperList()->size(), QSize(13, 13));
+  EXPECT_EQ(FEditor->SheetList().BtnShowPaperList()->toolTip(), QStringLiteral("硫酸纸列表"));
   EXPECT_TRUE(box->isHidden()) << "closed until asked for";
-  EXPECT_FALSE(FEditor->PnlShowPaperList()->isHidden()) << "the loaded project offers the list";
+  EXPECT_FALSE(FEditor->SheetList().PnlShowPaperList()->isHidden()) << "the loaded project offers the list";
 
   AddSheets(2);
   EXPECT_FALSE(box->isHidden());
-  EXPECT_TRUE(FEditor->PnlShowPaperList()->isHidden());
+  EXPECT_TRUE(FEditor->SheetList().PnlShowPaperList()->isHidden());
   EXPECT_EQ(List()->DataCount(), 2);
   // Against the drawing area's right edge, just under its top.
   const QWidget* area = FEditor->Component("PlDrawControl");
@@ -166,18 +167,18 @@ TEST_F(PaperListTest, PanelOpensAndClosesInPlaceOfItsButton) {
   const bool scrolls = !FEditor->PaintBox()->VertScrollBar()->isHidden();
   EXPECT_EQ(box->x() + box->width(), FEditor->Host()->width() - (scrolls ? 12 : 4));
 
-  FEditor->BtnClose()->OnClick(FEditor->BtnClose());
+  FEditor->SheetList().BtnClose()->OnClick(FEditor->SheetList().BtnClose());
   EXPECT_TRUE(box->isHidden());
-  EXPECT_FALSE(FEditor->PnlShowPaperList()->isHidden());
-  EXPECT_FALSE(FEditor->IsShowPaperList());
-  EXPECT_EQ(FEditor->PnlShowPaperList()->y(), top + 4);
-  FEditor->BtnShowPaperList()->OnClick(FEditor->BtnShowPaperList());
+  EXPECT_FALSE(FEditor->SheetList().PnlShowPaperList()->isHidden());
+  EXPECT_FALSE(FEditor->SheetList().IsShowPaperList());
+  EXPECT_EQ(FEditor->SheetList().PnlShowPaperList()->y(), top + 4);
+  FEditor->SheetList().BtnShowPaperList()->OnClick(FEditor->SheetList().BtnShowPaperList());
   EXPECT_FALSE(box->isHidden());
-  EXPECT_TRUE(FEditor->IsShowPaperList());
+  EXPECT_TRUE(FEditor->SheetList().IsShowPaperList());
   // Asked to show while shown: it stays, rather than leaving neither the panel nor its button.
-  FEditor->ShowPaperList(true);
+  FEditor->SheetList().ShowPaperList(true);
   EXPECT_FALSE(box->isHidden());
-  EXPECT_TRUE(FEditor->PnlShowPaperList()->isHidden());
+  EXPECT_TRUE(FEditor->SheetList().PnlShowPaperList()->isHidden());
 }
 
 TEST_F(PaperListTest, RowsShowTheSheetsTopFirstAndPaintTheirState) {
@@ -186,7 +187,7 @@ TEST_F(PaperListTest, RowsShowTheSheetsTopFirstAndPaintTheirState) {
   local->Config()->SetPaperName(QStringLiteral("未存"));
   local->Config()->SetCreatorOstrelID(kOther);
   local->Config()->SetColor(QString::number(0x4B5AAAECu));
-  FEditor->RefreshPaperList();
+  FEditor->SheetList().RefreshPaperList();
   EXPECT_EQ(Rows(), QStringLiteral("未存BA"));
 
   QImage image(List()->size(), QImage::Format_ARGB32);
@@ -213,24 +214,24 @@ TEST_F(PaperListTest, RowsShowTheSheetsTopFirstAndPaintTheirState) {
 TEST_F(PaperListTest, ClickSelectsTheRowAndMakesItsSheetCurrent) {
   AddSheets(3);
   Select(2);
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 2);
-  EXPECT_EQ(FEditor->LastIndex(), 2);
-  EXPECT_EQ(Panel()->CurPaperLayer(), FEditor->PaperOfRow(2));
-  EXPECT_EQ(TIniFile(FEditor->ProjectIniFile())
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 2);
+  EXPECT_EQ(FEditor->SheetList().LastIndex(), 2);
+  EXPECT_EQ(Panel()->CurPaperLayer(), FEditor->SheetList().PaperOfRow(2));
+  EXPECT_EQ(TIniFile(FEditor->SheetList().Settings().ProjectIniFile())
                 .ReadInteger(QStringLiteral("PaperListCur"), QStringLiteral("Values"), -1),
             2);
   // The keys cannot move the selection.
   KeyToList(Qt::Key_Up);
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 2);
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 2);
   // Below the rows nothing changes.
   Send(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(150, 3 * kRow + 30));
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 2);
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 2);
 }
 
 TEST_F(PaperListTest, EyeOfTheCurrentSheetHidesItButKeepsItCurrent) {
   AddSheets(2);
   Select(0);
-  TSketraLayer* sheet = FEditor->PaperOfRow(0);
+  TSketraLayer* sheet = FEditor->SheetList().PaperOfRow(0);
   ASSERT_EQ(Panel()->CurPaperLayer(), sheet);
   Send(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 30));
   Send(QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(10, 30));
@@ -238,22 +239,22 @@ TEST_F(PaperListTest, EyeOfTheCurrentSheetHidesItButKeepsItCurrent) {
   EXPECT_EQ(Panel()->CurPaperLayer(), sheet);
   EXPECT_EQ(FEditor->StatusBar().LbTipInfo()->text(), QStringLiteral("当前硫酸纸被隐藏，无法添加标注。"));
   EXPECT_FALSE(FEditor->Component("btnPencil")->isEnabled());
-  EXPECT_EQ(TIniFile(FEditor->ProjectIniFile())
+  EXPECT_EQ(TIniFile(FEditor->SheetList().Settings().ProjectIniFile())
                 .ReadString(QStringLiteral("PaperListVisible"), QStringLiteral("Values"), {}),
             QStringLiteral("1;0"));
 
   // The eye of another sheet hides it alone.
-  TSketraLayer* other = FEditor->PaperOfRow(1);
+  TSketraLayer* other = FEditor->SheetList().PaperOfRow(1);
   Send(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, kRow + 30));
   EXPECT_FALSE(other->Visible());
   EXPECT_EQ(Panel()->CurPaperLayer(), sheet);
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 0) << "the eye does not select its row";
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 0) << "the eye does not select its row";
 }
 
 TEST_F(PaperListTest, DoubleClickOnTheEyeChangesNothing) {
   AddSheets(2);
   Select(1);
-  TSketraLayer* sheet = FEditor->PaperOfRow(1);
+  TSketraLayer* sheet = FEditor->SheetList().PaperOfRow(1);
   // A double click as the platform delivers it: press, release, double click, release.
   for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                          QEvent::MouseButtonRelease})
@@ -271,8 +272,9 @@ TEST_F(PaperListTest, DoubleClickOnTheEyeChangesNothing) {
 TEST_F(PaperListTest, CutNamesShowInFullInAHint) {
   AddSheets(2);
   const QString longName = QStringLiteral("一层东侧走廊与楼梯间的消防改造");
-  FEditor->PaperOfRow(0)->Config()->SetPaperName(longName);
-  FEditor->PaperOfRow(1)->Config()->SetCreatorName(QStringLiteral("非常非常非常非常非常长的名字的用户"));
+  FEditor->SheetList().PaperOfRow(0)->Config()->SetPaperName(longName);
+  FEditor->SheetList().PaperOfRow(1)->Config()->SetCreatorName(
+      QStringLiteral("非常非常非常非常非常长的名字的用户"));
   struct TCase {
     const char* Label;
     QPoint At;
@@ -318,14 +320,14 @@ TEST_F(PaperListTest, DraggedRowLandsWhereItIsDropped) {
     AddSheets(4);
     ASSERT_EQ(Rows(), QStringLiteral("DCBA"));
     // Pressing a row makes its sheet current; the drop changes that no more.
-    TSketraLayer* current = FEditor->PaperOfRow(c.From);
+    TSketraLayer* current = FEditor->SheetList().PaperOfRow(c.From);
     Drag(QPoint(150, c.From * kRow + 30), QPoint(150, c.DropY));
     EXPECT_EQ(Rows(), QString::fromLatin1(c.Rows));
-    EXPECT_EQ(FEditor->SelectedPaperRow(), c.RowAfter);
+    EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), c.RowAfter);
     EXPECT_EQ(Panel()->CurPaperLayer(), current) << "the current sheet stays";
   }
   // The order is kept for the next start, bottom sheet first.
-  EXPECT_EQ(TIniFile(FEditor->ProjectIniFile())
+  EXPECT_EQ(TIniFile(FEditor->SheetList().Settings().ProjectIniFile())
                 .ReadString(QStringLiteral("PaperListSort"), QStringLiteral("Values"), {}),
             QStringLiteral("11;12;13;14"));
 }
@@ -337,8 +339,8 @@ TEST_F(PaperListTest, DragFromTheEyeColumnMovesThePressedRow) {
   // the row it started on.
   Drag(QPoint(10, 2 * kRow + 30), QPoint(150, 10));
   EXPECT_EQ(Rows(), QStringLiteral("ACB"));
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 0);
-  EXPECT_FALSE(FEditor->PaperOfRow(0)->Visible());
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 0);
+  EXPECT_FALSE(FEditor->SheetList().PaperOfRow(0)->Visible());
 }
 
 TEST_F(PaperListTest, DropOutsideTheListMovesNothing) {
@@ -368,7 +370,7 @@ TEST_F(PaperListTest, RowMenuFollowsTheSelectedRow) {
       Select(c.Row);
     else
       List()->SetItemIndex(-1);
-    FEditor->ppMenuPaperPopup();
+    FEditor->SheetList().ppMenuPaperPopup();
     EXPECT_EQ(MenuItem("位置")->Enabled, c.Order);
     EXPECT_EQ(MenuItem("置顶    Ctrl+Shift+[")->Enabled, c.TopUp);
     EXPECT_EQ(MenuItem("上移    Ctrl+[")->Enabled, c.TopUp);
@@ -381,7 +383,7 @@ TEST_F(PaperListTest, RowMenuFollowsTheSelectedRow) {
   // Someone else's sheet: neither renamed nor deleted by a user who does not manage the group.
   Panel()->PaperLayerList()[0]->Config()->SetCreatorOstrelID(kOther);
   Select(2);
-  FEditor->ppMenuPaperPopup();
+  FEditor->SheetList().ppMenuPaperPopup();
   EXPECT_FALSE(MenuItem("重命名")->Enabled);
   EXPECT_FALSE(MenuItem("删除硫酸纸")->Enabled);
 }
@@ -390,10 +392,10 @@ TEST_F(PaperListTest, RightClickOpensTheRowMenuOnItsRow) {
   AddSheets(2);
   Send(QEvent::MouseButtonPress, Qt::RightButton, QPoint(150, kRow + 30));
   Send(QEvent::MouseButtonRelease, Qt::RightButton, QPoint(150, kRow + 30));
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 1);
-  ASSERT_TRUE(FEditor->PpMenuPaper()->IsPopup());
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 1);
+  ASSERT_TRUE(FEditor->SheetList().PpMenuPaper()->IsPopup());
   EXPECT_FALSE(MenuItem("下移    Ctrl+]")->Enabled);
-  FEditor->PpMenuPaper()->Hide();
+  FEditor->SheetList().PpMenuPaper()->Hide();
 }
 
 TEST_F(PaperListTest, ReorderAtTheEndsChangesNothing) {
@@ -401,14 +403,14 @@ TEST_F(PaperListTest, ReorderAtTheEndsChangesNothing) {
   Select(0);
   MenuItem("上移    Ctrl+[")->Click();
   EXPECT_EQ(Rows(), QStringLiteral("CBA"));
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 0);
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 0);
   Select(2);
   MenuItem("下移    Ctrl+]")->Click();
   EXPECT_EQ(Rows(), QStringLiteral("CBA"));
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 2);
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 2);
   MenuItem("置顶    Ctrl+Shift+[")->Click();
   EXPECT_EQ(Rows(), QStringLiteral("ACB"));
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 0);
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 0);
 }
 
 TEST_F(PaperListTest, NewSheetFromTheRowMenuTakesTheChosenColour) {
@@ -420,15 +422,15 @@ TEST_F(PaperListTest, NewSheetFromTheRowMenuTakesTheChosenColour) {
   };
   DriveModals({chooseBlue}, [&] { MenuItem("新增硫酸纸")->Click(); });
   ASSERT_EQ(List()->DataCount(), 2);
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 0);
-  EXPECT_EQ(FEditor->PaperOfRow(0)->Config()->Color(), QString::number(0x4B54AAECu));
-  EXPECT_EQ(FEditor->PaperOfRow(0)->Config()->PaperName(), QStringLiteral("硫酸纸1"));
-  EXPECT_EQ(Panel()->CurPaperLayer(), FEditor->PaperOfRow(0));
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 0);
+  EXPECT_EQ(FEditor->SheetList().PaperOfRow(0)->Config()->Color(), QString::number(0x4B54AAECu));
+  EXPECT_EQ(FEditor->SheetList().PaperOfRow(0)->Config()->PaperName(), QStringLiteral("硫酸纸1"));
+  EXPECT_EQ(Panel()->CurPaperLayer(), FEditor->SheetList().PaperOfRow(0));
 }
 
 TEST_F(PaperListTest, UpdateFetchesNothingForASheetTheServiceDoesNotKnow) {
   AddSheets(1);
-  FEditor->CreateNewSketra(kDefaultPaperColor);
+  FEditor->SheetList().CreateNewSketra(kDefaultPaperColor);
   MenuItem("更新配置")->Click();
   EXPECT_FALSE(FEditor->Cloud().IsBusy());
   // A request would have failed here, and its failure would have been reported as a failed load.
@@ -439,7 +441,7 @@ TEST_F(PaperListTest, UpdateFetchesNothingForASheetTheServiceDoesNotKnow) {
 
 TEST_F(PaperListTest, RenameChecksTheNameBeforeAnythingIsSent) {
   AddSheets(2);
-  TSketraLayer* sheet = FEditor->PaperOfRow(0);
+  TSketraLayer* sheet = FEditor->SheetList().PaperOfRow(0);
   // Uploaded: a request would go to a port where nothing listens and fail with another text.
   ASSERT_NE(sheet->Config()->UploadTime(), 0);
   Select(0);
@@ -447,48 +449,48 @@ TEST_F(PaperListTest, RenameChecksTheNameBeforeAnythingIsSent) {
 
   // A name another sheet has: told so, and asked again; then cancelled.
   TModalLog seen = DriveModals({TypeText(QStringLiteral("A")), PressOk(), PressCancel()},
-                               [&] { FEditor->nRenamePaperClick(); });
+                               [&] { FEditor->SheetList().nRenamePaperClick(); });
   EXPECT_EQ(seen, (TModalLog{QStringLiteral("input:B/17"), QStringLiteral("box:名称已存在，请修改后重试！"),
                              QStringLiteral("input:B/17")}));
   EXPECT_EQ(sheet->Config()->PaperName(), QStringLiteral("B"));
 
   // An empty name is refused with its own reason, and nothing is sent.
-  seen = DriveModals({TypeText(QString()), PressOk()}, [&] { FEditor->nRenamePaperClick(); });
+  seen = DriveModals({TypeText(QString()), PressOk()}, [&] { FEditor->SheetList().nRenamePaperClick(); });
   EXPECT_EQ(seen, (TModalLog{QStringLiteral("input:B/17"), QStringLiteral("box:重命名失败，名称不能为空")}));
   EXPECT_EQ(sheet->Config()->PaperName(), QStringLiteral("B"));
   EXPECT_EQ(FEditor->Cloud().LastError()->GetShowErrorMsg(), lastError);
 
   // The same name: nothing to do.
-  seen = DriveModals({TypeText(QStringLiteral("B"))}, [&] { FEditor->nRenamePaperClick(); });
+  seen = DriveModals({TypeText(QStringLiteral("B"))}, [&] { FEditor->SheetList().nRenamePaperClick(); });
   EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(PaperListTest, NeverUploadedSheetIsRenamedAndDeletedLocally) {
   AddSheets(1);
-  FEditor->CreateNewSketra(kDefaultPaperColor);
+  FEditor->SheetList().CreateNewSketra(kDefaultPaperColor);
   TSketraLayer* sheet = Panel()->CurPaperLayer();
   ASSERT_EQ(sheet->Config()->UploadTime(), 0);
-  ASSERT_EQ(FEditor->SelectedPaperRow(), 0);
-  ASSERT_EQ(FEditor->PaperOfRow(0), sheet);
+  ASSERT_EQ(FEditor->SheetList().SelectedPaperRow(), 0);
+  ASSERT_EQ(FEditor->SheetList().PaperOfRow(0), sheet);
   const QString lastError = FEditor->Cloud().LastError()->GetShowErrorMsg();
 
   // The name field takes 17 characters at most.
   TModalLog seen = DriveModals({TypeText(QStringLiteral("一二三四五六七八九十一二三四五六七八九"))},
-                               [&] { FEditor->nRenamePaperClick(); });
+                               [&] { FEditor->SheetList().nRenamePaperClick(); });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(sheet->Config()->PaperName(), QStringLiteral("一二三四五六七八九十一二三四五六七"));
   EXPECT_EQ(FEditor->Cloud().LastError()->GetShowErrorMsg(), lastError) << "no request was sent";
 
   // Answering no keeps it; yes removes it without asking the service (which is unreachable here).
-  seen = DriveModals({PressNo()}, [&] { FEditor->nDeletePaperClick(); });
+  seen = DriveModals({PressNo()}, [&] { FEditor->SheetList().nDeletePaperClick(); });
   EXPECT_EQ(seen, TModalLog{QStringLiteral("box:是否删除硫酸纸 一二三四五六七八九十一二三四五六七？")});
   EXPECT_EQ(Panel()->PaperLayerList().Count(), 2);
-  seen = DriveModals({PressYes()}, [&] { FEditor->nDeletePaperClick(); });
+  seen = DriveModals({PressYes()}, [&] { FEditor->SheetList().nDeletePaperClick(); });
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_EQ(FEditor->Cloud().LastError()->GetShowErrorMsg(), lastError) << "no request was sent";
   EXPECT_EQ(Panel()->PaperLayerList().Count(), 1);
   EXPECT_EQ(List()->DataCount(), 1);
-  EXPECT_EQ(FEditor->SelectedPaperRow(), 0);
+  EXPECT_EQ(FEditor->SheetList().SelectedPaperRow(), 0);
   EXPECT_NE(Panel()->CurPaperLayer(), nullptr) << "another sheet became current";
 }
 
@@ -502,16 +504,16 @@ TEST_F(PaperListTest, DeleteKeyOnTheListAsksTheSameQuestion) {
 
 TEST_F(PaperListTest, PanelHeightDragStaysWithinItsLimits) {
   AddSheets(1);
-  TXGGroupBox* box = FEditor->GBPaperList();
+  TXGGroupBox* box = FEditor->SheetList().GBPaperList();
   const QWidget* area = FEditor->Component("PlDrawControl");
   const int most = area->height() + area->mapTo(FEditor->Host(), QPoint(0, 0)).y() - box->y() - 20;
   ASSERT_GT(most, 380);
 
   // Only the lowest three pixels start a drag.
-  FEditor->GBPaperListMouseDown(Qt::LeftButton, box->height() - 4);
-  FEditor->GBPaperListMouseMove(box->height() + 50);
+  FEditor->SheetList().GBPaperListMouseDown(Qt::LeftButton, box->height() - 4);
+  FEditor->SheetList().GBPaperListMouseMove(box->height() + 50);
   EXPECT_EQ(box->height(), 380);
-  FEditor->GBPaperListMouseUp();
+  FEditor->SheetList().GBPaperListMouseUp();
 
   struct TCase {
     const char* Label;
@@ -527,11 +529,11 @@ TEST_F(PaperListTest, PanelHeightDragStaysWithinItsLimits) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
     const int y = box->height() - 1;
-    FEditor->GBPaperListMouseDown(Qt::LeftButton, y);
-    FEditor->GBPaperListMouseMove(y + c.Travel);
-    FEditor->GBPaperListMouseUp();
+    FEditor->SheetList().GBPaperListMouseDown(Qt::LeftButton, y);
+    FEditor->SheetList().GBPaperListMouseMove(y + c.Travel);
+    FEditor->SheetList().GBPaperListMouseUp();
     EXPECT_EQ(box->height(), c.Height);
-    EXPECT_EQ(FEditor->PaperBoxHeight(), c.Height);
+    EXPECT_EQ(FEditor->SheetList().PaperBoxHeight(), c.Height);
     // The rows end above the band that drags the height.
     EXPECT_LE(List()->geometry().bottom(), box->height() - 4);
   }

@@ -92,7 +92,7 @@ class PaperStackViewTest : public ::testing::Test {
     ASSERT_TRUE(FEditor->IsAllowWork());
     // The offer of drafts that follows a load finds none yet.
     QCoreApplication::processEvents();
-    FEditor->ShowPaperList(true);
+    FEditor->SheetList().ShowPaperList(true);
     // Several ink tiles a sheet, so that their place among the sheet's layers counts.
     FTileSize = LineTileSize;
     LineTileSize = 128;
@@ -107,7 +107,7 @@ class PaperStackViewTest : public ::testing::Test {
   }
 
   T2DDrawPanel* Panel() const { return FEditor->DrawPanel(); }
-  TPaperListBox* List() const { return FEditor->PaperListBox(); }
+  TPaperListBox* List() const { return FEditor->SheetList().PaperListBox(); }
   int Count() const { return Panel()->PaperLayerList().Count(); }
 
   void Send(QEvent::Type AType, const QPoint& APos) {
@@ -176,7 +176,7 @@ class PaperStackViewTest : public ::testing::Test {
       }
     }
     Panel()->SelectNextCurPaperLayer();
-    FEditor->RefreshPaperList();
+    FEditor->SheetList().RefreshPaperList();
     FEditor->ToolBar().UpdateControl();
   }
 
@@ -261,10 +261,10 @@ class PaperStackViewTest : public ::testing::Test {
       case 5: {
         Click(QPoint(150, row * kRow + 30));
         const unsigned which = ARandom() % 4;
-        if (which == 0) FEditor->nUpClick();
-        if (which == 1) FEditor->nDownClick();
-        if (which == 2) FEditor->nTopClick();
-        if (which == 3) FEditor->nBottomClick();
+        if (which == 0) FEditor->SheetList().nUpClick();
+        if (which == 1) FEditor->SheetList().nDownClick();
+        if (which == 2) FEditor->SheetList().nTopClick();
+        if (which == 3) FEditor->SheetList().nBottomClick();
         return "row " + r +
                (which == 0   ? " up"
                 : which == 1 ? " down"
@@ -315,7 +315,7 @@ class PaperStackViewTest : public ::testing::Test {
         return "undo";
       default: {
         // Read again from its own archive, as a restored draft or a new download is.
-        TSketraLayer* sheet = FEditor->PaperOfRow(row);
+        TSketraLayer* sheet = FEditor->SheetList().PaperOfRow(row);
         const QString archive = FData.filePath(QStringLiteral("again.zip"));
         if (!sheet->WriteArchive(archive)) return "row " + r + " could not be written";
         sheet->LoadArchive(archive, Panel()->ProjectPath());
@@ -374,7 +374,7 @@ TEST_F(PaperStackViewTest, ARestoredDraftLiesWhereTheLoadedSheetLies) {
   MakeSheets(random);
   for (TSketraLayer* sheet : Panel()->PaperLayerList()) sheet->Config()->SetCreatorOstrelID(kMe);
   const int bottom = Count() - 1;
-  TSketraLayer* sheet = FEditor->PaperOfRow(bottom);
+  TSketraLayer* sheet = FEditor->SheetList().PaperOfRow(bottom);
   Click(QPoint(150, bottom * kRow + 30));
   ASSERT_EQ(Panel()->CurPaperLayer(), sheet);
   // Across the whole view, under the items of its own and of the sheets above.

@@ -1,9 +1,10 @@
 // The per-project settings files: the sheet order, visibility and selected row of the sheet list,
 // and the list panel's height.
+#include "editor/TSheetListSettings.h"
+
 #include "canvas/T2DDrawPanel.h"
 #include "cloud/TSketraCloud.h"
 #include "editor/TIniFile.h"
-#include "editor/TOstrelPaperEditor.h"
 #include "host/TConfigPath.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
@@ -24,40 +25,45 @@ std::vector<qint64> ReadNumberList(const QString& AText) {
 
 }  // namespace
 
-QString TOstrelPaperEditor::PaperIniFile() const {
+TSheetListSettings::TSheetListSettings(T2DDrawPanel& ADrawPanel, TSketraCloud& ACloud,
+                                       const TRspDownPaperProject& AProjectInfo,
+                                       TSheetListSettingsHost& AHost)
+    : FDrawPanel(ADrawPanel), FCloud(ACloud), FProjectInfo(AProjectInfo), FHost(AHost) {}
+
+QString TSheetListSettings::PaperIniFile() const {
   return TConfigPath::Instance().ProjectPath(CloudUserID(), FCloud.ProjectID()) + QStringLiteral("paper.ini");
 }
 
-QString TOstrelPaperEditor::ProjectIniFile() const {
+QString TSheetListSettings::ProjectIniFile() const {
   return TConfigPath::Instance().ProjectPath(CloudUserID(), FCloud.ProjectID()) +
-         QStringLiteral("%1.ini").arg(FProjectInfo->ProjectID());
+         QStringLiteral("%1.ini").arg(FProjectInfo.ProjectID());
 }
 
-TIniFile TOstrelPaperEditor::ProjectIni() const {
+TIniFile TSheetListSettings::ProjectIni() const {
   return TIniFile(ProjectIniFile());
 }
 
-void TOstrelPaperEditor::LoadPaperListSort() {
+void TSheetListSettings::LoadPaperListSort() {
   const std::vector<qint64> ids =
       ReadNumberList(ProjectIni().ReadString(QStringLiteral("PaperListSort"), QStringLiteral("Values"), {}));
   bool moved = false;
   for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
-    const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+    const TPaperLayerList& list = FDrawPanel.PaperLayerList();
     for (int i = 0; i < list.Count(); ++i) {
       if (list[i]->Config()->PaperID() == *id) {
-        FDrawPanel->MovePaperLayer(i, 0);
+        FDrawPanel.MovePaperLayer(i, 0);
         moved = true;
       }
     }
   }
-  if (moved) FDrawPanel->RepaintView();
+  if (moved) FDrawPanel.RepaintView();
 }
 
-void TOstrelPaperEditor::LoadPaperListVisible() {
+void TSheetListSettings::LoadPaperListVisible() {
   const QStringList values = ProjectIni()
                                  .ReadString(QStringLiteral("PaperListVisible"), QStringLiteral("Values"), {})
                                  .split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  const TPaperLayerList& list = FDrawPanel.PaperLayerList();
   for (int i = 0; i < values.size() && i < list.Count(); ++i) {
     bool ok = false;
     const qint64 value = values[i].trimmed().toLongLong(&ok);
@@ -66,37 +72,37 @@ void TOstrelPaperEditor::LoadPaperListVisible() {
   }
 }
 
-void TOstrelPaperEditor::LoadPaperListCur() {
+void TSheetListSettings::LoadPaperListCur() {
   const TIniFile ini = ProjectIni();
   // No stored value holds a line break: this default tells a missing row from a broken one.
   const QString missing = QStringLiteral("\n");
   const bool stored =
       ini.ReadString(QStringLiteral("PaperListCur"), QStringLiteral("Values"), missing) != missing;
   const qint64 row = ini.ReadInteger(QStringLiteral("PaperListCur"), QStringLiteral("Values"), 0);
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+  const TPaperLayerList& list = FDrawPanel.PaperLayerList();
   if (!stored)
-    FLastIndex = OwnTopRow();
+    FHost.SetLastIndex(OwnTopRow());
   else
-    FLastIndex = row >= 0 && row < list.Count() ? static_cast<int>(row) : 0;
+    FHost.SetLastIndex(row >= 0 && row < list.Count() ? static_cast<int>(row) : 0);
   if (list.Count() == 0) return;
-  TSketraLayer* sheet = list[list.Count() - 1 - FLastIndex];
-  SelectPaperLayer(sheet, sheet->Visible());
-  FStatusBar->UpdateTipInfo(CurrentSheet());
+  TSketraLayer* sheet = list[list.Count() - 1 - FHost.LastIndex()];
+  FHost.SelectPaperLayer(sheet, sheet->Visible());
+  FHost.UpdateTipInfo(FHost.CurrentSheet());
 }
 
-int TOstrelPaperEditor::OwnTopRow() const {
+int TSheetListSettings::OwnTopRow() const {
   // Nothing stored yet: the user starts on a sheet they can draw on, rather than on whichever sheet
   // lies on top. A hidden sheet would give way to a visible one as it is made current.
-  const int rows = FDrawPanel->PaperLayerList().Count();
+  const int rows = FDrawPanel.PaperLayerList().Count();
   for (int row = 0; row < rows; ++row) {
-    const TSketraLayer* sheet = PaperOfRow(row);
+    const TSketraLayer* sheet = FHost.PaperOfRow(row);
     if (sheet->CanEdit() && sheet->Visible()) return row;
   }
   return 0;
 }
 
-void TOstrelPaperEditor::SavePaperListSort() {
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+void TSheetListSettings::SavePaperListSort() {
+  const TPaperLayerList& list = FDrawPanel.PaperLayerList();
   if (list.Count() == 0) return;
   QStringList ids;
   for (const TSketraLayer* sheet : list) ids << QString::number(sheet->Config()->PaperID());
@@ -104,12 +110,13 @@ void TOstrelPaperEditor::SavePaperListSort() {
   ini.WriteString(QStringLiteral("PaperListSort"), QStringLiteral("Values"), ids.join(QLatin1Char(';')));
   // The stored row names a sheet by its place in this order, so it is written with it: a reorder
   // moves the selected sheet to another row.
-  ini.WriteString(QStringLiteral("PaperListCur"), QStringLiteral("Values"), QString::number(FLastIndex));
+  ini.WriteString(QStringLiteral("PaperListCur"), QStringLiteral("Values"),
+                  QString::number(FHost.LastIndex()));
   ini.UpdateFile();
 }
 
-void TOstrelPaperEditor::SavePaperListVisible() {
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+void TSheetListSettings::SavePaperListVisible() {
+  const TPaperLayerList& list = FDrawPanel.PaperLayerList();
   if (list.Count() == 0) return;
   QStringList values;
   for (const TSketraLayer* sheet : list)
@@ -120,16 +127,22 @@ void TOstrelPaperEditor::SavePaperListVisible() {
   ini.UpdateFile();
 }
 
-void TOstrelPaperEditor::SavePaperListCur() {
+void TSheetListSettings::SavePaperListCur() {
   TIniFile ini = ProjectIni();
-  ini.WriteString(QStringLiteral("PaperListCur"), QStringLiteral("Values"), QString::number(FLastIndex));
+  ini.WriteString(QStringLiteral("PaperListCur"), QStringLiteral("Values"),
+                  QString::number(FHost.LastIndex()));
   ini.UpdateFile();
 }
 
-void TOstrelPaperEditor::SavePaperBoxHeight() {
+void TSheetListSettings::SavePaperBoxHeight() {
   // Nothing to remember for a project that never loaded.
-  if (FProjectInfo->ProjectID() <= 0) return;
+  if (FProjectInfo.ProjectID() <= 0) return;
   TIniFile ini(PaperIniFile());
-  ini.WriteString(QStringLiteral("PaperBox"), QStringLiteral("Height"), QString::number(FPaperBoxHeight));
+  ini.WriteString(QStringLiteral("PaperBox"), QStringLiteral("Height"),
+                  QString::number(FHost.PaperBoxHeight()));
   ini.UpdateFile();
+}
+
+qint32 TSheetListSettings::CloudUserID() const {
+  return FCloud.UserSignInfo().MyOstrelID;
 }

@@ -1,22 +1,24 @@
 // The sheet list panel: one row per sheet (top sheet first), showing, hiding, reordering, renaming,
 // deleting, creating and re-downloading sheets, and the panel's own placing and height.
+#include "editor/TSheetListPanel.h"
+
+#include <QDateTime>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <functional>
 
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/view/TPaintBox32Ex.h"
 #include "cloud/TSketraCloud.h"
+#include "editor/SheetListRows.h"
 #include "editor/TBusyCursor.h"
 #include "editor/TIniFile.h"
-#include "editor/TOstrelPaperEditor.h"
 #include "editor/TPaperListBox.h"
+#include "editor/TSheetHolds.h"
 #include "editor/TVclInputBoxForm.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "host/SketraUtils.h"
@@ -42,7 +44,14 @@ constexpr int kNameLeft = 120;
 constexpr int kSizeBand = 3;
 constexpr int kMaxNameLength = 17;
 
-// Hands the panel's mouse and resize events to the window.
+// The user's name as the session holds it: at most ASize characters, up to the first zero.
+QString SignText(const char16_t* AText, int ASize) {
+  int n = 0;
+  while (n < ASize && AText[n] != 0) ++n;
+  return QString::fromUtf16(AText, n);
+}
+
+// Hands the panel's mouse and resize events to the part.
 class TPaperBoxHook : public QObject {
  public:
   TPaperBoxHook(QObject* AParent, std::function<bool(QEvent*)> AHandler)
@@ -55,60 +64,37 @@ class TPaperBoxHook : public QObject {
   std::function<bool(QEvent*)> FHandler;
 };
 
-// A sheet's colour as a screen colour; alpha plays no part in the list.
-QColor SwatchColor(const QString& AColor) {
-  const TColor32 argb = PaperColorOf(AColor);
-  return QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-}
-
-// The eye marks when the skin has no picture for them: an open eye, or an empty box.
-QImage DrawEyePicture(bool AVisible) {
-  QImage image(13, 13, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(XGColor(0x5C6262), 1.2));
-  if (AVisible) {
-    QPainterPath eye;
-    eye.moveTo(1, 6.5);
-    eye.quadTo(6.5, 0.5, 12, 6.5);
-    eye.quadTo(6.5, 12.5, 1, 6.5);
-    p.drawPath(eye);
-    p.setBrush(XGColor(0x5C6262));
-    p.drawEllipse(QPointF(6.5, 6.5), 2, 2);
-  } else {
-    p.drawRect(QRectF(1.5, 1.5, 10, 10));
-  }
-  return image;
-}
-
-QImage LoadEyePicture(const QString& AName, bool AVisible) {
-  const QString file = TOstrelSkinMgr::Instance().EditorImgPath() + AName;
-  QImage image = QFileInfo::exists(file) ? XGLoadPicture(file) : QImage();
-  return image.isNull() ? DrawEyePicture(AVisible) : image;
-}
-
-// The creator's name cut so that it fits ALimit pixels, with "..." after the cut.
-QString ShortCreatorName(const QString& AName, const QFontMetrics& AMetrics, int ALimit) {
-  QString built;
-  for (const QChar c : AName) {
-    built += c;
-    if (AMetrics.horizontalAdvance(built) > ALimit) return built + QStringLiteral("...");
-  }
-  return built;
-}
-
-QString CreatorText(const TSketraConfigItem* AConfig) {
-  return QStringLiteral("%1(%2)").arg(AConfig->CreatorName(), QString::number(AConfig->CreatorOstrelID()));
-}
-
 }  // namespace
+
+TSheetListPanel::TSheetListPanel(QWidget& AOwner, QWidget& AParent, QWidget& ADrawArea,
+                                 TPaintBox32Ex& APaintBox, T2DDrawPanel& ADrawPanel, TSketraCloud& ACloud,
+                                 const TRspDownPaperProject& AProjectInfo, TSheetHolds& AHolds,
+                                 TSheetListHost& AHost)
+    : FOwner(AOwner),
+      FParent(AParent),
+      FDrawArea(ADrawArea),
+      FPaintBox(APaintBox),
+      FDrawPanel(ADrawPanel),
+      FCloud(ACloud),
+      FProjectInfo(AProjectInfo),
+      FHolds(AHolds),
+      FHost(AHost),
+      FSettings(ADrawPanel, ACloud, AProjectInfo, *this) {
+  BuildPaperList();
+}
+
+TSheetListPanel::~TSheetListPanel() {
+  // The panel's widgets call back into this part: they go with it.
+  FPpMenuPaper.reset();
+  delete FGBPaperList;
+  delete FPnlShowPaperList;
+}
 
 // ---- building ------------------------------------------------------------------------------------
 
-void TOstrelPaperEditor::BuildPaperList() {
+void TSheetListPanel::BuildPaperList() {
   const QColor panel = XGColor(kPaperBoxColor);
-  FGBPaperList = new TXGGroupBox(FHost);
+  FGBPaperList = new TXGGroupBox(&FParent);
   FGBPaperList->setObjectName(QStringLiteral("GBPaperList"));
   FGBPaperList->SetCaption(QStringLiteral("硫酸纸列表"));
   FGBPaperList->SetFixHeight(18);
@@ -145,7 +131,7 @@ void TOstrelPaperEditor::BuildPaperList() {
   FBtnClose->SetHotIcon(XGLoadPicture(images + QStringLiteral("PaperList-Spread3.png")));
   FBtnClose->OnClick = [this](QWidget*) { BtnCloseClick(); };
 
-  FPnlShowPaperList = new TXGPanel(FHost);
+  FPnlShowPaperList = new TXGPanel(&FParent);
   FPnlShowPaperList->setObjectName(QStringLiteral("pnlShowPaperList"));
   FPnlShowPaperList->SetShowFrame(false);
   FPnlShowPaperList->resize(13, 13);
@@ -218,13 +204,12 @@ void TOstrelPaperEditor::BuildPaperList() {
   FNUp = FNPaperOrder->Add(QStringLiteral("上移    Ctrl+["), [this](TXGMenuItem*) { nUpClick(); });
   FNDown = FNPaperOrder->Add(QStringLiteral("下移    Ctrl+]"), [this](TXGMenuItem*) { nDownClick(); });
   items.AddSeparator();
-  FNNewPaper =
-      items.Add(QStringLiteral("新增硫酸纸"), [this](TXGMenuItem*) { FToolBar->BtnPaperPicClick(); });
+  FNNewPaper = items.Add(QStringLiteral("新增硫酸纸"), [this](TXGMenuItem*) { FHost.BtnPaperPicClick(); });
   FNUpdate = items.Add(QStringLiteral("更新配置"), [this](TXGMenuItem*) { nUpdateClick(); });
   FPpMenuPaper->OnPopup = [this](TXGPopupMenu*) { ppMenuPaperPopup(); };
 }
 
-void TOstrelPaperEditor::LayoutPaperBoxChildren() {
+void TSheetListPanel::LayoutPaperBoxChildren() {
   const QRect client = FGBPaperList->ClientArea();
   const int bar = FScrollBarPaperList->width();
   // The lowest pixels stay the panel's own: pressing there drags its height.
@@ -237,22 +222,22 @@ void TOstrelPaperEditor::LayoutPaperBoxChildren() {
 
 // ---- rows ----------------------------------------------------------------------------------------
 
-TSketraLayer* TOstrelPaperEditor::PaperOfRow(int ARow) const {
-  const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+TSketraLayer* TSheetListPanel::PaperOfRow(int ARow) const {
+  const TPaperLayerList& list = FDrawPanel.PaperLayerList();
   if (ARow < 0 || ARow >= list.Count()) return nullptr;
   return list[list.Count() - 1 - ARow];
 }
 
-void TOstrelPaperEditor::RefreshPaperList() {
-  FPaperListBox->SetDataCount(FDrawPanel->PaperLayerList().Count());
+void TSheetListPanel::RefreshPaperList() {
+  FPaperListBox->SetDataCount(FDrawPanel.PaperLayerList().Count());
   FPaperListBox->update();
   FPaperListBox->UpdateScrollBar();
   FSelectedRow = FPaperListBox->ItemIndex();
-  FMarkup->MarkupListChanged();
+  FHost.MarkupListChanged();
 }
 
-void TOstrelPaperEditor::SelectLastIndex() {
-  const int rows = FDrawPanel->PaperLayerList().Count();
+void TSheetListPanel::SelectLastIndex() {
+  const int rows = FDrawPanel.PaperLayerList().Count();
   // The rows always stand for the sheets there are now.
   if (FPaperListBox->DataCount() != rows) FPaperListBox->SetDataCount(rows);
   if (FLastIndex >= rows) FLastIndex = 0;
@@ -263,7 +248,7 @@ void TOstrelPaperEditor::SelectLastIndex() {
   FSelectedRow = FPaperListBox->ItemIndex();
 }
 
-void TOstrelPaperEditor::PaperListBoxDrawNode(QPainter& ACanvas, int ARow, const QRect& ACellRect) {
+void TSheetListPanel::PaperListBoxDrawNode(QPainter& ACanvas, int ARow, const QRect& ACellRect) {
   const TSketraLayer* sheet = PaperOfRow(ARow);
   if (sheet == nullptr) return;
   const TSketraConfigItem* config = sheet->Config();
@@ -294,7 +279,7 @@ void TOstrelPaperEditor::PaperListBoxDrawNode(QPainter& ACanvas, int ARow, const
   const QString creator =
       QStringLiteral("%1(%2)").arg(ShortCreatorName(config->CreatorName(), metrics, creatorRect.width() - 60),
                                    QString::number(config->CreatorOstrelID()));
-  ACanvas.setPen(config->CreatorOstrelID() == FMyOstrelID ? XGColor(0xDA902E) : XGColor(0x909090));
+  ACanvas.setPen(config->CreatorOstrelID() == FHost.MyOstrelID() ? XGColor(0xDA902E) : XGColor(0x909090));
   ACanvas.drawText(creatorRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, creator);
 
   ACanvas.setPen(XGColor(0x777777));
@@ -310,26 +295,26 @@ void TOstrelPaperEditor::PaperListBoxDrawNode(QPainter& ACanvas, int ARow, const
 
 // ---- the mouse on the rows -------------------------------------------------------------------------
 
-void TOstrelPaperEditor::PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADouble, const QPoint& APos) {
+void TSheetListPanel::PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADouble, const QPoint& APos) {
   const int row = FPaperListBox->RowAt(APos);
   TSketraLayer* sheet = PaperOfRow(row);
   if (sheet == nullptr) return;
   const QRect cell = FPaperListBox->RowRect(row);
   if (AButton == Qt::LeftButton) {
-    if (cell.contains(APos)) FPaperListBox->setCursor(FToolBar->EditorCursor(4));
+    if (cell.contains(APos)) FPaperListBox->setCursor(FHost.EditorCursor(4));
     if (APos.x() - cell.left() < kEyeColumn) {
       const bool visible = !sheet->Visible();
       sheet->SetVisible(visible);
       // The current sheet stays current when hidden, so its tip says why it cannot be drawn on.
       if (sheet == CurrentSheet() || CurrentSheet() == nullptr) {
-        FDrawPanel->SetCurPaperLayer(nullptr);
+        FDrawPanel.SetCurPaperLayer(nullptr);
         SelectPaperLayer(sheet, visible);
-        FToolBar->UpdateControl();
+        FHost.UpdateControl();
       }
-      FDrawPanel->RepaintView();
+      FDrawPanel.RepaintView();
       FPaperListBox->update();
-      SavePaperListVisible();
-      FStatusBar->UpdateTipInfo(sheet);
+      FSettings.SavePaperListVisible();
+      FHost.UpdateTipInfo(sheet);
       return;
     }
   }
@@ -337,19 +322,19 @@ void TOstrelPaperEditor::PaperListBoxMouseDown(Qt::MouseButton AButton, bool ADo
     sheet->SetVisible(!sheet->Visible());
     FPaperListBox->update();
     SelectPaperLayer(sheet, sheet->Visible());
-    SavePaperListVisible();
+    FSettings.SavePaperListVisible();
   }
   FLastIndex = row;
   if (FPaperListBox->ItemIndex() != row) {
     FPaperListBox->SelectRow(row);
     SelectPaperLayer(sheet, sheet->Visible());
-    FToolBar->UpdateControl();
-    SavePaperListCur();
+    FHost.UpdateControl();
+    FSettings.SavePaperListCur();
   }
-  FStatusBar->UpdateTipInfo(sheet);
+  FHost.UpdateTipInfo(sheet);
 }
 
-void TOstrelPaperEditor::PaperListBoxMouseMove(const QPoint& APos) {
+void TSheetListPanel::PaperListBoxMouseMove(const QPoint& APos) {
   const int row = FPaperListBox->MouseIndex();
   const TSketraLayer* sheet = PaperOfRow(row);
   if (sheet == nullptr) {
@@ -374,12 +359,12 @@ void TOstrelPaperEditor::PaperListBoxMouseMove(const QPoint& APos) {
   // The grabbing hand of a press stays until the button is let go.
   if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) return;
   if (cell.contains(APos))
-    FPaperListBox->setCursor(FToolBar->EditorCursor(3));
+    FPaperListBox->setCursor(FHost.EditorCursor(3));
   else
     FPaperListBox->setCursor(Qt::ArrowCursor);
 }
 
-void TOstrelPaperEditor::PaperListBoxMouseUp(Qt::MouseButton AButton, const QPoint& APos) {
+void TSheetListPanel::PaperListBoxMouseUp(Qt::MouseButton AButton, const QPoint& APos) {
   const int row = FPaperListBox->RowAt(APos);
   if (row < 0) {
     FPaperListBox->setCursor(Qt::ArrowCursor);
@@ -389,53 +374,53 @@ void TOstrelPaperEditor::PaperListBoxMouseUp(Qt::MouseButton AButton, const QPoi
     const QPoint at = FPaperListBox->mapToGlobal(APos);
     FPpMenuPaper->Popup(at.x(), at.y());
   } else if (AButton == Qt::LeftButton && FPaperListBox->RowRect(row).contains(APos)) {
-    FPaperListBox->setCursor(FToolBar->EditorCursor(3));
+    FPaperListBox->setCursor(FHost.EditorCursor(3));
   }
 }
 
-bool TOstrelPaperEditor::PaperListBoxDragOver(QObject* ASource, const QPoint&) {
+bool TSheetListPanel::PaperListBoxDragOver(QObject* ASource, const QPoint&) {
   return ASource == FPaperListBox;
 }
 
-void TOstrelPaperEditor::PaperListBoxDragDrop(QObject* ASource, const QPoint& APos) {
+void TSheetListPanel::PaperListBoxDragDrop(QObject* ASource, const QPoint& APos) {
   if (ASource != FPaperListBox) return;
   // The row the drag started on: a press on the eye column does not select its row.
   const int from = FPaperListBox->DragRow() >= 0 ? FPaperListBox->DragRow() : FLastIndex;
-  const int count = FDrawPanel->PaperLayerList().Count();
+  const int count = FDrawPanel.PaperLayerList().Count();
   if (PaperOfRow(from) == nullptr) return;
   const int row = FPaperListBox->RowAt(APos);
   if (row >= 0) {
-    FDrawPanel->MovePaperLayer(count - 1 - from, count - 1 - row);
+    FDrawPanel.MovePaperLayer(count - 1 - from, count - 1 - row);
     FLastIndex = row;
   } else {
     // Below the last row: the bottom of the stack.
-    FDrawPanel->MovePaperLayer(count - 1 - from, 0);
+    FDrawPanel.MovePaperLayer(count - 1 - from, 0);
     FLastIndex = count - 1;
   }
   SelectLastIndex();
   RefreshPaperList();
-  SavePaperListSort();
+  FSettings.SavePaperListSort();
 }
 
-bool TOstrelPaperEditor::PaperListBoxFocusChanging(int) {
+bool TSheetListPanel::PaperListBoxFocusChanging(int) {
   // The selection follows the mouse only; the keys cannot move it.
   if (FLastIndex >= 0 && FLastIndex < FPaperListBox->DataCount()) FPaperListBox->SelectRow(FLastIndex);
   FSelectedRow = FPaperListBox->ItemIndex();
   return false;
 }
 
-void TOstrelPaperEditor::PaperListBoxKeyDown(int AKey) {
+void TSheetListPanel::PaperListBoxKeyDown(int AKey) {
   if (AKey == Qt::Key_Delete) nDeletePaperClick();
 }
 
 // ---- the row menu ----------------------------------------------------------------------------------
 
-void TOstrelPaperEditor::ppMenuPaperPopup() {
+void TSheetListPanel::ppMenuPaperPopup() {
   const int row = FPaperListBox->ItemIndex();
   const int rows = FPaperListBox->DataCount();
   const TSketraLayer* sheet = PaperOfRow(row);
   const qint32 me = CloudUserID();
-  const bool manager = me == FProjectInfo->GroupManagerOstrelID();
+  const bool manager = me == FProjectInfo.GroupManagerOstrelID();
   FNRenamePaper->Enabled = sheet != nullptr && (me == sheet->Config()->CreatorOstrelID() || manager);
   FNDeletePaper->Enabled = FNRenamePaper->Enabled || manager;
   FNPaperOrder->Enabled = rows >= 2 && row >= 0;
@@ -447,7 +432,7 @@ void TOstrelPaperEditor::ppMenuPaperPopup() {
   FNUpdate->Enabled = true;
 }
 
-void TOstrelPaperEditor::nRenamePaperClick() {
+void TSheetListPanel::nRenamePaperClick() {
   TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
   if (sheet == nullptr) return;
   // The boxes run event loops of their own: the sheet and its record stay until this is over.
@@ -455,21 +440,21 @@ void TOstrelPaperEditor::nRenamePaperClick() {
   TSketraConfigItem* config = sheet->Config();
   for (;;) {
     QString text = config->PaperName();
-    if (!ShowInputBox(QStringLiteral("重命名"), QString(), text, this, kMaxNameLength)) return;
+    if (!ShowInputBox(QStringLiteral("重命名"), QString(), text, &FOwner, kMaxNameLength)) return;
     if (text == config->PaperName()) return;
     // The host removed the sheet while the box was open; it goes once this command is over.
-    if (IsRemovalPending(config->PaperID())) {
+    if (FHost.IsRemovalPending(config->PaperID())) {
       ShowMessageDlg(QStringLiteral("重命名失败，硫酸纸「%1」已在云端被删除").arg(config->PaperName()),
-                     DT_Error, this);
+                     DT_Error, &FOwner);
       return;
     }
-    if (!IsPaperNameUnique(text, FDrawPanel->PaperLayerList().IndexOf(sheet))) {
-      ShowMessageDlg(QStringLiteral("名称已存在，请修改后重试！"), DT_Error, this);
+    if (!IsPaperNameUnique(text, FDrawPanel.PaperLayerList().IndexOf(sheet))) {
+      ShowMessageDlg(QStringLiteral("名称已存在，请修改后重试！"), DT_Error, &FOwner);
       continue;
     }
     // An empty name is refused here: there is no cloud answer to report for it.
     if (text.isEmpty()) {
-      ShowMessageDlg(QStringLiteral("重命名失败，名称不能为空"), DT_Error, this);
+      ShowMessageDlg(QStringLiteral("重命名失败，名称不能为空"), DT_Error, &FOwner);
       return;
     }
     // The service learns a new sheet's name when the sheet is first saved. A sheet it already knows
@@ -481,12 +466,12 @@ void TOstrelPaperEditor::nRenamePaperClick() {
       FPaperListBox->update();
       return;
     }
-    ShowMessageDlg(QStringLiteral("重命名失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error, this);
+    ShowMessageDlg(QStringLiteral("重命名失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error, &FOwner);
     return;
   }
 }
 
-void TOstrelPaperEditor::nDeletePaperClick() {
+void TSheetListPanel::nDeletePaperClick() {
   TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
   if (sheet == nullptr) return;
   // The boxes run event loops of their own: the sheet and its record stay until this is over.
@@ -495,33 +480,33 @@ void TOstrelPaperEditor::nDeletePaperClick() {
   // The menu offers the command only to those who may delete; the Delete key reaches here for any
   // row, and asking first only to have the service refuse would tell the user nothing.
   const qint32 me = CloudUserID();
-  if (me != config->CreatorOstrelID() && me != FProjectInfo->GroupManagerOstrelID()) {
+  if (me != config->CreatorOstrelID() && me != FProjectInfo.GroupManagerOstrelID()) {
     ShowMessageDlg(
         QStringLiteral("您无权删除硫酸纸 %1，只有它的创建者和云组组长可以删除。").arg(config->PaperName()),
-        DT_Warning, this);
+        DT_Warning, &FOwner);
     return;
   }
-  if (ShowMessageDlg(QStringLiteral("是否删除硫酸纸 %1？").arg(config->PaperName()), DT_Ask_YESNO, this) !=
+  if (ShowMessageDlg(QStringLiteral("是否删除硫酸纸 %1？").arg(config->PaperName()), DT_Ask_YESNO, &FOwner) !=
       DR_Yes)
     return;
   // The host removed it while the question was open: nothing is left to ask of the cloud, and it goes
   // once this command is over.
-  if (IsRemovalPending(config->PaperID())) return;
+  if (FHost.IsRemovalPending(config->PaperID())) return;
   // A sheet the service never heard of goes locally.
   if (config->PaperID() != 0 && !TBusyCursor::While([&] {
-        return FCloud.DeletePaperLayer(FDrawPanel->ProjectID(), config->PaperID());
+        return FCloud.DeletePaperLayer(FDrawPanel.ProjectID(), config->PaperID());
       })) {
     ShowMessageDlg(QStringLiteral("删除硫酸纸失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error,
-                   this);
+                   &FOwner);
     return;
   }
-  FDrafts->DropDraft(sheet);
-  FDrawPanel->Remove2DLayer(sheet);
+  FHost.DropDraft(sheet);
+  FDrawPanel.Remove2DLayer(sheet);
   RefreshPaperList();
   SelectLastIndex();
 }
 
-void TOstrelPaperEditor::nUpdateClick() {
+void TSheetListPanel::nUpdateClick() {
   const TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
   // A sheet that exists only here has nothing on the service to fetch.
   if (sheet == nullptr || sheet->Config()->PaperID() <= 0) return;
@@ -530,11 +515,11 @@ void TOstrelPaperEditor::nUpdateClick() {
 
 // ---- showing, hiding and placing the panel ------------------------------------------------------
 
-void TOstrelPaperEditor::btnShowPaperListClick() {
+void TSheetListPanel::btnShowPaperListClick() {
   ShowPaperList(!FIsShowPaperList);
 }
 
-void TOstrelPaperEditor::ShowPaperList(bool AShow) {
+void TSheetListPanel::ShowPaperList(bool AShow) {
   FIsShowPaperList = AShow;
   if (!AShow) {
     FGBPaperList->hide();
@@ -553,14 +538,14 @@ void TOstrelPaperEditor::ShowPaperList(bool AShow) {
   SelectLastIndex();
 }
 
-void TOstrelPaperEditor::BtnCloseClick() {
+void TSheetListPanel::BtnCloseClick() {
   FGBPaperList->hide();
   FPnlShowPaperList->show();
   FIsShowPaperList = false;
   LayoutPaperList();
 }
 
-void TOstrelPaperEditor::InitPaperBox() {
+void TSheetListPanel::InitPaperBox() {
   if (FPaperBoxInited) return;
   FPaperBoxInited = true;
   // The list draws its own selection; the kit's highlight would hide it.
@@ -572,8 +557,8 @@ void TOstrelPaperEditor::InitPaperBox() {
   FPaperListBox->HotFrameColor = panel;
   FAppearPicture = LoadEyePicture(QStringLiteral("PaperList-Appear.png"), true);
   FChooseBoxPicture = LoadEyePicture(QStringLiteral("PaperList-ChooseBox.png"), false);
-  const qint64 height =
-      TIniFile(PaperIniFile()).ReadInteger(QStringLiteral("PaperBox"), QStringLiteral("Height"), -1);
+  const qint64 height = TIniFile(FSettings.PaperIniFile())
+                            .ReadInteger(QStringLiteral("PaperBox"), QStringLiteral("Height"), -1);
   LayoutPaperList();
   if (height != -1 && height > 0 && height <= 100000) {
     FGBPaperList->resize(FGBPaperList->width(), static_cast<int>(height));
@@ -581,39 +566,40 @@ void TOstrelPaperEditor::InitPaperBox() {
   }
 }
 
-void TOstrelPaperEditor::CheckPaperListBox() {
+void TSheetListPanel::CheckPaperListBox() {
   LayoutPaperList();
-  const QRect under(FPaintBox->mapFrom(this, FGBPaperList->mapTo(this, QPoint(0, 0))), FGBPaperList->size());
-  FPaintBox->update(under);
+  const QRect under(FPaintBox.mapFrom(&FOwner, FGBPaperList->mapTo(&FOwner, QPoint(0, 0))),
+                    FGBPaperList->size());
+  FPaintBox.update(under);
 }
 
-void TOstrelPaperEditor::LayoutPaperList() {
+void TSheetListPanel::LayoutPaperList() {
   if (FGBPaperList == nullptr) return;
-  const int areaTop = FPlDrawControl->mapTo(FHost, QPoint(0, 0)).y();
-  const TXGScrollBar* vert = FPaintBox->VertScrollBar();
+  const int areaTop = FDrawArea.mapTo(&FParent, QPoint(0, 0)).y();
+  const TXGScrollBar* vert = FPaintBox.VertScrollBar();
   const bool scrolls = vert != nullptr && !vert->isHidden();
   if (!FGBPaperList->isHidden())
-    FGBPaperList->move(FHost->width() - FGBPaperList->width() - (scrolls ? 12 : 4), areaTop + 2);
+    FGBPaperList->move(FParent.width() - FGBPaperList->width() - (scrolls ? 12 : 4), areaTop + 2);
   if (!FPnlShowPaperList->isHidden()) {
-    FPnlShowPaperList->move(FHost->width() - FPnlShowPaperList->width() - (scrolls ? 15 : 5), areaTop + 4);
+    FPnlShowPaperList->move(FParent.width() - FPnlShowPaperList->width() - (scrolls ? 15 : 5), areaTop + 4);
     FPnlShowPaperList->raise();
   }
 }
 
 // ---- the panel's height --------------------------------------------------------------------------
 
-void TOstrelPaperEditor::GBPaperListMouseDown(Qt::MouseButton AButton, int AY) {
+void TSheetListPanel::GBPaperListMouseDown(Qt::MouseButton AButton, int AY) {
   if (AButton != Qt::LeftButton || AY < FGBPaperList->height() - kSizeBand) return;
   FPaperBoxChanging = true;
   FStartY = AY;
 }
 
-void TOstrelPaperEditor::GBPaperListMouseMove(int AY) {
+void TSheetListPanel::GBPaperListMouseMove(int AY) {
   if (!FPaperBoxChanging) {
     FGBPaperList->setCursor(AY >= FGBPaperList->height() - kSizeBand ? Qt::SizeVerCursor : Qt::ArrowCursor);
     return;
   }
-  const QRect area(FPlDrawControl->mapTo(FHost, QPoint(0, 0)), FPlDrawControl->size());
+  const QRect area(FDrawArea.mapTo(&FParent, QPoint(0, 0)), FDrawArea.size());
   const int most = area.height() + area.top() - FGBPaperList->y() - 20;
   const int height = std::max(100, std::min(AY + FGBPaperList->height() - FStartY, most));
   FStartY = AY;
@@ -623,6 +609,106 @@ void TOstrelPaperEditor::GBPaperListMouseMove(int AY) {
   CheckPaperListBox();
 }
 
-void TOstrelPaperEditor::GBPaperListMouseUp() {
+void TSheetListPanel::GBPaperListMouseUp() {
   FPaperBoxChanging = false;
+}
+
+// ---- the sheet list's keys ------------------------------------------------------------------------
+
+void TSheetListPanel::MoveSelectedPaper(int ATo, int ARow) {
+  const int count = FDrawPanel.PaperLayerList().Count();
+  if (FSelectedRow < 0 || FSelectedRow >= count) return;
+  FDrawPanel.MovePaperLayer(count - 1 - FSelectedRow, ATo);
+  FLastIndex = ARow;
+  SelectLastIndex();
+  RefreshPaperList();
+  FSettings.SavePaperListSort();
+  FDrawPanel.RepaintView();
+}
+
+void TSheetListPanel::nTopClick() {
+  const int count = FDrawPanel.PaperLayerList().Count();
+  MoveSelectedPaper(count - 1, 0);
+}
+
+void TSheetListPanel::nBottomClick() {
+  const int count = FDrawPanel.PaperLayerList().Count();
+  MoveSelectedPaper(0, count - 1);
+}
+
+void TSheetListPanel::nUpClick() {
+  const int count = FDrawPanel.PaperLayerList().Count();
+  const int index = count - 1 - FSelectedRow;
+  if (FSelectedRow < 0 || index >= count - 1) return;
+  MoveSelectedPaper(index + 1, FSelectedRow - 1);
+}
+
+void TSheetListPanel::nDownClick() {
+  const int count = FDrawPanel.PaperLayerList().Count();
+  const int index = count - 1 - FSelectedRow;
+  if (FSelectedRow < 0 || FSelectedRow >= count || index <= 0) return;
+  MoveSelectedPaper(index - 1, FSelectedRow + 1);
+}
+
+// ---- the sheet stack ---------------------------------------------------------------------------------
+
+void TSheetListPanel::SelectPaperLayer(TSketraLayer* ASheet, bool AVisible) {
+  // The stack stays in list order: making a sheet current raises nothing.
+  if (ASheet != CurrentSheet()) {
+    FDrawPanel.SetCurPaperLayer(ASheet);
+  } else if (!AVisible) {
+    FDrawPanel.SelectNextCurPaperLayer();
+  }
+  FDrawPanel.RepaintView();
+  FHost.UpdateControl();
+}
+
+bool TSheetListPanel::IsPaperNameUnique(const QString& AName, int ASkipIndex) const {
+  const TPaperLayerList& list = FDrawPanel.PaperLayerList();
+  for (int i = 0; i < list.Count(); ++i) {
+    if (i != ASkipIndex && list[i]->Config()->PaperName() == AName) return false;
+  }
+  return true;
+}
+
+TSketraLayer* TSheetListPanel::CreateNewSketra(TColor32 AColor) {
+  const TClientUserSignInfo user = FCloud.UserSignInfo();
+  TSketraConfigItem record;
+  record.SetUploadTime(0);
+  // Unix seconds as they are: the service and every peer compare them as such.
+  record.SetUpdateTime(static_cast<qint32>(QDateTime::currentSecsSinceEpoch()));
+  record.SetColor(QString::number(static_cast<quint32>(AColor)));
+  record.SetCreatorName(SignText(user.NickName, 50));
+  record.SetCreatorOstrelID(user.MyOstrelID);
+  QString name;
+  do {
+    name = QStringLiteral("硫酸纸%1").arg(FNewIndex++);
+  } while (!IsPaperNameUnique(name, -1));
+  record.SetPaperName(name);
+
+  TSketraLayer* sheet = FDrawPanel.Create2DLayer(AColor);
+  sheet->SetModified(true);
+  sheet->Config()->CopyFrom(&record);
+  FDrawPanel.RepaintView();
+  FHost.UpdateControl();
+  RefreshPaperList();
+  FHost.ShowProjectState(0);
+  FLastIndex = 0;
+  SelectLastIndex();
+  FSettings.SavePaperListCur();
+  return sheet;
+}
+
+// ---- what the settings ask of the window ------------------------------------------------------------
+
+void TSheetListPanel::UpdateTipInfo(TSketraLayer* ASheet) {
+  FHost.UpdateTipInfo(ASheet);
+}
+
+TSketraLayer* TSheetListPanel::CurrentSheet() const {
+  return FHost.CurrentSheet();
+}
+
+qint32 TSheetListPanel::CloudUserID() const {
+  return FCloud.UserSignInfo().MyOstrelID;
 }
