@@ -1,56 +1,37 @@
 #pragma once
 
 #include <QCursor>
-#include <QImage>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <array>
-#include <deque>
-#include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "editor/PaperColor.h"
-#include "editor/TDraftKeeper.h"
-#include "editor/TEditorMarkup.h"
-#include "editor/TProjectLoad.h"
-#include "editor/TSaveFlow.h"
 #include "editor/TSheetHolds.h"
 #include "platform/ipc/TIpcMessage.h"
 #include "platform/raster/TColor32.h"
-#include "platform/session/SignModule.h"
-#include "records/SketraEnums.h"
 #include "uikit/TVclTitleForm.h"
 
 // The window's parts.
+#include "editor/TDraftKeeper.h"
 #include "editor/TEditorKeys.h"
+#include "editor/TEditorMarkup.h"
 #include "editor/TEditorStatusBar.h"
 #include "editor/TEditorToolBar.h"
+#include "editor/TProjectLoad.h"
+#include "editor/TSaveFlow.h"
 #include "editor/TSheetListPanel.h"
 
-class QLabel;
-class QProgressBar;
 class T2DDrawPanel;
+class TMarkupListPanel;
 class TMessageBus;
 class TPaintBox32Ex;
-class TSketraConfigItem;
-class TMarkupListPanel;
 class TRspDownPaperProject;
 class TSketraCloud;
 class TSketraCloudSheetLink;
 class TSketraLayer;
 class TStartButton;
-class QKeyEvent;
-class QWindow;
-class TXGColorButton;
-class TXGMenuItem;
 class TXGPanel;
-class TXGPopupMenu;
-class TXGSkinLine;
-class TXGToolButton;
 
 // The program's main window: loads the project of the signed-in user through the cloud client,
 // shows its base picture and sheets in the draw panel and answers the host client's messages. Its
@@ -79,21 +60,20 @@ class TOstrelPaperEditor : public TVclTitleForm,
   TSheetHolds& Holds() { return FHolds; }
   bool IsSheetsHeld() const { return FHolds.IsHeld(); }
 
-
-  // ---- The tool bar, the bottom bar and the keys ----
+  // ---- The window's parts ----
+  // The caption buttons, the left tool bar and the menus; the bottom bar; the keys.
   TEditorToolBar& ToolBar() const { return *FToolBar; }
   TEditorStatusBar& StatusBar() const { return *FStatusBar; }
   TEditorKeys& Keys() const { return *FKeys; }
-
-  // ---- Commands ----
-  // The save command of the caption bar, Ctrl+S and the system menu.
-  void btnSavePicClick() override;
-
-  // ---- The window's parts ----
+  // The sheet list panel (its group box, rows and menu), the sheet stack commands and the per-project
+  // settings of the list.
+  TSheetListPanel& SheetList() const { return *FSheetList; }
   TProjectLoad& ProjectLoad() const { return *FProjectLoad; }
+  TSaveFlow& SaveFlow() const { return *FSaveFlow; }
+  TDraftKeeper& Drafts() const { return *FDrafts; }
   TEditorMarkup& Markup() const { return *FMarkup; }
 
-  // ---- What tests and the other parts of the window look at ----
+  // ---- What the parts share, and what tests look at ----
   T2DDrawPanel* DrawPanel() const { return FDrawPanel.get(); }
   TPaintBox32Ex* PaintBox() const { return FPaintBox; }
   TSketraCloud& Cloud() const { return FCloud; }
@@ -102,7 +82,7 @@ class TOstrelPaperEditor : public TVclTitleForm,
   TStartButton* StartButton() const { return FStartButton; }
   // The loaded project as the service described it (empty until the download finished).
   const TRspDownPaperProject& ProjectInfo() const { return *FProjectInfo; }
-  qint32 MyOstrelID() const { return FMyOstrelID; }
+  qint32 MyOstrelID() const override { return FMyOstrelID; }
   // True once every sheet of the project is in: the user may work.
   bool IsAllowWork() const override;
   bool IsNotifyClose() const { return FIsNotifyClose; }
@@ -118,14 +98,6 @@ class TOstrelPaperEditor : public TVclTitleForm,
   quint32 AppAddProjectPaperMessage() const { return FAppAddProjectPaperMessage; }
   quint32 AppUpdateProjectPaperMessage() const { return FAppUpdateProjectPaperMessage; }
 
-  // ---- The save flow and the drafts of modified sheets, parts of their own ----
-  TSaveFlow& SaveFlow() const { return *FSaveFlow; }
-  TDraftKeeper& Drafts() const { return *FDrafts; }
-
-  // The sheet list panel (its group box, rows and menu), the sheet stack commands and the per-project
-  // settings of the list.
-  TSheetListPanel& SheetList() const { return *FSheetList; }
-
  protected:
   int GetCaptionHeight() override { return 30; }
   int GetWindowButtons() override { return 1 | 2 | 4 | 8; }
@@ -137,20 +109,33 @@ class TOstrelPaperEditor : public TVclTitleForm,
   void wheelEvent(QWheelEvent* e) override;
 
  private:
-  // ---- What the project load asks of the window ----
+  void FormCreate();
+  void DoRemoveLayer(TSketraLayer* ALayer);
+  void ReloadUserSignInfo();
+  void ReportClick();
+  // Handles what waited for the holds and the save, unless something still holds the sheets.
+  void ReplayHeldMessages() override;
+  // The host removed the sheet of that cloud id while it was held: it goes once the hold ends.
+  bool IsRemovalPending(qint32 APaperID) const override;
+  // Posts to the host's message endpoint for FMyOstrelID; logged when there is none.
+  void PostToHost(quint32 AMsg, quint64 AWParam, qint64 ALParam) override;
+
+  // ---- What the parts ask of the window, answered here ----
+  TSketraLayer* CurrentSheet() const override;
+  qint32 CloudUserID() const override;
   void ProjectLoadFinished() override;
-  // ---- What the markup list asks of the window ----
   std::vector<QWidget*> ViewOverlays() const override;
-  // ---- What the bars, the keys and the markup list ask of the window ----
+  void QueueClose() override;
+  void RestoreMinimized() override;
+  // ---- ... routed to the tool bar and the bottom bar ----
   void UpdateControl() override;
+  QCursor EditorCursor(int AId) const override;
+  void BtnPaperPicClick() override;
+  bool IsSaveEnabled() const override;
   void ShowProjectState(int ACode) override;
   void UpdateTipInfo(TSketraLayer* ASheet) override;
-  void BtnCopyToCloudClick() override;
-  TMarkupListPanel* MarkupList() const override;
-  void ShowMarkupList(bool AShow) override;
-  void MarkupListChanged() override;
-  void ExportMarkupClick(TExportKind AKind) override;
-  // ---- What the parts ask of the sheet list ----
+  void SetTipInfo(const QString& AText) override;
+  // ---- ... routed to the sheet list ----
   TSketraLayer* CreateNewSketra(TColor32 AColor) override;
   bool IsPaperNameUnique(const QString& AName, int ASkipIndex) const override;
   void RefreshPaperList() override;
@@ -164,23 +149,26 @@ class TOstrelPaperEditor : public TVclTitleForm,
   void nBottomClick() override;
   void nUpClick() override;
   void nDownClick() override;
-  // ---- What the sheet list asks of the tool bar ----
-  QCursor EditorCursor(int AId) const override;
-  void BtnPaperPicClick() override;
-  void FormCreate();
-  void DoRemoveLayer(TSketraLayer* ALayer);
-  void ReloadUserSignInfo();
-  // Posts to the host's message endpoint for FMyOstrelID; logged when there is none.
-  void PostToHost(quint32 AMsg, quint64 AWParam, qint64 ALParam);
-  void ReportClick();
-  TSketraLayer* CurrentSheet() const override;
-  qint32 CloudUserID() const override;
+  // ---- ... routed to the save flow and the drafts ----
+  void btnSavePicClick() override;
+  void BtnCopyToCloudClick() override;
+  bool IsSaving() const override;
+  bool AnySheetModified() const override;
+  void DropDraft(TSketraLayer* ASheet) override;
+  void DiscardDrafts() override;
+  bool DraftsKeepUnsavedWork() override;
+  // ---- ... routed to the markup list ----
+  TMarkupListPanel* MarkupList() const override;
+  void ShowMarkupList(bool AShow) override;
+  void MarkupListChanged() override;
+  void ExportMarkupClick(TExportKind AKind) override;
 
   TSketraCloud& FCloud;
   TMessageBus* FBus;
   std::unique_ptr<TSketraCloudSheetLink> FCloudLink;
   std::unique_ptr<T2DDrawPanel> FDrawPanel;
   std::unique_ptr<TRspDownPaperProject> FProjectInfo;
+  // The parts, freed in the reverse order.
   std::unique_ptr<TProjectLoad> FProjectLoad;
   std::unique_ptr<TEditorMarkup> FMarkup;
   std::unique_ptr<TEditorToolBar> FToolBar;
@@ -189,8 +177,7 @@ class TOstrelPaperEditor : public TVclTitleForm,
   std::unique_ptr<TEditorKeys> FKeys;
   // A top-level tool window of its own, freed with the window.
   TStartButton* FStartButton = nullptr;
-
-  // Drawing area.
+  // The drawing area and the view in it.
   TXGPanel* FPlDrawControl = nullptr;
   TPaintBox32Ex* FPaintBox = nullptr;
 
@@ -198,13 +185,10 @@ class TOstrelPaperEditor : public TVclTitleForm,
   qint32 FMyOstrelID = 0;
   bool FIsNotifyClose = false;
   bool FIsFoceClose = false;
-  // Host messages that came while saving; handled when the save is over (they may remove sheets).
+  // Host messages that came while saving, loading or holding; handled afterwards (they may remove
+  // sheets).
   std::vector<TIpcMessage> FPendingHostMessages;
   TSheetHolds FHolds;
-  // Handles what waited for the holds and the save, unless something still holds the sheets.
-  void ReplayHeldMessages();
-  // The host removed the sheet of that cloud id while it was held: it goes once the hold ends.
-  bool IsRemovalPending(qint32 APaperID) const;
   std::unique_ptr<TSheetListPanel> FSheetList;
   quint32 FAppCloseMessage = 0;
   quint32 FAppActiveMessage = 0;
@@ -212,20 +196,6 @@ class TOstrelPaperEditor : public TVclTitleForm,
   quint32 FAppDeleteProjectMessage = 0;
   quint32 FAppAddProjectPaperMessage = 0;
   quint32 FAppUpdateProjectPaperMessage = 0;
-
-  // What the save flow and the drafts ask of the window. UpdateControl, RefreshPaperList,
-  // SavePaperListSort, SavePaperListVisible, ReplayHeldMessages, PostToHost, IsAllowWork,
-  // CreateNewSketra and IsPaperNameUnique are the window's own methods above; these route the rest.
-  void SetTipInfo(const QString& AText) override;
-  void QueueClose() override;
-  void RestoreMinimized() override;
-  bool IsSaveEnabled() const override;
-  void DropDraft(TSketraLayer* ASheet) override;
-  void DiscardDrafts() override;
-  bool DraftsKeepUnsavedWork() override;
-  bool IsSaving() const override;
-  bool AnySheetModified() const override;
-
   std::unique_ptr<TSaveFlow> FSaveFlow;
   // Last: freed first, its writer finishing what it was asked before the window goes.
   std::unique_ptr<TDraftKeeper> FDrafts;
