@@ -173,7 +173,10 @@ std::unique_ptr<TRspDownPaperProject> TSketraCloud::PaperProjectInfo() const {
 std::unique_ptr<TRspCommonError> TSketraCloud::LastError() const {
   auto copy = std::make_unique<TRspCommonError>();
   std::lock_guard lock(FLock);
-  copy->CopyFrom(FLastError.get());
+  // Field by field: the record's own class is not one the reader accepts, so it cannot be copied
+  // through JSON as the responses are.
+  copy->SetErrorID(FLastError->ErrorID());
+  copy->SetErrMsg(FLastError->ErrMsg());
   return copy;
 }
 
