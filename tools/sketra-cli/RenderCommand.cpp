@@ -150,10 +150,9 @@ int RenderSheets(const QString& APicture, const std::vector<TSheetArg>& ASheets,
     sheet->LoadArchive(arg.Archive, folder);
     for (const QString& line : sheet->LoadReport()) Err(QStringLiteral("%1: %2").arg(arg.Archive, line));
   }
-  TBitmap32 canvas(width, height);
-  canvas.Clear(0xFFFFFFFFu);
-  canvas.StretchDraw(QRectF(0, 0, width, height), panel.Picture());
-  panel.Layers().Paint(canvas);
+  // Painted as the editor's view paints it, so that the render shows what the user sees there.
+  TBitmap32 canvas;
+  panel.PaintView(canvas);
   if (!canvas.SaveToFile(AOut)) {
     Err(QStringLiteral("cannot write %1").arg(AOut));
     return 1;
