@@ -62,9 +62,8 @@ void TOstrelPaperEditor::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qin
   FLoadedSheets = 0;
   FLoadSheets.clear();
   FIsLoadingProject = true;
-  // The gauge starts again for the load: the picture, then each sheet.
-  FGauge->setRange(0, static_cast<int>(FLoadRecords.size()) + 1);
-  FGauge->setValue(0);
+  // The gauge keeps showing the download's end (200 of 200) while the sheets are read: it counts the
+  // download's steps only, as the cloud reports them, and is hidden when the load is done.
   FGauge->show();
   TProjectLoadWorker* worker = FLoadWorker.get();
   worker->Start([this, worker, file] {
@@ -88,7 +87,6 @@ void TOstrelPaperEditor::ProjectPictureDecoded(const QString& AFileName, const Q
     return;
   }
   FBasePictureFile = AFileName;
-  FGauge->setValue(1);
   if (FLoadRecords.empty()) {
     SheetsLoaded();
     return;
@@ -159,7 +157,6 @@ void TOstrelPaperEditor::AttachLoadedSheet(TLoadedSheet& ASheet) {
     sheet->NotifyUpdate();
   }
   ++FLoadedSheets;
-  FGauge->setValue(FLoadedSheets + 1);
   if (FLoadedSheets == static_cast<int>(FLoadRecords.size())) SheetsLoaded();
 }
 
