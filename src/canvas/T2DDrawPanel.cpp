@@ -685,8 +685,9 @@ T2DDrawObjectItem* T2DDrawPanel::PlacePicture(TSketraLayer* ASheet, const QStrin
                static_cast<TFloat>(y + std::min(viewH - 10, h))};
   AdjustPastePosition(r, FObjectOffset);
   picture->SetLocation(r);
-  picture->SetWidth(static_cast<float>(w));
-  picture->SetHeight(static_cast<float>(h));
+  // The picture's own size, not the bitmap's: a PNG's transparent margin belongs to the drawing.
+  picture->SetWidth(static_cast<float>(picture->Picture()->Width()));
+  picture->SetHeight(static_cast<float>(picture->Picture()->Height()));
   sketra::sheets::DressPictureItem(*picture);
   try {
     picture->UpdateState();

@@ -10,7 +10,6 @@
 #include "cloud/TReqUpdateSketraProperty.h"
 #include "cloud/TReqUploadPaperConfig.h"
 #include "cloud/TReqUploadPaperConfigfinished.h"
-#include "cloud/TRspCommonError.h"
 #include "cloud/TRspCreateNewSketra.h"
 #include "cloud/TRspDeleteSketraLayer.h"
 #include "cloud/TRspDownPaperProject.h"
@@ -21,13 +20,14 @@
 #include "persistence/TClassRegistry.h"
 #include "records/RecordClasses.h"
 
+// The last-error record (TRspCommonError) is left out on purpose: it is only ever filled by copying
+// a response, whose own class is the one the copy checks, so the reader never has to accept it.
 void RegisterCloudClasses() {
   RegisterRecordClasses();
   TClassRegistry& r = TClassRegistry::Instance();
   r.RegisterClass<THttpBaseProtocol>();
   r.RegisterClass<THttpReqProtocolBase>();
   r.RegisterClass<THttpRspProtocolBase>();
-  r.RegisterClass<TRspCommonError>();
   r.RegisterClass<TReqDownPaperProject>();
   r.RegisterClass<TReqGetSketra>();
   r.RegisterClass<TReqCreateNewSketra>();

@@ -104,6 +104,25 @@ TCloudResult TransportFailure(const THttpResult& r) {
   return out;
 }
 
+// The store address of an upload is used as it came, so it must stand on its own: an http or https
+// address with a host. Anything else (missing, relative, another scheme) would send the archive to
+// the service itself or nowhere sensible.
+bool IsAbsoluteWebAddress(const QString& AURL) {
+  const QUrl url(AURL, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !url.host().isEmpty();
+}
+
+// A request refused before it was sent because its address is not one the transport takes.
+TCloudResult AddressRefused(const QString& AURL) {
+  THttpResult refused;
+  refused.ResponseCode = TSyncHttpIntf::kUnsupportedScheme;
+  refused.Failure = THttpFailure::Address;
+  refused.Error = QStringLiteral("not an absolute http or https address: \"%1\"").arg(AURL.left(200));
+  return TransportFailure(refused);
+}
+
 }  // namespace
 
 TSketraCloud::TSketraCloud()
@@ -173,7 +192,10 @@ std::unique_ptr<TRspDownPaperProject> TSketraCloud::PaperProjectInfo() const {
 std::unique_ptr<TRspCommonError> TSketraCloud::LastError() const {
   auto copy = std::make_unique<TRspCommonError>();
   std::lock_guard lock(FLock);
-  copy->CopyFrom(FLastError.get());
+  // Field by field: the record's own class is not one the reader accepts, so it cannot be copied
+  // through JSON as the responses are.
+  copy->SetErrorID(FLastError->ErrorID());
+  copy->SetErrMsg(FLastError->ErrMsg());
   return copy;
 }
 
@@ -389,9 +411,14 @@ TCloudResult TSketraCloud::TryUploadPaperConfig(qint32 AProjectID, qint32 APaper
   TCloudResult result = Call(kUploadPath, step1, where);
   if (!result.Ok) return result;
 
+  if (!IsAbsoluteWebAddress(where.OssUrl())) {
+    qWarning().noquote() << "archive upload refused: the store address" << where.OssUrl().left(200)
+                         << "is not an absolute http or https address";
+    return AddressRefused(where.OssUrl());
+  }
   THttpRequest put;
   put.Verb = THttpVerb::Put;
-  put.URL = AbsoluteURL(where.OssUrl());
+  put.URL = where.OssUrl();
   put.ContentType = QStringLiteral("application/zip");
   {
     const TCloudLimits limits = Limits();

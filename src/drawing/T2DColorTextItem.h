@@ -17,6 +17,9 @@ class T2DColorTextItem : public T2DTextItem {
 
   void DrawExpanded(TBitmap32& ABuffer) const override;
 
+  // The box's 1-pixel outline: black, written over what lies beneath.
+  static constexpr TColor32 kOutlineColor = 0xFF000000u;
+
  private:
   QString FPenBackColor;
   qint32 FFontSize = 0;

@@ -31,10 +31,10 @@ class T2DStraightItem : public T2DDrawObjectItem {
 
   bool Inited() const { return FInited; }
   void SetInited(bool AValue) { FInited = AValue; }
-  qint64 StartPoint() const { return FStartPoint; }
-  void SetStartPoint(qint64 AValue) { FStartPoint = static_cast<quint32>(AValue); }
-  qint64 EndPoint() const { return FEndPoint; }
-  void SetEndPoint(qint64 AValue) { FEndPoint = static_cast<quint32>(AValue); }
+  quint32 StartPoint() const { return FStartPoint; }
+  void SetStartPoint(quint32 AValue) { FStartPoint = AValue; }
+  quint32 EndPoint() const { return FEndPoint; }
+  void SetEndPoint(quint32 AValue) { FEndPoint = AValue; }
   TMoveState CurState() const { return FCurState; }
 
   // The view point of a corner: left if bit 1, else right; top if bit 2, else bottom.

@@ -101,9 +101,8 @@ void TProjectLoad::DoProjectDownFinish(TSketraCloud*, qint32 AErrorID, qint32 AP
   FLoadedSheets = 0;
   FLoadSheets.clear();
   FIsLoadingProject = true;
-  // The gauge starts again for the load: the picture, then each sheet.
-  FGauge.setRange(0, static_cast<int>(FLoadRecords.size()) + 1);
-  FGauge.setValue(0);
+  // The gauge keeps showing the download's end (200 of 200) while the sheets are read: it counts the
+  // download's steps only, as the cloud reports them, and is hidden when the load is done.
   FGauge.show();
   TProjectLoadWorker* worker = FLoadWorker.get();
   worker->Start([this, worker, file] {
@@ -127,7 +126,6 @@ void TProjectLoad::ProjectPictureDecoded(const QString& AFileName, const QImage&
     return;
   }
   FBasePictureFile = AFileName;
-  FGauge.setValue(1);
   if (FLoadRecords.empty()) {
     SheetsLoaded();
     return;
@@ -198,7 +196,6 @@ void TProjectLoad::AttachLoadedSheet(TLoadedSheet& ASheet) {
     sheet->NotifyUpdate();
   }
   ++FLoadedSheets;
-  FGauge.setValue(FLoadedSheets + 1);
   if (FLoadedSheets == static_cast<int>(FLoadRecords.size())) SheetsLoaded();
 }
 

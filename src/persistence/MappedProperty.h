@@ -14,9 +14,10 @@
 #include "persistence/TPropInfo.h"
 
 // Builds property-table entries from fields or from getter/setter pairs. The kind follows from the
-// C++ type: qint32, qint64, bool, an enumeration with TEnumTraits, float or double, QString, a
-// std::unique_ptr (or, through accessors, a raw pointer) to a mapped class, QList<qint32>,
-// QList<qint64>, QList<quint8>, QList<double>, QStringList, std::vector<std::unique_ptr<T>>.
+// C++ type: qint32 (or a narrower or unsigned integer up to 32 bits, which keeps its own range), qint64,
+// bool, an enumeration with TEnumTraits, float or double, QString, a std::unique_ptr (or, through accessors,
+// a raw pointer) to a mapped class, QList<qint32>, QList<qint64>, QList<quint8>, QList<double>, QStringList,
+// std::vector<std::unique_ptr<T>>.
 
 // Specialise for each mapped enumeration (SKETRA_ENUM_TRAITS below).
 template <class E>
@@ -106,10 +107,14 @@ TPropInfo MakeProp(const QString& name, Get get, Set set) {
     p.EnumCount = TEnumTraits<V>::Count;
     p.GetOrdinal = [get](const TBaseObject& o) -> qint64 { return static_cast<qint64>(get(Self<C>(o))); };
     p.SetOrdinal = [set](TBaseObject& o, qint64 v) { set(Self<C>(o), static_cast<V>(v)); };
-  } else if constexpr (std::is_same_v<V, qint32>) {
+  } else if constexpr (std::is_integral_v<V> && sizeof(V) <= 4) {
+    // The reader checks a value against the field's own range before it gets here, so the cast
+    // never wraps.
     p.Kind = TPropKind::Int32;
-    p.GetOrdinal = [get](const TBaseObject& o) -> qint64 { return get(Self<C>(o)); };
-    p.SetOrdinal = [set](TBaseObject& o, qint64 v) { set(Self<C>(o), static_cast<qint32>(v)); };
+    p.MinValue = std::numeric_limits<V>::min();
+    p.MaxValue = std::numeric_limits<V>::max();
+    p.GetOrdinal = [get](const TBaseObject& o) -> qint64 { return static_cast<qint64>(get(Self<C>(o))); };
+    p.SetOrdinal = [set](TBaseObject& o, qint64 v) { set(Self<C>(o), static_cast<V>(v)); };
   } else if constexpr (std::is_same_v<V, qint64>) {
     p.Kind = TPropKind::Int64;
     p.GetOrdinal = [get](const TBaseObject& o) -> qint64 { return get(Self<C>(o)); };

@@ -214,8 +214,8 @@ qint64 ToOrdinal(const TPropInfo& p, const TJsonValue* v) {
   const qint64 i = ToInt64(p, *v);
   switch (p.Kind) {
     case TPropKind::Int32:
-      if (i < std::numeric_limits<qint32>::min() || i > std::numeric_limits<qint32>::max()) {
-        Fail(p, QStringLiteral("%1 does not fit a 32-bit integer").arg(i));
+      if (i < p.MinValue || i > p.MaxValue) {
+        Fail(p, QStringLiteral("%1 does not fit the range %2 to %3").arg(i).arg(p.MinValue).arg(p.MaxValue));
       }
       return i;
     case TPropKind::Enumeration:

@@ -11,7 +11,7 @@ class TBaseObject;
 
 // Kinds of mapped properties. Anything else a class holds is simply not in its table.
 enum class TPropKind {
-  Int32,
+  Int32,  // any integer of 32 bits or fewer, signed or not: the entry's range says which
   Int64,
   Boolean,
   Enumeration,
@@ -36,6 +36,9 @@ struct TPropInfo {
   QString TypeName;   // enumeration type, declared class of an object, element class of an object array
   int EnumCount = 0;  // number of members of an enumeration
   bool IsSingle = false;
+  // The values an Int32 entry's field holds; a value read from outside them is refused.
+  qint64 MinValue = -2147483648LL;
+  qint64 MaxValue = 2147483647LL;
 
   // Int32, Int64, Boolean and Enumeration travel as 64-bit ordinals.
   std::function<qint64(const TBaseObject&)> GetOrdinal;

@@ -439,6 +439,15 @@ TEST_F(PicturePlacementTest, DroppedFilesPlaceOnlyPictures) {
   auto* item = static_cast<T2DPictureItem*>(sheet->DrawObjectList()[0]);
   EXPECT_EQ(item->FileName(), png);
   EXPECT_EQ(item->DefaultWidth(), 54);  // PNG margin of 2 on each side
+  // The margin is the bitmap's: the item keeps the picture's own size, and stores it.
+  EXPECT_EQ(item->Width(), 50);
+  EXPECT_EQ(item->Height(), 40);
+  EXPECT_TRUE(item->JsonString().contains(QStringLiteral("\"height\":40.,")));
+  EXPECT_TRUE(item->JsonString().contains(QStringLiteral("\"width\":50.}")) ||
+              item->JsonString().contains(QStringLiteral("\"width\":50.,")))
+      << item->JsonString().toStdString();
+  // Placed at the bitmap's size, as the view draws it.
+  EXPECT_EQ(item->Location().Right - item->Location().Left, 54);
   EXPECT_EQ(FPanel->CurDrawObject(), item);
   EXPECT_TRUE(sheet->Modified());
   EXPECT_TRUE(FPanel->DropedFile().isEmpty());

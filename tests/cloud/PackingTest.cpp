@@ -13,7 +13,9 @@
 #include "cloud/TRspCommonError.h"
 #include "cloud/TRspCreateNewSketra.h"
 #include "cloud/TRspDownPaperProject.h"
+#include "cloud/TRspGetSketra.h"
 #include "persistence/MappedProperty.h"
+#include "persistence/ObjectMapper.h"
 #include "persistence/TClassRegistry.h"
 #include "platform/http/HttpEncoding.h"
 
@@ -171,9 +173,30 @@ TEST(Responses, EveryWireRecordIsRegistered) {
         "TReqUploadPaperConfig", "TReqUploadPaperConfigfinished", "TReqUpdateSketraProperty",
         "TRspDownPaperProject", "TRspGetSketra", "TRspCreateNewSketra", "TRspDeleteSketraLayer",
         "TRspUploadPaperConfig", "TRspUploadPaperConfigfinished", "TRspUpdateSketraProperty",
-        "TRspCommonError", "TSketraConfigList"}) {
+        "TSketraConfigList"}) {
     EXPECT_NE(TClassRegistry::Instance().FindClass(QString::fromLatin1(name)), nullptr) << name;
   }
+}
+
+// The last-error record is filled only by copying a response: the reader refuses it by name, and a
+// copy into it takes the response's fields.
+TEST(CommonError, IsNoReaderClassAndIsFilledByCopy) {
+  RegisterCloudClasses();
+  EXPECT_EQ(TClassRegistry::Instance().FindClass(QStringLiteral("TRspCommonError")), nullptr);
+  std::unique_ptr<TBaseObject> made;
+  EXPECT_FALSE(JsonToObject(QStringLiteral("TRspCommonError"), QStringLiteral(R"({"errorid":3})"), made));
+  EXPECT_EQ(made, nullptr);
+  TRspCommonError error;
+  EXPECT_FALSE(error.AssignFromJson(QStringLiteral(R"({"errorid":3})")));
+  EXPECT_EQ(error.ErrorID(), -1);
+  TRspGetSketra response;
+  ASSERT_TRUE(response.AssignFromJson(QStringLiteral(R"({"errorid":1001,"errmsg":"无权"})")));
+  ASSERT_TRUE(error.CopyFrom(&response));
+  EXPECT_EQ(error.ErrorID(), 1001);
+  EXPECT_EQ(error.ErrMsg(), QStringLiteral("无权"));
+  // Nor is it a source the copy takes.
+  TRspCommonError other;
+  EXPECT_FALSE(other.CopyFrom(&error));
 }
 
 TEST(CommonError, CreateErrorAndDisplayText) {

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -313,16 +314,25 @@ TEST_F(SketraCloudIntegration, ServiceServesOnlyItsOwnStoreAndBindsEveryValue) {
 }
 
 // A service that answers the upload steps as the test needs, to see the client's side of failures the
-// reference service never produces.
+// reference service never produces. "{base}" in the store address stands for the service's own.
 class ScriptedService {
  public:
   explicit ScriptedService(std::string AOssUrl, std::string AFinished) {
-    server_.Get("/project/upload2dfile.action", [AOssUrl](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"errorid":0,"ossurl":")" + AOssUrl + R"("})", "application/json");
+    server_.Get("/project/upload2dfile.action",
+                [this, AOssUrl](const httplib::Request&, httplib::Response& res) {
+                  std::string url = AOssUrl;
+                  if (const size_t at = url.find("{base}"); at != std::string::npos)
+                    url.replace(at, 6, Base().toStdString());
+                  res.set_content(R"({"errorid":0,"ossurl":")" + url + R"("})", "application/json");
+                });
+    // Whatever is put anywhere is counted; only the slot takes it.
+    server_.Put(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      ++puts_;
+      res.status = req.path == "/oss/slot" ? 200 : 404;
     });
-    server_.Put("/oss/slot", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
     server_.Get("/project/upload2dfilefinished.action",
-                [AFinished](const httplib::Request&, httplib::Response& res) {
+                [this, AFinished](const httplib::Request&, httplib::Response& res) {
+                  ++finished_;
                   res.set_content(AFinished, "application/json");
                 });
     server_.Get("/project/getshapepaperdis.action", [](const httplib::Request&, httplib::Response& res) {
@@ -337,15 +347,19 @@ class ScriptedService {
     thread_.join();
   }
   QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+  int Puts() const { return puts_; }
+  int Finished() const { return finished_; }
 
  private:
+  std::atomic<int> puts_{0};
+  std::atomic<int> finished_{0};
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
 };
 
 TEST_F(SketraCloudIntegration, UploadWhoseLastStepFailsKeepsTheErrorAndTheArchive) {
-  ScriptedService scripted("/oss/slot", R"({"errorid":77,"errmsg":"空间已满"})");
+  ScriptedService scripted("{base}/oss/slot", R"({"errorid":77,"errmsg":"空间已满"})");
   cloud_->SetBaseURL(scripted.Base());
   const QString file = data_.filePath(QStringLiteral("9.zip"));
   WriteAll(file, "archive");
@@ -366,8 +380,38 @@ TEST_F(SketraCloudIntegration, StoreAddressOfAnotherSchemeIsRefused) {
   EXPECT_FALSE(cloud_->LastError()->ErrMsg().isEmpty());
 }
 
+// The archive goes to the store address exactly as step 1 gave it. One that is missing, relative or
+// of no web scheme is refused before anything is sent: the upload fails as a failed request does, the
+// service hears nothing more, and the archive stays.
+TEST_F(SketraCloudIntegration, StoreAddressThatIsNotAnAbsoluteWebAddressIsRefused) {
+  for (const char* given : {"", " ", "/", "store/up?x=1", "/oss/slot", "//127.0.0.1/oss/slot",
+                            "http:oss/slot", "http:///oss/slot", "file:///tmp/elsewhere"}) {
+    SCOPED_TRACE(given);
+    ScriptedService scripted(given, R"({"errorid":0})");
+    cloud_->SetBaseURL(scripted.Base());
+    const QString file = data_.filePath(QStringLiteral("9.zip"));
+    WriteAll(file, "archive");
+    EXPECT_FALSE(cloud_->UploadPaperConfig(1, 9, file, true));
+    EXPECT_EQ(cloud_->LastError()->ErrorID(), TSyncHttpIntf::kUnsupportedScheme);
+    EXPECT_FALSE(cloud_->LastError()->ErrMsg().isEmpty());
+    EXPECT_EQ(scripted.Puts(), 0);
+    EXPECT_EQ(scripted.Finished(), 0);
+    EXPECT_TRUE(QFile::exists(file));
+  }
+  // An absolute address of the store is used as it came.
+  ScriptedService scripted("{base}/oss/slot", R"({"errorid":0})");
+  cloud_->SetBaseURL(scripted.Base());
+  const QString file = data_.filePath(QStringLiteral("9.zip"));
+  WriteAll(file, "archive");
+  EXPECT_TRUE(cloud_->UploadPaperConfig(1, 9, file, true))
+      << cloud_->LastError()->GetShowErrorMsg().toStdString();
+  EXPECT_EQ(scripted.Puts(), 1);
+  EXPECT_EQ(scripted.Finished(), 1);
+  EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(SketraCloudIntegration, FreeingWaitsForWorkersAndDropsTheirEvents) {
-  ScriptedService scripted("/oss/slot", "{}");
+  ScriptedService scripted("{base}/oss/slot", "{}");
   cloud_->SetBaseURL(scripted.Base());
   cloud_->DownPaperProject(1);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

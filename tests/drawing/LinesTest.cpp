@@ -2,6 +2,7 @@
 
 #include "DrawingTestSupport.h"
 #include "drawing/T2DArrowItem.h"
+#include "persistence/ObjectMapper.h"
 #include "platform/layers/TLayerCollection.h"
 
 namespace {
@@ -124,4 +125,19 @@ TEST_F(LinesTest, PixelProbesOfLineAndArrow) {
   arrow.DrawGrip(g);
   EXPECT_EQ(g.Pixel(10, 40), 0xFF00F6FFu);
   EXPECT_EQ(g.Pixel(110, 40), 0xFF00F6FFu);
+}
+
+// The corner flags are an unsigned 32-bit field: its whole range is read and written as it stands,
+// and a number beyond it fails the read instead of wrapping.
+TEST_F(LinesTest, CornerFlagsKeepTheirUnsignedRange) {
+  T2DStraightItem line(&View);
+  ASSERT_TRUE(line.AssignFromJson(QStringLiteral(R"({"startpoint":4294967295,"endpoint":0})")));
+  EXPECT_EQ(line.StartPoint(), 4294967295u);
+  EXPECT_TRUE(line.JsonString().contains(QStringLiteral("\"startpoint\":4294967295")))
+      << line.JsonString().toStdString();
+  for (const char* text : {R"({"startpoint":4294967296})", R"({"startpoint":-1})", R"({"endpoint":"-1"})"}) {
+    T2DStraightItem other(&View);
+    EXPECT_THROW(other.AssignFromJson(QString::fromLatin1(text)), EJsonToObjectError) << text;
+    EXPECT_EQ(other.StartPoint(), 0u) << text;
+  }
 }

@@ -241,6 +241,53 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"{\"point\":\"{\\\"x\\\":[]}\"}"},
         ErrorCase{"{\"path\":\"{\\\"collearray\\\":[{\\\"y\\\":{}}]}\"}"}));
 
+// Every integer kind narrower than 64 bits, at the ends of its range and one past them: inside, the
+// value is read as it stands and written back the same; outside, the read fails as a whole instead
+// of wrapping to a value from the other end.
+struct RangeCase {
+  const char* Key;
+  qint64 Min, Max;
+};
+
+class IntegerRange : public ObjectReader, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(IntegerRange, InsideIsKeptAndJustOutsideIsRefused) {
+  const RangeCase& c = GetParam();
+  const QString key = QString::fromLatin1(c.Key);
+  struct TValue {
+    qint64 Value;
+    bool Fits;
+  };
+  for (const TValue& v : {TValue{c.Min - 1, false}, TValue{c.Min, true}, TValue{c.Min + 1, true},
+                          TValue{c.Max - 1, true}, TValue{c.Max, true}, TValue{c.Max + 1, false}}) {
+    // A bare number and the same number in a string.
+    for (const QString& text :
+         {QString::number(v.Value), QLatin1Char('"') + QString::number(v.Value) + QLatin1Char('"')}) {
+      const QString json = QStringLiteral("{\"%1\":%2}").arg(key, text);
+      SCOPED_TRACE(json.toStdString());
+      std::unique_ptr<TBaseObject> made;
+      if (!v.Fits) {
+        EXPECT_THROW(JsonToObject(QStringLiteral("TTestNarrow"), json, made), EJsonToObjectError);
+        EXPECT_EQ(made, nullptr);
+        continue;
+      }
+      ASSERT_TRUE(JsonToObject(QStringLiteral("TTestNarrow"), json, made));
+      const QString written = made->JsonString();
+      EXPECT_TRUE(written.contains(QStringLiteral("\"%1\":%2").arg(key, QString::number(v.Value))))
+          << written.toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, IntegerRange,
+                         ::testing::Values(RangeCase{"u32", 0, 4294967295LL},
+                                           RangeCase{"s32", -2147483648LL, 2147483647LL},
+                                           RangeCase{"u16", 0, 65535}, RangeCase{"s16", -32768, 32767},
+                                           RangeCase{"u8", 0, 255}, RangeCase{"s8", -128, 127}),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) {
+                           return std::string(info.param.Key);
+                         });
+
 TEST_F(ObjectReader, FillErrorLeavesTheCallersObjectPartlyFilled) {
   TTestRecord r;
   r.SetName(QStringLiteral("old"));

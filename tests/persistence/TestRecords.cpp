@@ -56,6 +56,19 @@ const TClassInfo& TTestOther::StaticClassInfo() {
   return info;
 }
 
+const TClassInfo& TTestNarrow::StaticClassInfo() {
+  using C = TTestNarrow;
+  static const TClassInfo info = TClassInfo::Define<C, TBaseObject>({
+      MapProperty("U32", &C::U32, &C::SetU32),
+      MapProperty("S32", &C::S32, &C::SetS32),
+      MapProperty("U16", &C::U16, &C::SetU16),
+      MapProperty("S16", &C::S16, &C::SetS16),
+      MapProperty("U8", &C::U8, &C::SetU8),
+      MapProperty("S8", &C::S8, &C::SetS8),
+  });
+  return info;
+}
+
 const TClassInfo& TTestUnregistered::StaticClassInfo() {
   static const TClassInfo info = TClassInfo::Define<TTestUnregistered, TBaseObject>({
       MapProperty("Value", &TTestUnregistered::Value, &TTestUnregistered::SetValue),
@@ -78,4 +91,5 @@ void RegisterTestRecords() {
   r.RegisterClass<TTestDerived>();
   r.RegisterClass<TTestOther>();
   r.RegisterClass<TTestHolder>();
+  r.RegisterClass<TTestNarrow>();
 }

@@ -79,6 +79,17 @@ class TTestOther : public TBaseObject {
   SKETRA_PROPERTY(QString, Label)
 };
 
+// One field of each integer kind narrower than 64 bits, signed and unsigned.
+class TTestNarrow : public TBaseObject {
+  SKETRA_MAPPED_CLASS(TTestNarrow)
+  SKETRA_PROPERTY(quint32, U32)
+  SKETRA_PROPERTY(qint32, S32)
+  SKETRA_PROPERTY(quint16, U16)
+  SKETRA_PROPERTY(qint16, S16)
+  SKETRA_PROPERTY(quint8, U8)
+  SKETRA_PROPERTY(qint8, S8)
+};
+
 // An object property whose declared class is never registered.
 class TTestUnregistered : public TBaseObject {
   SKETRA_MAPPED_CLASS(TTestUnregistered)

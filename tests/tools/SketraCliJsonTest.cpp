@@ -148,6 +148,14 @@ const TCliCase kCases[] = {
      TStdin::None, 2, QStringLiteral("JsonToObject Error")},
     {"ObjectForEnumeration", QStringLiteral("TSketraPenStyte"), QStringLiteral(R"({"pencolor":{}})"),
      TStdin::None, 2, QStringLiteral("JsonToObject Error")},
+    // An unsigned field takes neither a value past its top nor a negative one.
+    {"UnsignedPastItsTop", QStringLiteral("T2DStraightItem"), QStringLiteral(R"({"startpoint":4294967296})"),
+     TStdin::None, 2, QStringLiteral("JsonToObject Error")},
+    {"UnsignedNegative", QStringLiteral("T2DStraightItem"), QStringLiteral(R"({"endpoint":-1})"),
+     TStdin::None, 2, QStringLiteral("JsonToObject Error")},
+    // The last-error record is only ever filled by copying a response; the reader does not know it.
+    {"LastErrorRecordIsNoReaderClass", QStringLiteral("TRspCommonError"), QStringLiteral(R"({"errorid":3})"),
+     TStdin::None, 1, QStringLiteral("refused: ")},
     {"BadValueInsideListItem", QStringLiteral("TSketraConfigList"),
      QStringLiteral(R"({"collearray":[{"paperid":1},{"uploadtime":-2147483649}]})"), TStdin::Utf8, 2,
      QStringLiteral("JsonToObject Error")},
@@ -204,6 +212,7 @@ TEST(SketraCliClassesTest, ListsTheRecordClasses) {
   for (const char* expected : {"TSketraConfigItem", "TSketraConfigList", "TSketraPenStyte"}) {
     EXPECT_TRUE(names.contains(QString::fromLatin1(expected))) << expected;
   }
+  EXPECT_FALSE(names.contains(QStringLiteral("TRspCommonError")));
 }
 
 // What the tool prints for a class reads back to the very same text.

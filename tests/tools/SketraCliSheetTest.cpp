@@ -198,3 +198,62 @@ TEST(SketraCliSheet, RenderCompositesWashInkAndItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// A coloured note on a sheet over a white picture: the render of the command-line tool and the
+// editor's view of the same archive give the same pixels, and the note's outline shows black.
+TEST(SketraCliSheet, RenderAndTheEditorsViewAgreeOnAColouredNote) {
+  InitializeDrawObjects();
+  QTemporaryDir dir;
+  QImage white(200, 100, QImage::Format_ARGB32);
+  white.fill(0xFFFFFFFFu);
+  const QString picture = dir.filePath(QStringLiteral("picture.png"));
+  ASSERT_TRUE(white.save(picture, "PNG"));
+  constexpr TColor32 kWash = 0x40FF0000u;
+  const QString archive = dir.filePath(QStringLiteral("8.zip"));
+  {
+    T2DDrawPanel panel;
+    ASSERT_TRUE(panel.LoadPicture(picture));
+    TSketraLayer* sheet = panel.Create2DLayer(kWash);
+    T2DDrawObjectItem* note = sheet->CreateDrawObject(DS_ColorText);
+    ASSERT_NE(note, nullptr);
+    note->SetLocation(TFloatRect{40, 20, 140, 60});
+    ASSERT_TRUE(sheet->WriteArchive(archive));
+  }
+  const QString out = dir.filePath(QStringLiteral("out.png"));
+  const TRun r = RunCli({"render", "--picture", picture, "--sheet", archive + ":0x40FF0000", "--out", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QImage rendered = QImage(out).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(rendered.size(), QSize(200, 100));
+
+  // The editor's view: the same picture, the same archive on a sheet of the same colour.
+  T2DDrawPanel editor;
+  ASSERT_TRUE(editor.LoadPicture(picture));
+  editor.SetViewSize(200, 100);
+  TSketraLayer* sheet = editor.Create2DLayer(kWash);
+  QTemporaryDir media;
+  sheet->LoadArchive(archive, media.path() + QLatin1Char('/'));
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 1);
+  TBitmap32 view;
+  editor.PaintView(view);
+  const QImage shown = view.Image().convertToFormat(QImage::Format_ARGB32);
+
+  // The outline, on each edge.
+  for (const QPoint& p : {QPoint(40, 20), QPoint(90, 20), QPoint(139, 40), QPoint(90, 59), QPoint(40, 40)}) {
+    SCOPED_TRACE(testing::Message() << "outline at " << p.x() << "," << p.y());
+    EXPECT_EQ(rendered.pixel(p), 0xFF000000u) << std::hex << rendered.pixel(p);
+    EXPECT_EQ(shown.pixel(p), 0xFF000000u) << std::hex << shown.pixel(p);
+  }
+  // Inside, the white box over the wash; outside, the wash alone.
+  EXPECT_GT(qGreen(rendered.pixel(42, 22)), qGreen(rendered.pixel(20, 80)));
+  int differing = 0;
+  QPoint first;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (rendered.pixel(x, y) != shown.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+  EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y() << ": render " << std::hex
+                          << rendered.pixel(first) << ", view " << shown.pixel(first);
+}
+
+}  // namespace

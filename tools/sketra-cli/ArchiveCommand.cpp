@@ -83,8 +83,16 @@ int RunArchiveCommand(const QStringList& args) {
   }
   const QString file = args[1];
   TZipArchive zip;
-  if (!QFileInfo(file).isFile() || !zip.OpenForRead(file)) {
-    Err(QStringLiteral("sketra-cli archive: cannot open %1: %2").arg(file, zip.LastError()));
+  QString why = ReadReason(file);
+  if (why.isEmpty() && !zip.OpenForRead(file)) {
+    // The library's own word, unless it only says the same.
+    const QString said = zip.LastError();
+    why = said.isEmpty() || said.compare(QLatin1String("Not a zip archive"), Qt::CaseInsensitive) == 0
+              ? QStringLiteral("not a ZIP archive")
+              : QStringLiteral("not a readable ZIP archive: %1").arg(said);
+  }
+  if (!why.isEmpty()) {
+    Err(QStringLiteral("sketra-cli archive: cannot open %1: %2").arg(file, why));
     return 1;
   }
   InitializeDrawObjects();

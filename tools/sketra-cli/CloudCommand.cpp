@@ -103,8 +103,9 @@ int RunCloudCommand(const QStringList& argsIn) {
     }
     // The token comes from a file so that it never shows in a process list.
     QFile f(tokenFile);
-    if (!f.open(QIODevice::ReadOnly)) {
-      Err(QStringLiteral("sketra-cli cloud: %1 cannot be read").arg(tokenFile));
+    if (const QString why = ReadReason(tokenFile); !why.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+      Err(QStringLiteral("sketra-cli cloud: %1 cannot be read: %2")
+              .arg(tokenFile, why.isEmpty() ? f.errorString() : why));
       return 1;
     }
     const QString token = QString::fromUtf8(f.readAll()).trimmed();
@@ -213,8 +214,17 @@ int RunCloudCommand(const QStringList& argsIn) {
     // The client deletes what it uploads; the user's own file is kept by uploading a copy.
     QTemporaryDir temp;
     const QString copy = temp.filePath(QFileInfo(p[2]).fileName());
-    if (!temp.isValid() || !QFile::copy(p[2], copy)) {
-      Err(QStringLiteral("sketra-cli cloud: %1 cannot be read").arg(p[2]));
+    if (const QString why = ReadReason(p[2]); !why.isEmpty()) {
+      Err(QStringLiteral("sketra-cli cloud: %1 cannot be read: %2").arg(p[2], why));
+      return 1;
+    }
+    if (!temp.isValid()) {
+      Err(QStringLiteral("sketra-cli cloud: no temporary folder for the upload: %1").arg(temp.errorString()));
+      return 1;
+    }
+    if (QFile source(p[2]); !source.copy(copy)) {
+      Err(QStringLiteral("sketra-cli cloud: %1 cannot be copied for the upload: %2")
+              .arg(p[2], source.errorString()));
       return 1;
     }
     if (!cloud.UploadPaperConfig(a, b, copy, isNew)) return Failed(cloud);

@@ -105,8 +105,8 @@ int RunExportCommand(const QStringList& args) {
   std::vector<const TSketraLayer*> loaded;
   int n = 0;
   for (const TExportSheet& arg : sheets) {
-    if (!QFileInfo(arg.Archive).isFile()) {
-      Err(QStringLiteral("cannot read the sheet archive %1").arg(arg.Archive));
+    if (const QString why = ReadReason(arg.Archive); !why.isEmpty()) {
+      Err(QStringLiteral("cannot read the sheet archive %1: %2").arg(arg.Archive, why));
       return 1;
     }
     TSketraLayer* sheet = panel.Create2DLayer(arg.Color);

@@ -102,12 +102,16 @@ void SplitSheetArg(const QString& AValue, QString& AArchive, TColor32& AColor) {
 
 bool LoadPictureCopy(const QString& APicture, const QTemporaryDir& AWork, T2DDrawPanel& APanel) {
   if (!AWork.isValid()) {
-    Err(QStringLiteral("cannot create a temporary folder"));
+    Err(QStringLiteral("cannot create a temporary folder: %1").arg(AWork.errorString()));
+    return false;
+  }
+  if (const QString why = ReadReason(APicture); !why.isEmpty()) {
+    Err(QStringLiteral("cannot read the picture %1: %2").arg(APicture, why));
     return false;
   }
   const QString copy = AWork.filePath(QStringLiteral("picture.") + QFileInfo(APicture).suffix());
-  if (!QFile::copy(APicture, copy)) {
-    Err(QStringLiteral("cannot read the picture %1").arg(APicture));
+  if (QFile source(APicture); !source.copy(copy)) {
+    Err(QStringLiteral("cannot read the picture %1: %2").arg(APicture, source.errorString()));
     return false;
   }
   APanel.OnLoadErrorEvent = [](const QString&) {};
@@ -143,19 +147,18 @@ int RenderSheets(const QString& APicture, const std::vector<TSheetArg>& ASheets,
     sheet->Config()->SetPaperID(++n);
     const QString folder = work.filePath(QStringLiteral("sheet%1/").arg(n));
     QDir().mkpath(folder);
-    if (!QFileInfo(arg.Archive).isFile()) {
-      Err(QStringLiteral("cannot read the sheet archive %1").arg(arg.Archive));
+    if (const QString why = ReadReason(arg.Archive); !why.isEmpty()) {
+      Err(QStringLiteral("cannot read the sheet archive %1: %2").arg(arg.Archive, why));
       return 1;
     }
     sheet->LoadArchive(arg.Archive, folder);
     for (const QString& line : sheet->LoadReport()) Err(QStringLiteral("%1: %2").arg(arg.Archive, line));
   }
-  TBitmap32 canvas(width, height);
-  canvas.Clear(0xFFFFFFFFu);
-  canvas.StretchDraw(QRectF(0, 0, width, height), panel.Picture());
-  panel.Layers().Paint(canvas);
+  // Painted as the editor's view paints it, so that the render shows what the user sees there.
+  TBitmap32 canvas;
+  panel.PaintView(canvas);
   if (!canvas.SaveToFile(AOut)) {
-    Err(QStringLiteral("cannot write %1").arg(AOut));
+    Err(QStringLiteral("cannot write %1: %2").arg(AOut, WriteReason(AOut)));
     return 1;
   }
   return 0;
@@ -227,7 +230,9 @@ int RunRenderCommand(const QStringList& args) {
   TBitmapLayer picture;
   if (!background.isEmpty()) {
     if (!picture.Bitmap().LoadFromFile(background)) {
-      Err(QStringLiteral("cannot read the background picture %1").arg(background));
+      const QString why = ReadReason(background);
+      Err(QStringLiteral("cannot read the background picture %1: %2")
+              .arg(background, why.isEmpty() ? QStringLiteral("not a picture of a known type") : why));
       return 1;
     }
     picture.SetLayerCollection(&view);
@@ -250,8 +255,14 @@ int RunRenderCommand(const QStringList& args) {
     }
     item->SetHost(&host);
     try {
-      if (!QFileInfo(arg.File).isFile() || !item->LoadFormFile(arg.File)) {
-        Err(QStringLiteral("cannot read %1 as item kind %2").arg(arg.File, QString::number(arg.Kind)));
+      if (const QString why = ReadReason(arg.File); !why.isEmpty()) {
+        Err(QStringLiteral("cannot read %1 as item kind %2: %3")
+                .arg(arg.File, QString::number(arg.Kind), why));
+        return 1;
+      }
+      if (!item->LoadFormFile(arg.File)) {
+        Err(QStringLiteral("cannot read %1 as item kind %2: not a JSON object")
+                .arg(arg.File, QString::number(arg.Kind)));
         return 1;
       }
       if (const QString field = sketra::drawing::ItemOutOfBounds(*item); !field.isEmpty()) {
@@ -288,7 +299,7 @@ int RunRenderCommand(const QStringList& args) {
   canvas.Clear(0xFFFFFFFFu);
   view.Paint(canvas);
   if (!canvas.SaveToFile(out)) {
-    Err(QStringLiteral("cannot write %1").arg(out));
+    Err(QStringLiteral("cannot write %1: %2").arg(out, WriteReason(out)));
     return 1;
   }
   return 0;

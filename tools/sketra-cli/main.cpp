@@ -35,6 +35,10 @@ const char* const kUsage =
 
 int main(int argc, char** argv) {
   using namespace sketra::cli;
+  // Qt notes an unset XDG_RUNTIME_DIR and falls back to a private folder of its own (made 0700 and
+  // checked to be the user's). Nothing of this tool keeps anything there, and a user who ran it
+  // from a plain shell did nothing wrong: the note is kept off their terminal, and only it.
+  QuietMissingRuntimeDir();
   // Drawing text needs the GUI side of Qt; the tool never opens a window, so it runs headless.
   const bool render = argc > 1 && (qstrcmp(argv[1], "render") == 0 || qstrcmp(argv[1], "export") == 0);
   if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
