@@ -1,48 +1,30 @@
 #include "canvas/T2DDrawPanel.h"
 
 #include <qnamespace.h>
-#include <QClipboard>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
-#include <QMimeData>
-#include <QSaveFile>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 #include "canvas/PictureFileType.h"
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/ViewCursors.h"
-#include "drawing/DrawObjectModule.h"
 #include "drawing/NoteTextLimit.h"
 #include "drawing/T2DAffineItem.h"
-#include "drawing/T2DAudioItem.h"
-#include "drawing/T2DColorTextItem.h"
-#include "drawing/T2DLineItem.h"
-#include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
 #include "drawing/TTextEditorIntf.h"
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
-#include "platform/audio/AudioDevices.h"
-#include "platform/core/PrivateFiles.h"
 #include "platform/core/SafeFile.h"
 #include "platform/core/UiThread.h"
 #include "platform/layers/TCustomPaintLayer.h"
 #include "records/TSketraConfigItem.h"
-#include "sheets/SheetItemSkin.h"
 #include "sheets/TSheetCloudIntf.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {
-// Names the clipboard pictures of this run; shared by every panel.
-int TmpPictureCounter = 0;
 
 // A base picture's file larger than this is refused; a decoded picture of that much would not fit in
 // memory anyway.
@@ -81,12 +63,16 @@ T2DDrawPanel::T2DDrawPanel() {
     const auto* item = dynamic_cast<const T2DDrawObjectItem*>(ALayer);
     return item == nullptr || (FCurPaperLayer != nullptr && SheetOf(item) == FCurPaperLayer);
   };
-  FRBLayer = std::make_unique<TRubberbandLayerEx>(&FLayers, this);
-  FRBLayer->SetVisible(false);
-  FRBLayer->MinWidth = 20;
-  FRBLayer->MinHeight = 20;
+  FSelection = std::make_unique<TItemSelection>(FLayers, this);
   // Moving, sizing or turning an item is a change of its sheet.
-  FRBLayer->OnUserChange = [this](TRubberbandLayerEx* Sender) { DoObjectChange(Sender->ChildLayer()); };
+  FSelection->Frame()->OnUserChange = [this](TRubberbandLayerEx* Sender) {
+    DoObjectChange(Sender->ChildLayer());
+  };
+  // A button hint belongs to the framed item.
+  FSelection->OnLetGo = [this] {
+    if (FHintItem != nullptr) HideHint();
+  };
+  FSelection->OnCleared = [this] { CloseTextEditor(); };
 }
 
 T2DDrawPanel::~T2DDrawPanel() {
@@ -99,8 +85,8 @@ T2DDrawPanel::~T2DDrawPanel() {
   FLayers.OnChange = nullptr;
   FLayers.OnLayerChange = nullptr;
   FLayers.OnLayerRemove = nullptr;
-  FRBLayer->SetChildLayer(nullptr);
-  FCurDrawObject = nullptr;
+  FSelection->Frame()->SetChildLayer(nullptr);
+  FSelection->SetCurrent(nullptr);
   FCurPaperLayer = nullptr;
   // The sheets' layers live in FLayers: they go first.
   for (TSketraLayer* layer : FPaperLayerList) delete layer;
@@ -135,7 +121,7 @@ void T2DDrawPanel::SetScale(double AScale) {
 
 void T2DDrawPanel::SetScrollPosition(double AX, double AY) {
   // Placed pictures start again from the newly visible part.
-  if (AX != FGeometry.ScrollX() || AY != FGeometry.ScrollY()) FObjectOffset = TFloatPoint{0, 0};
+  if (AX != FGeometry.ScrollX() || AY != FGeometry.ScrollY()) FPlacement.SetObjectOffset(TFloatPoint{0, 0});
   FGeometry.SetScrollPosition(AX, AY);
   UpdateViewport();
 }
@@ -216,7 +202,7 @@ void T2DDrawPanel::Remove2DLayer(TSketraLayer* ALayer) {
   FPaperLayerList.Delete(index);
   if (FCurPaperLayer == ALayer) {
     FCurPaperLayer = nullptr;
-    FCurDrawObject = nullptr;
+    FSelection->SetCurrent(nullptr);
   }
   if (OnRemoveLayer) OnRemoveLayer(ALayer);
   delete ALayer;
@@ -235,9 +221,8 @@ TSketraLayer* T2DDrawPanel::GetLayer(qint32 APaperID) const {
 }
 
 void T2DDrawPanel::SetCurPaperLayer(TSketraLayer* ALayer) {
-  DetachFrame();
   FCurPaperLayer = ALayer;
-  ClearSelection();
+  FSelection->SheetChanged();
   FLayerMouseEvents = ALayer != nullptr && ALayer->Visible();
 }
 
@@ -252,7 +237,7 @@ void T2DDrawPanel::MovePaperLayer(int AFromIndex, int AToIndex) {
   FCompositor.SetReordering(true);
   for (TSketraLayer* layer : FPaperLayerList) layer->BringToFront();
   // The frame stays above every sheet.
-  FRBLayer->BringToFront();
+  FSelection->Frame()->BringToFront();
   FCompositor.SetReordering(false);
   RepaintStack();
 }
@@ -281,7 +266,7 @@ void T2DDrawPanel::SetDrawStyte(T2DDrawStyte AValue) {
   FOldDrawStyte = AValue;
   if (FCurPaperLayer != nullptr) FCurPaperLayer->SetDrawStyte(AValue);
   SetCursor(AValue == DS_Handle ? crOpenHand : crDefault);
-  if (FCurDrawObject != nullptr && FAllowClearSelect) ClearSelection();
+  FSelection->ToolChanged();
   const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
   if (AValue == DS_ColorText)
     SetMousePicture(skin + QStringLiteral("文字框.png"));
@@ -297,9 +282,8 @@ void T2DDrawPanel::RestorDrawStyte() {
 
 void T2DDrawPanel::ReturnToMove() {
   if (FDrawStyte == DS_Handle || FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
-  FAllowClearSelect = false;
+  const TItemSelection::TKeep keep(*FSelection);
   SetDrawStyte(DS_Move);
-  FAllowClearSelect = true;
 }
 
 void T2DDrawPanel::CloseToolPopups() {
@@ -333,9 +317,7 @@ TSketraLayer* T2DDrawPanel::EditableSheetOf(const T2DDrawObjectItem* AItem) cons
 }
 
 void T2DDrawPanel::ClearSelection() {
-  FCurDrawObject = nullptr;
-  if (FRBLayer->ChildLayer() != nullptr) DetachFrame();
-  CloseTextEditor();
+  FSelection->Clear();
 }
 
 // ---- the sheets' host ---------------------------------------------------------------------------
@@ -365,9 +347,7 @@ void T2DDrawPanel::SheetModified(TSketraLayer& ASheet) {
 }
 
 void T2DDrawPanel::SheetItemRemoved(TSketraLayer&, T2DDrawObjectItem* AItem) {
-  FCurDrawObject = nullptr;
-  // A removed item leaves the frame with it.
-  if (FRBLayer->ChildLayer() == AItem) DetachFrame();
+  FSelection->ItemRemoved(AItem);
 }
 
 void T2DDrawPanel::SheetItemDeleted(TSketraLayer& ASheet, T2DDrawObjectItem*) {
@@ -386,9 +366,7 @@ void T2DDrawPanel::SheetItemsFreeing(TSketraLayer& ASheet) {
 }
 
 void T2DDrawPanel::SheetVisibilityChanged(TSketraLayer& ASheet) {
-  DetachFrame();
-  // A hidden sheet keeps no selected item.
-  if (FCurDrawObject != nullptr && ASheet.DrawObjectList().IndexOf(FCurDrawObject) >= 0) ClearSelection();
+  FSelection->SheetVisibilityChanged(ASheet);
 }
 
 void T2DDrawPanel::SheetVisibilityApplied(TSketraLayer&) {
@@ -397,7 +375,7 @@ void T2DDrawPanel::SheetVisibilityApplied(TSketraLayer&) {
 
 void T2DDrawPanel::SheetItemStarted(TSketraLayer&, T2DDrawObjectItem* AItem, int X, int Y) {
   // Current first: the frame takes the current item into its corner drag.
-  FCurDrawObject = AItem;
+  FSelection->SetCurrent(AItem);
   if (AItem != nullptr) BeginSizeObject(X, Y);
 }
 
@@ -405,8 +383,7 @@ void T2DDrawPanel::SheetItemPasted(TSketraLayer&, T2DDrawObjectItem* AItem, TFlo
   TFloatRect r = AItem->Location();
   AdjustPastePosition(r, AOffset);
   AItem->SetLocation(r);
-  AttachToFrame(AItem);
-  FCurDrawObject = AItem;
+  FSelection->Select(AItem);
 }
 
 T2DDrawObjectItem* T2DDrawPanel::PasteControl(T2DControlStyte AControlStyte) {
@@ -471,92 +448,12 @@ void T2DDrawPanel::DoObjectChange(T2DDrawObjectItem* Sender) {
   if (OnDrawObject) OnDrawObject(sheet);
 }
 
-void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                     int Y) {
-  auto* item = dynamic_cast<T2DDrawObjectItem*>(Sender);
-  // Only the current sheet's items are pressed (TakesMouse); one of another sheet is left alone.
-  TSketraLayer* sheet = SheetOf(item);
-  if (item == nullptr || sheet == nullptr || sheet != FCurPaperLayer) return;
-  const bool sheetShown = sheet->Visible() && item->Visible();
-  if (FDrawStyte == DS_Handle) {
-    if (!sheetShown) return;
-    FCurDrawObject = item;
-    // The hand still opens notes and pictures with a click.
-    if (auto* note = dynamic_cast<T2DColorTextItem*>(item))
-      note->ExecMouseClick(X, Y);
-    else if (auto* voice = dynamic_cast<T2DAudioItem*>(item))
-      voice->ExecMouseClick(X, Y);
-    else if (auto* picture = dynamic_cast<T2DPictureItem*>(item))
-      picture->ExecMouseClick(X, Y);
-    return;
-  }
-  if (FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
-  if (Button != TMouseButton::mbLeft && FToolPopupOpen) return;
-  if (EditableSheetOf(item) != nullptr) {
-    if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
-      CloseTextEditor();
-    if (!sheetShown) return;
-    // A press leaves the item where its sheet stores it: only the frame comes over everything.
-    AttachToFrame(item);
-    FCurDrawObject = item;
-    FRBLayer->MouseDown(Button, Shift, X, Y);
-  } else {
-    // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed,
-    // and it stays where it lies in its sheet: looking changes no pixel of the view.
-    FRBLayer->SetChildLayer(item);
-    FRBLayer->SetVisible(false);
-    FLayers.SetMouseListener(item);
-    if (item->OnMouseDownEx) item->OnMouseDownEx(item, Button, Shift, X, Y);
-  }
-}
-
-bool T2DDrawPanel::DoObjectPopup(T2DDrawObjectItem*) {
-  // Drawing and dragging tools keep right-clicks for themselves (pen style, eraser size).
-  if (FDrawStyte == DS_Handle || FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) {
-    FLayers.ReleaseMouseCapture();
-    return false;
-  }
-  FItemMenuOpened = true;
-  return true;
-}
-
-void T2DDrawPanel::BeginSizeObject(int X, int Y) {
-  if (FCurDrawObject == nullptr) return;
-  AttachToFrame(FCurDrawObject);
-  FRBLayer->BeginSizeDrag(X, Y);
-}
-
 void T2DDrawPanel::AttachToFrame(T2DDrawObjectItem* AItem) {
-  if (AItem == nullptr) return;
-  FRBLayer->SetChildLayer(AItem);
-  FRBLayer->OnMouseMove = AItem->OnMouseMove;
-  FRBLayer->OnMouseDown = AItem->OnMouseDownEx;
-  FRBLayer->OnMouseUp = AItem->OnMouseUp;
-  FRBLayer->OnDblClick = AItem->OnDblClick;
-  FRBLayer->SetVisible(true);
-  FRBLayer->BringToFront();
-  FLayers.SetMouseListener(FRBLayer.get());
-  FRBLayer->UpdateChildLayer();
+  FSelection->Attach(AItem);
 }
 
 void T2DDrawPanel::DetachFrame() {
-  // A button hint belongs to the framed item.
-  if (FHintItem != nullptr) HideHint();
-  FRBLayer->SetChildLayer(nullptr);
-  FRBLayer->OnMouseMove = nullptr;
-  FRBLayer->OnMouseDown = nullptr;
-  FRBLayer->OnMouseUp = nullptr;
-  FRBLayer->OnDblClick = nullptr;
-  FRBLayer->SetVisible(false);
-  if (FLayers.MouseListener() == FRBLayer.get()) FLayers.SetMouseListener(nullptr);
-}
-
-void T2DDrawPanel::SetDrawObjectLocation(int Key) {
-  if (EditableSheetOf(FRBLayer->ChildLayer()) != nullptr) FRBLayer->NudgeLocation(Key);
-}
-
-void T2DDrawPanel::SetDrawObjectSize(int Key) {
-  if (EditableSheetOf(FRBLayer->ChildLayer()) != nullptr) FRBLayer->NudgeSize(Key);
+  FSelection->Detach();
 }
 
 void T2DDrawPanel::SetCursor(int ACursor) {
@@ -581,46 +478,15 @@ void T2DDrawPanel::ShowClickHint(T2DDrawObjectItem* AItem, int X, int Y, const Q
 void T2DDrawPanel::RefreshClickHint() {
   T2DDrawObjectItem* item = FHintItem;
   QString text;
-  if (item->Visible() && FRBLayer->Visible() && FRBLayer->ChildLayer() == item &&
+  if (item->Visible() && FSelection->Frame()->Visible() && FSelection->Framed() == item &&
       item->CanClickEvent(FHintPoint.x(), FHintPoint.y(), text))
     ShowClickHint(item, FHintPoint.x(), FHintPoint.y(), text);
   else
     HideHint();
 }
 
-void T2DDrawPanel::DoViewMouseEnter() {
-  if (!FInited || FLayers.MouseListener() != nullptr) return;
-  switch (FDrawStyte) {
-    case DS_Move:
-      SetCursor(crDefault);
-      break;
-    case DS_Handle:
-      SetCursor(crOpenHand);
-      break;
-    case DS_Pen:
-      SetCursor(crPenCursor);
-      break;
-    case DS_Eraser:
-      SetCursor(crNone);
-      break;
-    case DS_Straight:
-    case DS_Arrow:
-    case DS_Rectangle:
-    case DS_RoundRect:
-    case DS_CloudRect:
-    case DS_Ellipse:
-    case DS_Text:
-    case DS_ColorText:
-    case DS_Audio:
-      SetCursor(crPreciseSelect);
-      break;
-    default:
-      break;
-  }
-}
-
 void T2DDrawPanel::UpdateSelectionFrame() {
-  if (FRBLayer->ChildLayer() != nullptr) FRBLayer->UpdateChildLayer();
+  FSelection->UpdateFrame();
   RepaintView();
 }
 
@@ -656,152 +522,41 @@ void T2DDrawPanel::RequestRepaint() {
   if (OnRepaint) OnRepaint();
 }
 
-T2DDrawObjectItem* T2DDrawPanel::PlacePicture(TSketraLayer* ASheet, const QString& AFileName) {
-  // Decode first, so an unreadable file leaves no empty item (or undo step) behind.
-  T2DPictureItem probe;
-  try {
-    probe.SetFileName(AFileName);
-  } catch (const std::exception& e) {
-    qWarning().noquote() << e.what();
-    return nullptr;
-  }
-  if (probe.DefaultWidth() <= 0 || probe.DefaultHeight() <= 0) {
-    qWarning().noquote() << "picture file not found:" << AFileName;
-    return nullptr;
-  }
-  auto* picture = static_cast<T2DPictureItem*>(ASheet->CreateDrawObject(DS_Picture));
-  if (picture == nullptr) return nullptr;
-  picture->SetFileName(AFileName);
-  const int w = picture->DefaultWidth();
-  const int h = picture->DefaultHeight();
-  double x = std::nearbyint((PictureWidth() - w) / 2.0);
-  double y = std::nearbyint((PictureHeight() - h) / 2.0);
-  const int viewW = ViewWidth();
-  const int viewH = ViewHeight();
-  if (viewW < PictureWidth()) x = x - (PictureWidth() - viewW) / 2.0 + ScrollX();
-  if (viewH < PictureHeight()) y = y - (PictureHeight() - viewH) / 2.0 + ScrollY();
-  TFloatRect r{static_cast<TFloat>(x), static_cast<TFloat>(y),
-               static_cast<TFloat>(x + std::min(viewW - 10, w)),
-               static_cast<TFloat>(y + std::min(viewH - 10, h))};
-  AdjustPastePosition(r, FObjectOffset);
-  picture->SetLocation(r);
-  // The picture's own size, not the bitmap's: a PNG's transparent margin belongs to the drawing.
-  picture->SetWidth(static_cast<float>(picture->Picture()->Width()));
-  picture->SetHeight(static_cast<float>(picture->Picture()->Height()));
-  sketra::sheets::DressPictureItem(*picture);
-  try {
-    picture->UpdateState();
-  } catch (const std::exception& e) {
-    qWarning().noquote() << e.what();
-  }
-  return picture;
-}
-
 T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int X, int Y) {
-  TSketraLayer* sheet = FCurPaperLayer;
-  // As every tool: nothing is placed on a sheet the user may not change (it could never be saved).
-  // A dropped file waiting for its place is used up all the same.
-  if (sheet == nullptr || !sheet->CanEdit()) {
-    if (AControlStyte == CS_Picture) FDropedFile.clear();
-    return nullptr;
-  }
-  T2DDrawObjectItem* item = nullptr;
-  switch (AControlStyte) {
-    case CS_Text:
-    case CS_ColorText:
-    case CS_TextRoundRect:
-    case CS_TextEllipse: {
-      const T2DDrawStyte kind = AControlStyte == CS_Text            ? DS_Text
-                                : AControlStyte == CS_ColorText     ? DS_ColorText
-                                : AControlStyte == CS_TextRoundRect ? DS_TextRoundRect
-                                                                    : DS_TextEllipse;
-      item = sheet->CreateDrawObject(kind);
-      if (item == nullptr) return nullptr;
-      const QPointF p = ControlToBitmap(X, Y);
-      const auto x = static_cast<TFloat>(p.x());
-      const auto y = static_cast<TFloat>(p.y());
-      item->SetLocation(TFloatRect{x, y, x + 180, y + 80});
-      item->SetPenColor(PenColorToColorText(sheet->PenStyte()->PenColor()));
-      // With its collapse button from the start, as when it is loaded.
-      try {
-        sheet->DressItem(item);
-      } catch (const std::exception& e) {
-        qWarning().noquote() << e.what();
-      }
-      break;
-    }
-    case CS_Picture: {
-      QString file;
-      if (!FDropedFile.isEmpty()) {
-        file = FDropedFile;
-        FDropedFile.clear();
-      } else if (OnChoosePicture) {
-        file = OnChoosePicture();
-        // The dialog ran an event loop of its own: the sheet may have gone or stopped being current.
-        if (FCurPaperLayer != sheet || FPaperLayerList.IndexOf(sheet) < 0) return nullptr;
-      }
-      if (file.isEmpty()) return nullptr;
-      item = PlacePicture(sheet, file);
-      if (item == nullptr) return nullptr;
-      break;
-    }
-    case CS_ClipBoardPicture: {
-      const QImage image = QGuiApplication::clipboard()->image();
-      if (image.isNull()) return nullptr;
-      const QString file = ProjectPath() + QStringLiteral("_tmp_") + QString::number(++TmpPictureCounter) +
-                           QStringLiteral(".bmp");
-      QSaveFile out(file);
-      if (!sketra::privatefiles::MakePrivatePath(QFileInfo(file).absolutePath()) ||
-          !out.open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(out) ||
-          !image.save(&out, "BMP") || !out.commit()) {
-        qWarning().noquote() << "clipboard picture cannot be written to" << file;
-        return nullptr;
-      }
-      item = PlacePicture(sheet, file);
-      if (item == nullptr) return nullptr;
-      break;
-    }
-    case CS_Audio: {
-      // The same check as before recording: device 0 opened with the voice format, then closed.
-      if (!sketra::audio::CanOpenWaveIn(0, TWaveFormat{})) {
-        if (OnShowMessage) OnShowMessage(QStringLiteral("未检测到音频输入设备，请检查设置！"));
-        return nullptr;
-      }
-      auto* voice = dynamic_cast<T2DAudioItem*>(sheet->CreateDrawObject(DS_Audio));
-      if (voice == nullptr) return nullptr;
-      item = voice;
-      const QPointF p = ControlToBitmap(X, Y);
-      const auto x = static_cast<TFloat>(p.x());
-      const auto y = static_cast<TFloat>(p.y());
-      voice->SetLocation(TFloatRect{x, y, x + 86, y + 34});
-      voice->DeviceID = FWaveInDeviceID;
-      sheet->DressVoiceItem(voice);
-      voice->UpdateState();
-      break;
-    }
-    default:
-      return nullptr;
-  }
-  AttachToFrame(item);
-  FCurDrawObject = item;
-  sheet->SetModified(true);
-  ReturnToMove();
-  if (OnDrawObject) OnDrawObject(sheet);
-  RepaintView();
-  return item;
+  return FPlacement.Add2DControl(AControlStyte, X, Y);
 }
 
 void T2DDrawPanel::DropFiles(const QStringList& AFileNames) {
-  static const QStringList kPictureSuffixes{QStringLiteral("bmp"), QStringLiteral("jpg"),
-                                            QStringLiteral("jpeg"), QStringLiteral("png"),
-                                            QStringLiteral("gif")};
-  for (const QString& name : AFileNames) {
-    if (!kPictureSuffixes.contains(QFileInfo(name).suffix().toLower())) continue;
-    FDropedFile = name;
-    if (OnDropFile) OnDropFile(name);
-    Add2DControl(CS_Picture, 0, 0);
-    FDropedFile.clear();
-  }
+  FPlacement.DropFiles(AFileNames);
+}
+
+TSketraLayer* T2DDrawPanel::PlacementSheet() const {
+  return FCurPaperLayer;
+}
+
+bool T2DDrawPanel::HoldsSheet(const TSketraLayer* ASheet) const {
+  return FPaperLayerList.IndexOf(ASheet) >= 0;
+}
+
+std::optional<QString> T2DDrawPanel::ChoosePicture() {
+  if (!OnChoosePicture) return std::nullopt;
+  return OnChoosePicture();
+}
+
+void T2DDrawPanel::PlacementNotice(const QString& AText) {
+  if (OnShowMessage) OnShowMessage(AText);
+}
+
+void T2DDrawPanel::PictureDropped(const QString& AFileName) {
+  if (OnDropFile) OnDropFile(AFileName);
+}
+
+void T2DDrawPanel::ItemPlaced(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) {
+  FSelection->Select(AItem);
+  ASheet.SetModified(true);
+  ReturnToMove();
+  if (OnDrawObject) OnDrawObject(&ASheet);
+  RepaintView();
 }
 
 // ---- zoom and scrolling ------------------------------------------------------------------------
@@ -875,7 +630,7 @@ void T2DDrawPanel::UpdateLayout() {
 }
 
 void T2DDrawPanel::SyncScrollBars() {
-  FObjectOffset = TFloatPoint{0, 0};
+  FPlacement.SetObjectOffset(TFloatPoint{0, 0});
   FGeometry.SyncPercents();
   RepaintScrollBar();
 }
@@ -887,7 +642,7 @@ void T2DDrawPanel::SetScrollPercent(bool AVertical, double APercent) {
     SetScrollPosition(ScrollX(), position);
   else
     SetScrollPosition(position, ScrollY());
-  FObjectOffset = TFloatPoint{0, 0};
+  FPlacement.SetObjectOffset(TFloatPoint{0, 0});
   RequestRepaint();
 }
 

@@ -8,8 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "canvas/TItemPlacement.h"
+#include "canvas/TItemPlacementHostIntf.h"
+#include "canvas/TItemSelection.h"
 #include "canvas/TPaperLayerList.h"
 #include "canvas/TSheetItemMenu.h"
 #include "canvas/TViewCompositor.h"
@@ -33,8 +37,10 @@ enum class TToolPopupKind { PenStyte, EraserSize };
 // The model of the drawing area: the base picture, the stacked sheets and which one is current, the
 // current item and tool, the eraser size and the view geometry (zoom, scroll, size) that sheets and
 // items map through. The view widget paints Layers() and feeds input in plain values; it is not part
-// of this class, so everything here runs without a display. It is the host of its sheets.
-class T2DDrawPanel : public TSheetHostIntf {
+// of this class, so everything here runs without a display. It is the host of its sheets. The
+// selection and its frame are TItemSelection's, the placing of new items TItemPlacement's; the mouse
+// handling is in T2DDrawPanelMouse.cpp.
+class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
  public:
   T2DDrawPanel();
   ~T2DDrawPanel() override;
@@ -94,13 +100,13 @@ class T2DDrawPanel : public TSheetHostIntf {
   int CurPaperIndex() const;
   void SelectNextCurPaperLayer();
 
-  T2DDrawObjectItem* CurDrawObject() const override { return FCurDrawObject; }
+  T2DDrawObjectItem* CurDrawObject() const override { return FSelection->Current(); }
   // The sheet an item lies on (its host), or none.
   static TSketraLayer* SheetOf(const T2DDrawObjectItem* AItem);
   // The item's sheet when the user may change the item: it lies on the current sheet and the user
   // created that sheet. None otherwise. Every way in to an item (frame, keys, styles) asks this.
   TSketraLayer* EditableSheetOf(const T2DDrawObjectItem* AItem) const;
-  void SetCurDrawObject(T2DDrawObjectItem* AItem) { FCurDrawObject = AItem; }
+  void SetCurDrawObject(T2DDrawObjectItem* AItem) { FSelection->SetCurrent(AItem); }
   T2DDrawStyte DrawStyte() const override { return FDrawStyte; }
   void SetDrawStyte(T2DDrawStyte AValue);
   int EraserRadius() const override { return FEraserRadius; }
@@ -139,7 +145,9 @@ class T2DDrawPanel : public TSheetHostIntf {
   // freed with the sheet.
   TSheetItemMenu* ItemMenu(TSketraLayer* ASheet, TItemMenuKind AKind);
 
-  // Selection and frame operations.
+  // Selection and frame operations; the selection and its rules are Selection()'s.
+  TItemSelection& Selection() { return *FSelection; }
+  const TItemSelection& Selection() const { return *FSelection; }
   void ClearSelection();
   // The text of the open editor box into its note, the box staying open; the note's own sheet becomes
   // modified when the text changed and the user may edit it. Runs on every change of the box's text,
@@ -165,7 +173,7 @@ class T2DDrawPanel : public TSheetHostIntf {
   // The frame takes its item's location again after a command changed the item.
   void UpdateSelectionFrame();
   // The selection frame; it lives in Layers(), hidden until an item is attached.
-  TRubberbandLayerEx* RBLayer() const { return FRBLayer.get(); }
+  TRubberbandLayerEx* RBLayer() const { return FSelection->Frame(); }
   // Puts a placed or pasted item into the selection frame: the frame shows in front, takes the view's
   // mouse and forwards it to the item's own handlers, and takes the item's location.
   void AttachToFrame(T2DDrawObjectItem* AItem);
@@ -297,14 +305,14 @@ class T2DDrawPanel : public TSheetHostIntf {
   // Files dropped on the view: each picture file (.bmp, .jpg, .jpeg, .png, .gif) in turn becomes the
   // dropped file and is placed on the current sheet.
   void DropFiles(const QStringList& AFileNames);
-  QString DropedFile() const { return FDropedFile; }
+  QString DropedFile() const { return FPlacement.DropedFile(); }
   // Offset of the next placed picture; scrolling resets it.
-  TFloatPoint ObjectOffset() const { return FObjectOffset; }
-  void SetObjectOffset(const TFloatPoint& AValue) { FObjectOffset = AValue; }
+  TFloatPoint ObjectOffset() const { return FPlacement.ObjectOffset(); }
+  void SetObjectOffset(const TFloatPoint& AValue) { FPlacement.SetObjectOffset(AValue); }
 
   // Capture device number given to new voice notes (a position in the list of capture devices).
-  qint32 WaveInDeviceID() const { return FWaveInDeviceID; }
-  void SetWaveInDeviceID(qint32 AValue) { FWaveInDeviceID = AValue; }
+  qint32 WaveInDeviceID() const { return FPlacement.WaveInDeviceID(); }
+  void SetWaveInDeviceID(qint32 AValue) { FPlacement.SetWaveInDeviceID(AValue); }
 
   // A message for the user (the editor window shows it in its message box).
   std::function<void(const QString& AText)> OnShowMessage;
@@ -343,7 +351,14 @@ class T2DDrawPanel : public TSheetHostIntf {
   void StartItem(TSketraLayer* ASheet);
   QPoint PicturePoint(int X, int Y) const;
   void ApplyAffineTransformations();
-  T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
+  // ---- What placing items needs of the panel ----
+  TSketraLayer* PlacementSheet() const override;
+  bool HoldsSheet(const TSketraLayer* ASheet) const override;
+  std::optional<QString> ChoosePicture() override;
+  void PlacementNotice(const QString& AText) override;
+  void PictureDropped(const QString& AFileName) override;
+  // The placed item is selected, its sheet modified, and the tool goes back to moving.
+  void ItemPlaced(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
   // The item whose button hint shows changed: the hint is asked of it again where it was given.
   void RefreshClickHint();
 
@@ -352,12 +367,12 @@ class T2DDrawPanel : public TSheetHostIntf {
   TLayerCollection FLayers;
   // Each sheet's item menus, by kind; the menus outlive the sheet's items.
   std::map<const TSketraLayer*, std::array<std::unique_ptr<TSheetItemMenu>, 5>> FItemMenus;
-  // Declared after FLayers: it leaves the collection before the collection goes.
-  std::unique_ptr<TRubberbandLayerEx> FRBLayer;
+  // The current item and the selection frame. Declared after FLayers: the frame leaves the collection
+  // before the collection goes.
+  std::unique_ptr<TItemSelection> FSelection;
   TBitmap32 FPicture;
   TPaperLayerList FPaperLayerList;
   TSketraLayer* FCurPaperLayer = nullptr;
-  T2DDrawObjectItem* FCurDrawObject = nullptr;
   T2DDrawStyte FDrawStyte = DS_Move;
   int FEraserRadius = 10;
   qint32 FProjectID = 0;
@@ -368,8 +383,8 @@ class T2DDrawPanel : public TSheetHostIntf {
   // Zoom, scroll and view size; what the layers map through is set from it by UpdateViewport.
   TViewGeometry FGeometry;
   int FRepaintCount = 0;
-  TFloatPoint FObjectOffset{0, 0};
-  QString FDropedFile;
+  // Placing new items; reads the view through FGeometry.
+  TItemPlacement FPlacement{*this, FGeometry};
   bool FVKSPACEDown = false;
   bool FToolPopupOpen = false;
   // The press being released opened an item's own menu: the tool's window stays shut.
@@ -379,11 +394,9 @@ class T2DDrawPanel : public TSheetHostIntf {
   // The item and view point of a button hint; none for other hints.
   T2DDrawObjectItem* FHintItem = nullptr;
   QPoint FHintPoint;
-  qint32 FWaveInDeviceID = 0;
   quint32 FLastTick = 0;
   bool FIsDrawLineMode = false;
   T2DDrawStyte FOldDrawStyte = DS_Move;
-  bool FAllowClearSelect = true;
   bool FLayerMouseEvents = false;
   bool FDeliveringPress = false;
   QString FProjectString;

@@ -1,5 +1,6 @@
-// The draw panel's mouse input: presses, moves and releases from the view, handed to the layers and
-// turned into the current tool's strokes, shapes and drags.
+// The draw panel's input: presses, moves and releases from the view, handed to the layers and turned
+// into the current tool's strokes, shapes and drags; presses on the items; arrow keys on the framed
+// item.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,8 +9,12 @@
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/ViewCursors.h"
 #include "drawing/T2DAffineItem.h"
+#include "drawing/T2DAudioItem.h"
+#include "drawing/T2DColorTextItem.h"
 #include "drawing/T2DLineItem.h"
+#include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
+#include "drawing/TTextEditorIntf.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {
@@ -84,7 +89,7 @@ void T2DDrawPanel::TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpa
 void T2DDrawPanel::StartItem(TSketraLayer* ASheet) {
   ASheet->StartDrawObject(FMouseMoveX, FMouseMoveY);
   // A new item is a change of its sheet, even one that is never dragged bigger.
-  if (FCurDrawObject != nullptr) ASheet->SetModified(true);
+  if (CurDrawObject() != nullptr) ASheet->SetModified(true);
 }
 
 void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y, TCustomLayer* LayerHit) {
@@ -101,7 +106,7 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
   if (sheet == nullptr) return;
   auto* positioned = dynamic_cast<TPositionedLayer*>(LayerHit);
   if (positioned == nullptr || !positioned->Visible()) ClearSelection();
-  if (FDrawStyte != DS_Move) FCurDrawObject = nullptr;
+  if (FDrawStyte != DS_Move) FSelection->SetCurrent(nullptr);
   // Space turns the press into a drag of the view, and another user's sheet only scrolls.
   if (FVKSPACEDown || !sheet->CanEdit()) return;
   if (FDrawStyte == DS_Eraser) {
@@ -109,9 +114,9 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
     const QPoint p = PicturePoint(X, Y);
     sheet->EraseAt(p.x(), p.y());
   } else if (Button == TMouseButton::mbLeft) {
-    if (FDrawStyte == DS_Pen && FCurDrawObject == nullptr) {
+    if (FDrawStyte == DS_Pen && CurDrawObject() == nullptr) {
       TakePenPoint(sheet, X, Y, 30);
-    } else if (FCurDrawObject == nullptr) {
+    } else if (CurDrawObject() == nullptr) {
       if (FDrawStyte == DS_ColorText)
         Add2DControl(CS_ColorText, X, Y);
       else if (FDrawStyte == DS_Audio)
@@ -129,7 +134,7 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
 }
 
 void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
-  if (!(FRBLayer->Visible() && FRBLayer->HitTest(X, Y))) HideHint();
+  if (!(RBLayer()->Visible() && RBLayer()->HitTest(X, Y))) HideHint();
   TSketraLayer* sheet = FCurPaperLayer;
   const bool leftHeld = (Shift & ssLeft) != 0;
   const bool editable = sheet != nullptr && sheet->CanEdit();
@@ -157,9 +162,9 @@ void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
     return;
   }
   if (leftHeld && FIsMouseDown) {
-    if (FDrawStyte == DS_Pen && FCurDrawObject == nullptr)
+    if (FDrawStyte == DS_Pen && CurDrawObject() == nullptr)
       TakePenPoint(sheet, X, Y, 5);
-    else if (FCurDrawObject == nullptr)
+    else if (CurDrawObject() == nullptr)
       StartItem(sheet);
   }
   if (FDrawStyte == DS_Pen || FDrawStyte == DS_ColorText || FDrawStyte == DS_Audio) {
@@ -184,7 +189,7 @@ void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
       if (FDrawStyte == DS_Eraser) {
         FToolPopupOpen = true;
         if (OnToolPopup) OnToolPopup(TToolPopupKind::EraserSize);
-      } else if (!IsNoteOrPicture(FCurDrawObject)) {
+      } else if (!IsNoteOrPicture(CurDrawObject())) {
         FToolPopupOpen = true;
         if (OnToolPopup) OnToolPopup(TToolPopupKind::PenStyte);
       }
@@ -205,6 +210,37 @@ void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
   if (OnDrawObject) OnDrawObject(sheet);
 }
 
+void T2DDrawPanel::DoViewMouseEnter() {
+  if (!FInited || FLayers.MouseListener() != nullptr) return;
+  switch (FDrawStyte) {
+    case DS_Move:
+      SetCursor(crDefault);
+      break;
+    case DS_Handle:
+      SetCursor(crOpenHand);
+      break;
+    case DS_Pen:
+      SetCursor(crPenCursor);
+      break;
+    case DS_Eraser:
+      SetCursor(crNone);
+      break;
+    case DS_Straight:
+    case DS_Arrow:
+    case DS_Rectangle:
+    case DS_RoundRect:
+    case DS_CloudRect:
+    case DS_Ellipse:
+    case DS_Text:
+    case DS_ColorText:
+    case DS_Audio:
+      SetCursor(crPreciseSelect);
+      break;
+    default:
+      break;
+  }
+}
+
 void T2DDrawPanel::ViewMouseEnter() {
   FIsMouseEnter = true;
   if (!FIsMouseDown) DoViewMouseEnter();
@@ -223,4 +259,67 @@ void T2DDrawPanel::DoGesture(int AGestureID) {
   } else if (AGestureID == 2) {
     if (OnRightGesture) OnRightGesture();
   }
+}
+
+// ---- presses on items and keys on the framed item --------------------------------------------
+
+void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                     int Y) {
+  auto* item = dynamic_cast<T2DDrawObjectItem*>(Sender);
+  // Only the current sheet's items are pressed (TakesMouse); one of another sheet is left alone.
+  TSketraLayer* sheet = SheetOf(item);
+  if (item == nullptr || sheet == nullptr || sheet != FCurPaperLayer) return;
+  const bool sheetShown = sheet->Visible() && item->Visible();
+  if (FDrawStyte == DS_Handle) {
+    if (!sheetShown) return;
+    FSelection->SetCurrent(item);
+    // The hand still opens notes and pictures with a click.
+    if (auto* note = dynamic_cast<T2DColorTextItem*>(item))
+      note->ExecMouseClick(X, Y);
+    else if (auto* voice = dynamic_cast<T2DAudioItem*>(item))
+      voice->ExecMouseClick(X, Y);
+    else if (auto* picture = dynamic_cast<T2DPictureItem*>(item))
+      picture->ExecMouseClick(X, Y);
+    return;
+  }
+  if (FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
+  if (Button != TMouseButton::mbLeft && FToolPopupOpen) return;
+  if (EditableSheetOf(item) != nullptr) {
+    if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
+      CloseTextEditor();
+    if (!sheetShown) return;
+    // A press leaves the item where its sheet stores it: only the frame comes over everything.
+    FSelection->Select(item);
+    FSelection->Frame()->MouseDown(Button, Shift, X, Y);
+  } else {
+    // Read-only: the item keeps the mouse for its own buttons (collapse, play); nothing is framed,
+    // and it stays where it lies in its sheet: looking changes no pixel of the view.
+    FSelection->Hold(item);
+    if (item->OnMouseDownEx) item->OnMouseDownEx(item, Button, Shift, X, Y);
+  }
+}
+
+bool T2DDrawPanel::DoObjectPopup(T2DDrawObjectItem*) {
+  // Drawing and dragging tools keep right-clicks for themselves (pen style, eraser size).
+  if (FDrawStyte == DS_Handle || FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) {
+    FLayers.ReleaseMouseCapture();
+    return false;
+  }
+  FItemMenuOpened = true;
+  return true;
+}
+
+void T2DDrawPanel::BeginSizeObject(int X, int Y) {
+  T2DDrawObjectItem* item = FSelection->Current();
+  if (item == nullptr) return;
+  FSelection->Attach(item);
+  FSelection->Frame()->BeginSizeDrag(X, Y);
+}
+
+void T2DDrawPanel::SetDrawObjectLocation(int Key) {
+  if (EditableSheetOf(FSelection->Framed()) != nullptr) FSelection->Frame()->NudgeLocation(Key);
+}
+
+void T2DDrawPanel::SetDrawObjectSize(int Key) {
+  if (EditableSheetOf(FSelection->Framed()) != nullptr) FSelection->Frame()->NudgeSize(Key);
 }

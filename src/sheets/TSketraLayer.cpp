@@ -72,18 +72,11 @@ qint64 StoredJsonBytes(const T2DDrawObjectItem& AItem) {
 TSketraLayer::TSketraLayer()
     : FDrawLineObject(std::make_unique<T2DLineItem>(this)), FConfig(std::make_unique<TSketraConfigItem>()) {
   FConfig->SetColor(QStringLiteral("4294901760"));
-  FCommandFirst = new TCommand();
-  FCommandLast = new TCommand();
-  FCommandFirst->SetNext(FCommandLast);
-  FCommandLast->SetPeriod(FCommandFirst);
-  FCurCommand = FCommandFirst;
 }
 
 TSketraLayer::~TSketraLayer() {
   Clean();
   FBGLayer.reset();
-  delete FCommandFirst;
-  delete FCommandLast;
 }
 
 // ---- host role ---------------------------------------------------------------------------------
@@ -248,10 +241,9 @@ void TSketraLayer::AdoptDrawObject(std::unique_ptr<T2DDrawObjectItem> AItem) {
 }
 
 void TSketraLayer::RecordCreate(T2DDrawObjectItem* AItem) {
-  TCommand* command = NewCommand();
-  command->SetObj(AItem);
-  command->SetRedoEvent([this](TCommand* Sender) { RestoreObject(Sender); });
-  command->SetUndoEvent([this](TCommand* Sender) { RemoveObject(Sender); });
+  FHistory.Record(
+      AItem, [this](TCommand* Sender) { RemoveObject(Sender); },
+      [this](TCommand* Sender) { RestoreObject(Sender); });
 }
 
 void TSketraLayer::DeleteSelectObject() {
@@ -261,10 +253,9 @@ void TSketraLayer::DeleteSelectObject() {
   const int index = FDrawObjectList.IndexOf(item);
   // Only items of this sheet, and only on the creator's sheet: others see it read-only.
   if (index < 0 || !CanEdit()) return;
-  TCommand* command = NewCommand();
-  command->SetObj(item);
-  command->SetRedoEvent([this](TCommand* Sender) { RemoveObject(Sender); });
-  command->SetUndoEvent([this](TCommand* Sender) { RestoreObject(Sender); });
+  FHistory.Record(
+      item, [this](TCommand* Sender) { RestoreObject(Sender); },
+      [this](TCommand* Sender) { RemoveObject(Sender); });
   // A deleted note must not go on sounding (or recording) out of sight.
   if (auto* audio = dynamic_cast<TAudioArchiveIntf*>(item)) audio->StopPlaying();
   item->SetVisible(false);
@@ -369,33 +360,6 @@ int TSketraLayer::GetEraserSize() const {
 
 // ---- history -----------------------------------------------------------------------------------
 
-TCommand* TSketraLayer::NewCommand() {
-  if (FCurCommand == nullptr || FCurCommand->Next() == nullptr)
-    BrokenInvariant("history without an end node");
-  TCommand* first = FCurCommand->Next();
-  if (first != FCommandLast) {
-    // Undone changes can no longer be redone: their nodes go to the pool, their items stay removed.
-    TCommand* last = FCommandLast->Period();
-    FCurCommand->SetNext(FCommandLast);
-    FCommandLast->SetPeriod(FCurCommand);
-    last->SetNext(FCommandPool);
-    FCommandPool = first;
-  }
-  TCommand* command = FCommandPool;
-  if (command != nullptr) {
-    FCommandPool = command->Next();
-    command->Reset();
-  } else {
-    command = new TCommand();
-  }
-  command->SetPeriod(FCurCommand);
-  command->SetNext(FCommandLast);
-  FCurCommand->SetNext(command);
-  FCommandLast->SetPeriod(command);
-  FCurCommand = command;
-  return command;
-}
-
 void TSketraLayer::RestoreObject(TCommand* ACommand) {
   T2DDrawObjectItem* item = ACommand->Obj();
   const int index = FCacheObjectList.IndexOf(item);
@@ -469,48 +433,19 @@ void TSketraLayer::RemoveObject(TCommand* ACommand) {
 }
 
 void TSketraLayer::Undo() {
-  if (FCurCommand != nullptr && FCurCommand->CanUndo()) FCurCommand = FCurCommand->Undo();
+  FHistory.Undo();
 }
 
 void TSketraLayer::Redo() {
-  if (FCurCommand != nullptr && FCurCommand->CanRedo()) FCurCommand = FCurCommand->Redo();
+  FHistory.Redo();
 }
 
 bool TSketraLayer::CanUndo() const {
-  return FCurCommand != nullptr && FCurCommand->CanUndo();
+  return FHistory.CanUndo();
 }
 
 bool TSketraLayer::CanRedo() const {
-  return FCurCommand != nullptr && FCurCommand->CanRedo();
-}
-
-int TSketraLayer::CommandCount() const {
-  int n = 0;
-  for (TCommand* c = FCommandFirst->Next(); c != nullptr && c != FCommandLast; c = c->Next()) ++n;
-  return n;
-}
-
-int TSketraLayer::PoolCount() const {
-  int n = 0;
-  for (TCommand* c = FCommandPool; c != nullptr; c = c->Next()) ++n;
-  return n;
-}
-
-void TSketraLayer::FreeHistory() {
-  while (FCommandPool != nullptr) {
-    TCommand* next = FCommandPool->Next();
-    delete FCommandPool;
-    FCommandPool = next;
-  }
-  TCommand* c = FCommandFirst->Next();
-  while (c != nullptr && c != FCommandLast) {
-    TCommand* next = c->Next();
-    delete c;
-    c = next;
-  }
-  FCommandFirst->SetNext(FCommandLast);
-  FCommandLast->SetPeriod(FCommandFirst);
-  FCurCommand = FCommandFirst;
+  return FHistory.CanRedo();
 }
 
 // ---- emptying ----------------------------------------------------------------------------------
@@ -527,7 +462,7 @@ void TSketraLayer::FreeAllObjects() {
 
 void TSketraLayer::Clean() {
   FreeAllObjects();
-  FreeHistory();
+  FHistory.Clear();
   FDrawLineObject->Clear();
   FLineDirty = false;
 }

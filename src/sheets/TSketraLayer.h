@@ -10,12 +10,12 @@
 #include "drawing/T2DLayerBase.h"
 #include "platform/raster/TFloatRect.h"
 #include "records/SketraEnums.h"
+#include "sheets/TSheetHistory.h"
 #include "sheets/TSheetLoad.h"
 
 class T2DAudioItem;
 class T2DLineItem;
 class TInkLayer;
-class TCommand;
 class TCustomLayer;
 class TCustomPaintLayer;
 class TSheetHostIntf;
@@ -120,9 +120,10 @@ class TSketraLayer : public T2DLayerBase {
   TInkLayer* CreateLineLayer(int AColumn, int ARow);
   void FreeAllObjects();
 
+  // The undo and redo handlers of the sheet's history: the command's item comes back among the live
+  // items, or leaves them for the removed ones.
   void RestoreObject(TCommand* ACommand);
   void RemoveObject(TCommand* ACommand);
-  TCommand* NewCommand();
   // Puts one of the sheet's layers (an item just added at the end of its live items, or one coming back
   // there) just above the sheet's other layers, below the sheets over it.
   void StackOnTop(TCustomLayer* ALayer);
@@ -141,9 +142,11 @@ class TSketraLayer : public T2DLayerBase {
   // Tile grid of the current picture.
   int TileColumns() const;
   int TileRows() const;
+  // The sheet's undo history; the sheet records its changes there.
+  const TSheetHistory& History() const { return FHistory; }
   // Commands in the history between its two ends, and nodes waiting in the pool.
-  int CommandCount() const;
-  int PoolCount() const;
+  int CommandCount() const { return FHistory.Count(); }
+  int PoolCount() const { return FHistory.PoolCount(); }
 
  private:
   void PrepareItem(T2DDrawObjectItem* AItem);
@@ -155,7 +158,6 @@ class TSketraLayer : public T2DLayerBase {
   // AExcept out.
   const TCustomLayer* TopByOrder(const TCustomLayer* AExcept) const;
   void RecordCreate(T2DDrawObjectItem* AItem);
-  void FreeHistory();
   TInkLayer* EnsureLineLayer(int AColumn, int ARow);
   // Puts the tile at AIndex in its place among the sheet's layers (see CreateLineLayer).
   void StackInk(size_t AIndex);
@@ -170,10 +172,7 @@ class TSketraLayer : public T2DLayerBase {
   bool FLineDirty = false;
   T2DDrawObjectList FDrawObjectList;
   T2DDrawObjectList FCacheObjectList;
-  TCommand* FCommandPool = nullptr;
-  TCommand* FCurCommand = nullptr;
-  TCommand* FCommandFirst = nullptr;
-  TCommand* FCommandLast = nullptr;
+  TSheetHistory FHistory;
   std::unique_ptr<T2DLineItem> FDrawLineObject;
   std::unique_ptr<TCustomPaintLayer> FBGLayer;
   std::vector<std::unique_ptr<TInkLayer>> FLineLayerList;

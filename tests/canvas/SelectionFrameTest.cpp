@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "SheetTestSupport.h"
+#include "canvas/TItemSelection.h"
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/ViewCursors.h"
 #include "drawing/T2DAffineItem.h"
@@ -437,6 +438,57 @@ TEST_F(SelectionFrameTest, RendersTheDashedOutlineTheGripAndTheRotationHandle) {
     }
   EXPECT_GT(near, 10);
   EXPECT_FALSE(IsFrameColour(canvas.Pixel(10, 10)));
+}
+
+TEST_F(SelectionFrameTest, TheSelectionNamesItsItemAndSheetAndEndsOnAnotherToolOrSheet) {
+  T2DDrawObjectItem* item = NewItem(DS_Rectangle, {100, 60, 200, 100});
+  const TItemSelection& selection = FPanel->Selection();
+  const auto click = [&](int X, int Y) {
+    FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, X, Y);
+    FPanel->MouseUp(TMouseButton::mbLeft, 0, X, Y);
+  };
+  EXPECT_TRUE(selection.Items().empty());
+  EXPECT_EQ(selection.Sheet(), nullptr);
+
+  click(150, 80);
+  ASSERT_EQ(selection.Items().size(), 1u);
+  EXPECT_EQ(selection.Items()[0], item);
+  EXPECT_TRUE(selection.Contains(item));
+  EXPECT_EQ(selection.Sheet(), FSheet);
+  EXPECT_EQ(selection.Framed(), item);
+
+  // Empty drawing: nothing selected.
+  click(20, 20);
+  EXPECT_TRUE(selection.IsEmpty());
+  EXPECT_EQ(selection.Framed(), nullptr);
+  EXPECT_FALSE(selection.Contains(item));
+
+  // Another sheet made current keeps nothing of the last one.
+  click(150, 80);
+  ASSERT_TRUE(selection.Contains(item));
+  TSketraLayer* other = NewMoveSheet(12);
+  EXPECT_TRUE(selection.IsEmpty());
+  EXPECT_EQ(selection.Framed(), nullptr);
+  EXPECT_FALSE(Frame()->Visible());
+
+  // Another tool ends the selection ...
+  FPanel->SetCurPaperLayer(FSheet);
+  FPanel->SetDrawStyte(DS_Move);
+  click(150, 80);
+  ASSERT_TRUE(selection.Contains(item));
+  FPanel->SetDrawStyte(DS_Rectangle);
+  EXPECT_TRUE(selection.IsEmpty());
+  EXPECT_EQ(selection.Framed(), nullptr);
+
+  // ... except the way back to moving after a note is placed: the note stays selected and framed.
+  FPanel->SetCurPaperLayer(other);
+  FPanel->SetDrawStyte(DS_ColorText);
+  click(40, 40);
+  EXPECT_EQ(FPanel->DrawStyte(), DS_Move);
+  ASSERT_EQ(selection.Items().size(), 1u);
+  EXPECT_EQ(selection.Sheet(), other);
+  EXPECT_EQ(selection.Framed(), selection.Items()[0]);
+  EXPECT_TRUE(Frame()->Visible());
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+#include "canvas/TItemPlacement.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+#include "canvas/TItemPlacementHostIntf.h"
+#include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAudioItem.h"
+#include "drawing/T2DPictureItem.h"
+#include "platform/audio/AudioDevices.h"
+#include "platform/core/PrivateFiles.h"
+#include "sheets/SheetItemSkin.h"
+#include "sheets/TSketraLayer.h"
+
+namespace {
+// Names the clipboard pictures of this run; shared by every panel.
+int TmpPictureCounter = 0;
+}  // namespace
+
+TItemPlacement::TItemPlacement(TItemPlacementHostIntf& AHost, const TViewGeometry& AGeometry)
+    : FHost(AHost), FGeometry(AGeometry) {}
+
+T2DDrawObjectItem* TItemPlacement::PlacePicture(TSketraLayer* ASheet, const QString& AFileName) {
+  // Decode first, so an unreadable file leaves no empty item (or undo step) behind.
+  T2DPictureItem probe;
+  try {
+    probe.SetFileName(AFileName);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << e.what();
+    return nullptr;
+  }
+  if (probe.DefaultWidth() <= 0 || probe.DefaultHeight() <= 0) {
+    qWarning().noquote() << "picture file not found:" << AFileName;
+    return nullptr;
+  }
+  auto* picture = static_cast<T2DPictureItem*>(ASheet->CreateDrawObject(DS_Picture));
+  if (picture == nullptr) return nullptr;
+  picture->SetFileName(AFileName);
+  const int w = picture->DefaultWidth();
+  const int h = picture->DefaultHeight();
+  double x = std::nearbyint((PictureWidth() - w) / 2.0);
+  double y = std::nearbyint((PictureHeight() - h) / 2.0);
+  const int viewW = ViewWidth();
+  const int viewH = ViewHeight();
+  if (viewW < PictureWidth()) x = x - (PictureWidth() - viewW) / 2.0 + ScrollX();
+  if (viewH < PictureHeight()) y = y - (PictureHeight() - viewH) / 2.0 + ScrollY();
+  TFloatRect r{static_cast<TFloat>(x), static_cast<TFloat>(y),
+               static_cast<TFloat>(x + std::min(viewW - 10, w)),
+               static_cast<TFloat>(y + std::min(viewH - 10, h))};
+  AdjustPastePosition(r, FObjectOffset);
+  picture->SetLocation(r);
+  // The picture's own size, not the bitmap's: a PNG's transparent margin belongs to the drawing.
+  picture->SetWidth(static_cast<float>(picture->Picture()->Width()));
+  picture->SetHeight(static_cast<float>(picture->Picture()->Height()));
+  sketra::sheets::DressPictureItem(*picture);
+  try {
+    picture->UpdateState();
+  } catch (const std::exception& e) {
+    qWarning().noquote() << e.what();
+  }
+  return picture;
+}
+
+T2DDrawObjectItem* TItemPlacement::Add2DControl(T2DControlStyte AControlStyte, int X, int Y) {
+  TSketraLayer* sheet = FHost.PlacementSheet();
+  // As every tool: nothing is placed on a sheet the user may not change (it could never be saved).
+  // A dropped file waiting for its place is used up all the same.
+  if (sheet == nullptr || !sheet->CanEdit()) {
+    if (AControlStyte == CS_Picture) FDropedFile.clear();
+    return nullptr;
+  }
+  T2DDrawObjectItem* item = nullptr;
+  switch (AControlStyte) {
+    case CS_Text:
+    case CS_ColorText:
+    case CS_TextRoundRect:
+    case CS_TextEllipse: {
+      const T2DDrawStyte kind = AControlStyte == CS_Text            ? DS_Text
+                                : AControlStyte == CS_ColorText     ? DS_ColorText
+                                : AControlStyte == CS_TextRoundRect ? DS_TextRoundRect
+                                                                    : DS_TextEllipse;
+      item = sheet->CreateDrawObject(kind);
+      if (item == nullptr) return nullptr;
+      const QPointF p = ControlToBitmap(X, Y);
+      const auto x = static_cast<TFloat>(p.x());
+      const auto y = static_cast<TFloat>(p.y());
+      item->SetLocation(TFloatRect{x, y, x + 180, y + 80});
+      item->SetPenColor(PenColorToColorText(sheet->PenStyte()->PenColor()));
+      // With its collapse button from the start, as when it is loaded.
+      try {
+        sheet->DressItem(item);
+      } catch (const std::exception& e) {
+        qWarning().noquote() << e.what();
+      }
+      break;
+    }
+    case CS_Picture: {
+      QString file;
+      if (!FDropedFile.isEmpty()) {
+        file = FDropedFile;
+        FDropedFile.clear();
+      } else if (const std::optional<QString> chosen = FHost.ChoosePicture()) {
+        file = *chosen;
+        // The dialog ran an event loop of its own: the sheet may have gone or stopped being current.
+        if (FHost.PlacementSheet() != sheet || !FHost.HoldsSheet(sheet)) return nullptr;
+      }
+      if (file.isEmpty()) return nullptr;
+      item = PlacePicture(sheet, file);
+      if (item == nullptr) return nullptr;
+      break;
+    }
+    case CS_ClipBoardPicture: {
+      const QImage image = QGuiApplication::clipboard()->image();
+      if (image.isNull()) return nullptr;
+      const QString file = FHost.ProjectPath() + QStringLiteral("_tmp_") +
+                           QString::number(++TmpPictureCounter) + QStringLiteral(".bmp");
+      QSaveFile out(file);
+      if (!sketra::privatefiles::MakePrivatePath(QFileInfo(file).absolutePath()) ||
+          !out.open(QIODevice::WriteOnly) || !sketra::privatefiles::MakePrivate(out) ||
+          !image.save(&out, "BMP") || !out.commit()) {
+        qWarning().noquote() << "clipboard picture cannot be written to" << file;
+        return nullptr;
+      }
+      item = PlacePicture(sheet, file);
+      if (item == nullptr) return nullptr;
+      break;
+    }
+    case CS_Audio: {
+      // The same check as before recording: device 0 opened with the voice format, then closed.
+      if (!sketra::audio::CanOpenWaveIn(0, TWaveFormat{})) {
+        FHost.PlacementNotice(QStringLiteral("未检测到音频输入设备，请检查设置！"));
+        return nullptr;
+      }
+      auto* voice = dynamic_cast<T2DAudioItem*>(sheet->CreateDrawObject(DS_Audio));
+      if (voice == nullptr) return nullptr;
+      item = voice;
+      const QPointF p = ControlToBitmap(X, Y);
+      const auto x = static_cast<TFloat>(p.x());
+      const auto y = static_cast<TFloat>(p.y());
+      voice->SetLocation(TFloatRect{x, y, x + 86, y + 34});
+      voice->DeviceID = FWaveInDeviceID;
+      sheet->DressVoiceItem(voice);
+      voice->UpdateState();
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  FHost.ItemPlaced(*sheet, item);
+  return item;
+}
+
+void TItemPlacement::DropFiles(const QStringList& AFileNames) {
+  static const QStringList kPictureSuffixes{QStringLiteral("bmp"), QStringLiteral("jpg"),
+                                            QStringLiteral("jpeg"), QStringLiteral("png"),
+                                            QStringLiteral("gif")};
+  for (const QString& name : AFileNames) {
+    if (!kPictureSuffixes.contains(QFileInfo(name).suffix().toLower())) continue;
+    FDropedFile = name;
+    FHost.PictureDropped(name);
+    Add2DControl(CS_Picture, 0, 0);
+    FDropedFile.clear();
+  }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include "canvas/TViewGeometry.h"
+#include "platform/raster/TFloatRect.h"
+#include "records/SketraEnums.h"
+
+class T2DDrawObjectItem;
+class TItemPlacementHostIntf;
+class TSketraLayer;
+
+// Places new items on the host's current sheet: text and voice notes at a view point, pictures from
+// a dropped file, the open-picture dialog or the clipboard, laid in the visible part of the view one
+// offset apart. It owns what placing remembers between items (the dropped file, the offset of the
+// next picture, the capture device of new voice notes); the host selects what was placed.
+class TItemPlacement {
+ public:
+  TItemPlacement(TItemPlacementHostIntf& AHost, const TViewGeometry& AGeometry);
+  TItemPlacement(const TItemPlacement&) = delete;
+  TItemPlacement& operator=(const TItemPlacement&) = delete;
+
+  // The item placed, or none. A voice note is placed only when a recording device opens; otherwise
+  // the host is told "未检测到音频输入设备，请检查设置！".
+  T2DDrawObjectItem* Add2DControl(T2DControlStyte AControlStyte, int X, int Y);
+  // Each picture file (.bmp, .jpg, .jpeg, .png, .gif) in turn becomes the dropped file and is placed.
+  void DropFiles(const QStringList& AFileNames);
+  QString DropedFile() const { return FDropedFile; }
+  // Offset of the next placed picture; scrolling resets it.
+  TFloatPoint ObjectOffset() const { return FObjectOffset; }
+  void SetObjectOffset(const TFloatPoint& AValue) { FObjectOffset = AValue; }
+  // Capture device number given to new voice notes.
+  qint32 WaveInDeviceID() const { return FWaveInDeviceID; }
+  void SetWaveInDeviceID(qint32 AValue) { FWaveInDeviceID = AValue; }
+
+ private:
+  T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
+  // The view as placement reads it.
+  int PictureWidth() const { return FGeometry.PictureWidth(); }
+  int PictureHeight() const { return FGeometry.PictureHeight(); }
+  int ViewWidth() const { return FGeometry.ViewWidth(); }
+  int ViewHeight() const { return FGeometry.ViewHeight(); }
+  double ScrollX() const { return FGeometry.ScrollX(); }
+  double ScrollY() const { return FGeometry.ScrollY(); }
+  QPointF ControlToBitmap(int X, int Y) const { return FGeometry.ControlToBitmap(X, Y); }
+  void AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const {
+    FGeometry.AdjustPastePosition(ARect, AOffset);
+  }
+
+  TItemPlacementHostIntf& FHost;
+  const TViewGeometry& FGeometry;
+  TFloatPoint FObjectOffset{0, 0};
+  QString FDropedFile;
+  qint32 FWaveInDeviceID = 0;
+};

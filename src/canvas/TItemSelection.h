@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+
+class T2DDrawObjectItem;
+class T2DDrawPanel;
+class TLayerCollection;
+class TRubberbandLayerEx;
+class TSketraLayer;
+
+// What the user has selected on the drawing, and the selection frame that shows it. The current item
+// is what keys, menus and styles act on; it may be set without the frame (the hand, an item being
+// drawn). The frame holds one item and moves, sizes and turns it. The rules of when a selection ends
+// (a tool change, a sheet change, an item leaving its sheet, a sheet shown or hidden) live here, so
+// that the panel only reports what happened. Holds at most one item; callers that walk Items() keep
+// working when it holds more.
+class TItemSelection {
+ public:
+  // Builds the frame, hidden, in ALayers; the frame asks APanel about the tool and the rights.
+  TItemSelection(TLayerCollection& ALayers, T2DDrawPanel* APanel);
+  ~TItemSelection();
+  TItemSelection(const TItemSelection&) = delete;
+  TItemSelection& operator=(const TItemSelection&) = delete;
+
+  // ---- What is selected ----
+  T2DDrawObjectItem* Current() const { return FCurrent; }
+  void SetCurrent(T2DDrawObjectItem* AItem) { FCurrent = AItem; }
+  // The selected items, the current one first: none or one for now.
+  std::span<T2DDrawObjectItem* const> Items() const;
+  bool IsEmpty() const { return FCurrent == nullptr; }
+  bool Contains(const T2DDrawObjectItem* AItem) const { return AItem != nullptr && AItem == FCurrent; }
+  // The sheet the selected items lie on, or none.
+  TSketraLayer* Sheet() const;
+
+  // ---- The frame ----
+  TRubberbandLayerEx* Frame() const { return FFrame.get(); }
+  // The item the frame holds (shown, or hidden for an item the user may only look at), or none.
+  T2DDrawObjectItem* Framed() const;
+  // Frames the item and makes it the current one.
+  void Select(T2DDrawObjectItem* AItem);
+  // The frame shows in front, takes the view's mouse and forwards it to the item's own handlers, and
+  // takes the item's location.
+  void Attach(T2DDrawObjectItem* AItem);
+  // An item the user may only look at: the frame holds it unseen and the item keeps the mouse for its
+  // own buttons.
+  void Hold(T2DDrawObjectItem* AItem);
+  // The frame lets go of its item and hides (OnLetGo first).
+  void Detach();
+  // The frame takes its item's location again.
+  void UpdateFrame();
+  // Nothing selected, nothing framed; then OnCleared.
+  void Clear();
+
+  // ---- When a selection ends ----
+  // The tool changed: the selection goes, unless a TKeep is alive.
+  void ToolChanged();
+  // While alive, a tool change keeps the selection (back to the move tool after an item is placed).
+  class TKeep {
+   public:
+    explicit TKeep(TItemSelection& ASelection) : FSelection(ASelection) { FSelection.FClearOnTool = false; }
+    ~TKeep() { FSelection.FClearOnTool = true; }
+    TKeep(const TKeep&) = delete;
+    TKeep& operator=(const TKeep&) = delete;
+
+   private:
+    TItemSelection& FSelection;
+  };
+  // Another sheet became current: nothing of the last one stays selected or framed.
+  void SheetChanged();
+  // An item left its sheet's live items (deleted or undone).
+  void ItemRemoved(const T2DDrawObjectItem* AItem);
+  // A sheet was shown or hidden: the frame lets go, and a hidden sheet keeps no selected item.
+  void SheetVisibilityChanged(const TSketraLayer& ASheet);
+
+  // Raised as the frame lets go of its item (the item's button hint goes with it).
+  std::function<void()> OnLetGo;
+  // Raised after the selection was cleared (an open editor box closes with it).
+  std::function<void()> OnCleared;
+
+ private:
+  TLayerCollection& FLayers;
+  std::unique_ptr<TRubberbandLayerEx> FFrame;
+  T2DDrawObjectItem* FCurrent = nullptr;
+  bool FClearOnTool = true;
+};
