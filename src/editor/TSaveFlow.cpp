@@ -206,12 +206,19 @@ bool TSaveFlow::FormCloseQuery(bool& AIsNotifyClose, bool AIsFoceClose) {
 
 bool TSaveFlow::ConfirmExit() {
   if (!AnySheetModified()) return true;
-  if (ShowMessageDlg(QStringLiteral("您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？"),
-                     DT_Ask_YESNO, &FOwner, true, QStringLiteral("Sketra")) != DR_Yes)
-    return false;
-  // The user chose to lose the changes: their drafts go with them.
-  FHost.DiscardDrafts();
-  return true;
+  switch (ShowMessageDlg(QStringLiteral("您有硫酸纸未保存，继续退出将会丢失未保存的操作。确定要退出吗？"),
+                         DT_Ask_SaveDiscardCancel, &FOwner, true, QStringLiteral("Sketra"))) {
+    case DR_Yes:
+      // "保存并退出": the window goes only once every change is on the cloud; a failed save has said
+      // why, and the window stays with the work in it.
+      return SaveAll() && !AnySheetModified();
+    case DR_No:
+      // "不保存": the user chose to lose the changes, and their drafts go with them.
+      FHost.DiscardDrafts();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void TSaveFlow::AskSaveOnNotifyClose() {

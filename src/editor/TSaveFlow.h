@@ -84,7 +84,8 @@ class TSaveFlow {
   // unsaved sheets as needed. AIsNotifyClose: the host asked; cleared when the window stays after
   // all, so that the next close is the user's. AIsFoceClose: the project was deleted.
   bool FormCloseQuery(bool& AIsNotifyClose, bool AIsFoceClose);
-  // True when no sheet is modified or the user agrees to lose the changes.
+  // True when no sheet is modified, or the user had them all saved ("保存并退出") or agrees to lose
+  // the changes ("不保存"); "取消", or a failed save, keeps the window.
   bool ConfirmExit();
   // The host is closing the window: offers to save modified sheets; the window closes either way.
   void AskSaveOnNotifyClose();

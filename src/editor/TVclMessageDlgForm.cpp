@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "editor/DialogOwner.h"
+#include "uikit/TXGBitBtn.h"
 #include "uikit/TXGCheckBox.h"
 #include "uikit/XGShape.h"
 
@@ -16,9 +17,13 @@ constexpr int kButtonWidth = 70;
 constexpr int kButtonHeight = 24;
 // Where the kit's dialog puts its cancel button: right end of the bottom bar.
 constexpr int kCancelRightGap = 12;
+constexpr int kButtonGap = 8;
+// "保存并退出" needs more room than the two-character answers.
+constexpr int kWideButtonWidth = 90;
 
 bool HasCancel(TDialogType AType) {
-  return AType == DT_Ask_OKCANCEL || AType == DT_Ask_YESNO || AType == DT_Ask_YESNOMul;
+  return AType == DT_Ask_OKCANCEL || AType == DT_Ask_YESNO || AType == DT_Ask_YESNOMul ||
+         AType == DT_Ask_SaveDiscardCancel;
 }
 }  // namespace
 
@@ -41,8 +46,14 @@ TVclMessageDlgForm::TVclMessageDlgForm(QWidget* AOwner) : TVclDialogForm(AOwner)
   FCbMulti->SetCaption(QStringLiteral("后续冲突都执行此操作"));
   FCbMulti->move(12, (38 - 20) / 2);
   FCbMulti->hide();
-  // Tab order: the answer buttons first, so Enter answers as the focused button says.
-  setTabOrder(FBtnOk, FBtnCancle);
+  FBtnDiscard = new TXGBitBtn(FBottomPanel);
+  FBtnDiscard->setObjectName(QStringLiteral("BtnDiscard"));
+  FBtnDiscard->SetCaption(QStringLiteral("不保存"));
+  FBtnDiscard->OnClick = [this](QWidget*) { BtnDiscardClick(); };
+  FBtnDiscard->hide();
+  // Tab order: the answer buttons first, left to right, so Enter answers as the focused button says.
+  setTabOrder(FBtnOk, FBtnDiscard);
+  setTabOrder(FBtnDiscard, FBtnCancle);
   setTabOrder(FBtnCancle, FCbMulti);
 }
 
@@ -58,6 +69,7 @@ QString TVclMessageDlgForm::DefaultTitle(TDialogType AType) {
     case DT_Ask_OKCANCEL:
     case DT_Ask_YESNO:
     case DT_Ask_YESNOMul:
+    case DT_Ask_SaveDiscardCancel:
       return QStringLiteral("询问");
   }
   return QStringLiteral("提示");
@@ -100,11 +112,16 @@ void TVclMessageDlgForm::Setup(const QString& AMsg, TDialogType AType, bool AIsW
       FBtnOk->SetCaption(QStringLiteral("是"));
       FBtnCancle->SetCaption(QStringLiteral("否"));
       break;
+    case DT_Ask_SaveDiscardCancel:
+      FBtnOk->SetCaption(QStringLiteral("保存并退出"));
+      FBtnCancle->SetCaption(QStringLiteral("取消"));
+      break;
     default:
       FBtnOk->SetCaption(QStringLiteral("确定"));
       break;
   }
   FBtnCancle->setVisible(HasCancel(AType));
+  FBtnDiscard->setVisible(AType == DT_Ask_SaveDiscardCancel);
   FCbMulti->setVisible(AType == DT_Ask_YESNOMul || AType == DT_Ask_YesMul);
   LayoutButtons();
 }
@@ -113,7 +130,13 @@ void TVclMessageDlgForm::LayoutButtons() {
   const int y = (38 - kButtonHeight) / 2;
   const int cancelLeft = FBottomPanel->width() - kButtonWidth - kCancelRightGap;
   FBtnCancle->setGeometry(cancelLeft, y, kButtonWidth, kButtonHeight);
-  const int okLeft = HasCancel(FDialogType) ? cancelLeft - 8 - kButtonWidth : cancelLeft;
+  if (FDialogType == DT_Ask_SaveDiscardCancel) {
+    const int discardLeft = cancelLeft - kButtonGap - kButtonWidth;
+    FBtnDiscard->setGeometry(discardLeft, y, kButtonWidth, kButtonHeight);
+    FBtnOk->setGeometry(discardLeft - kButtonGap - kWideButtonWidth, y, kWideButtonWidth, kButtonHeight);
+    return;
+  }
+  const int okLeft = HasCancel(FDialogType) ? cancelLeft - kButtonGap - kButtonWidth : cancelLeft;
   FBtnOk->setGeometry(okLeft, y, kButtonWidth, kButtonHeight);
 }
 
@@ -150,6 +173,7 @@ void TVclMessageDlgForm::BtnOkClick() {
       FDialogResult = DR_OK;
       break;
     case DT_Ask_YESNO:
+    case DT_Ask_SaveDiscardCancel:
       FDialogResult = DR_Yes;
       break;
     case DT_Ask_YesMul:
@@ -166,6 +190,7 @@ void TVclMessageDlgForm::BtnOkClick() {
 void TVclMessageDlgForm::BtnCancleClick() {
   switch (FDialogType) {
     case DT_Ask_OKCANCEL:
+    case DT_Ask_SaveDiscardCancel:
       FDialogResult = DR_Cancel;
       break;
     case DT_Ask_YESNO:
@@ -181,9 +206,21 @@ void TVclMessageDlgForm::BtnCancleClick() {
   SetModalResult(mrCancel);
 }
 
+void TVclMessageDlgForm::BtnDiscardClick() {
+  if (FDialogType != DT_Ask_SaveDiscardCancel) return;
+  FDialogResult = DR_No;
+  SetModalResult(mrCancel);
+}
+
 bool TVclMessageDlgForm::DialogKeyDown(QKeyEvent* AKey) {
   if (AKey->key() == Qt::Key_Escape) {
     close();
+    return true;
+  }
+  const int key = AKey->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+      focusWidget() == FBtnDiscard && FBtnDiscard->isVisible()) {
+    BtnDiscardClick();
     return true;
   }
   return TVclDialogForm::DialogKeyDown(AKey);

@@ -8,6 +8,7 @@
 #include "uikit/TVclDialogForm.h"
 
 class QLabel;
+class TXGBitBtn;
 class TXGCheckBox;
 
 enum TDialogType {
@@ -18,6 +19,8 @@ enum TDialogType {
   DT_Ask_YESNO,
   DT_Ask_YesMul,
   DT_Ask_YESNOMul,
+  // Unsaved work before closing: "保存并退出" (DR_Yes), "不保存" (DR_No), "取消" (DR_Cancel).
+  DT_Ask_SaveDiscardCancel,
 };
 
 enum TDialogResult { DR_None, DR_Yes, DR_No, DR_OK, DR_Cancel, DR_YESMul, DR_NoMul };
@@ -42,11 +45,14 @@ class TVclMessageDlgForm : public TVclDialogForm {
   QLabel* LbInfo() const { return FLbInfo; }
   QLabel* ImgIcon() const { return FImgIcon; }
   TXGCheckBox* CbMulti() const { return FCbMulti; }
+  // The middle answer of a box that offers three ("不保存"); hidden in the others.
+  TXGBitBtn* BtnDiscard() const { return FBtnDiscard; }
 
   int GetWindowButtons() override { return 1; }
   bool IsDesktopParented() override { return false; }
   void BtnOkClick() override;
   void BtnCancleClick() override;
+  void BtnDiscardClick();
   // Esc always closes without an answer, also where OK is the only button.
   bool DialogKeyDown(QKeyEvent* AKey) override;
 
@@ -70,6 +76,7 @@ class TVclMessageDlgForm : public TVclDialogForm {
   QLabel* FImgIcon;
   QLabel* FLbInfo;
   TXGCheckBox* FCbMulti;
+  TXGBitBtn* FBtnDiscard;
 };
 
 // Shows the message box modally and returns the answer. AOwner: the window it belongs to (none: the

@@ -55,7 +55,7 @@ void Click(QWidget* AWidget) {
   QTest::mouseClick(AWidget, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
-enum class TAct { Ok, Cancel, TickThenOk, TickThenCancel, TitleClose, Escape };
+enum class TAct { Ok, Cancel, Discard, TickThenOk, TickThenCancel, TitleClose, Escape };
 
 void Act(TVclDialogForm* ABox, TAct AAct) {
   auto* msg = dynamic_cast<TVclMessageDlgForm*>(ABox);
@@ -65,6 +65,9 @@ void Act(TVclDialogForm* ABox, TAct AAct) {
       break;
     case TAct::Cancel:
       Click(ABox->BtnCancle());
+      break;
+    case TAct::Discard:
+      Click(msg->BtnDiscard());
       break;
     case TAct::TickThenOk:
       Click(msg->CbMulti());
@@ -111,6 +114,11 @@ TEST(MessageDlg, EveryKindAnswersByItsButtons) {
       {DT_Ask_YESNOMul, TAct::Cancel, DR_No},
       {DT_Ask_YESNOMul, TAct::TickThenOk, DR_YESMul},
       {DT_Ask_YESNOMul, TAct::TickThenCancel, DR_NoMul},
+      {DT_Ask_SaveDiscardCancel, TAct::Ok, DR_Yes},
+      {DT_Ask_SaveDiscardCancel, TAct::Discard, DR_No},
+      {DT_Ask_SaveDiscardCancel, TAct::Cancel, DR_Cancel},
+      // The middle button of the three is no answer in the kinds that do not show it.
+      {DT_Ask_YESNO, TAct::Discard, DR_None},
       // Closing any other way answers nothing.
       {DT_Ask_OKCANCEL, TAct::TitleClose, DR_None},
       {DT_Ask_YESNO, TAct::TitleClose, DR_None},
@@ -122,9 +130,22 @@ TEST(MessageDlg, EveryKindAnswersByItsButtons) {
       {DT_Hint, TAct::Escape, DR_None},
       {DT_Ask_YesMul, TAct::Escape, DR_None},
       {DT_Error, TAct::Escape, DR_None},
+      {DT_Ask_SaveDiscardCancel, TAct::TitleClose, DR_None},
+      {DT_Ask_SaveDiscardCancel, TAct::Escape, DR_None},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
+    // A hidden button takes no click: the box is then closed to end the case.
+    if (c.act == TAct::Discard && c.type != DT_Ask_SaveDiscardCancel) {
+      OnModal<TVclMessageDlgForm>([](TVclMessageDlgForm* box) {
+        box->BtnDiscardClick();
+        EXPECT_TRUE(box->isVisible());
+        box->close();
+      });
+      EXPECT_EQ(ShowMessageDlg(QStringLiteral("内容"), c.type), c.result);
+      continue;
+    }
     EXPECT_EQ(RunMessage(c.type, c.act), c.result) << "kind " << c.type << " act " << int(c.act);
+  }
 }
 
 TEST(MessageDlg, ButtonsCaptionsAndCheckBoxPerKind) {
@@ -133,6 +154,7 @@ TEST(MessageDlg, ButtonsCaptionsAndCheckBoxPerKind) {
     QString title, ok, cancel;  // empty cancel: hidden
     bool check;
     TDialogIconType icon;
+    QString discard = {};  // the middle answer of three; empty: hidden
   } cases[] = {
       {DT_Hint, "提示", "确定", "", false, dit_Hint},
       {DT_Warning, "警告", "确定", "", false, dit_Warning},
@@ -141,6 +163,7 @@ TEST(MessageDlg, ButtonsCaptionsAndCheckBoxPerKind) {
       {DT_Ask_YESNO, "询问", "是", "否", false, dit_Ask},
       {DT_Ask_YesMul, "提示", "确定", "", true, dit_Hint},
       {DT_Ask_YESNOMul, "询问", "是", "否", true, dit_Ask},
+      {DT_Ask_SaveDiscardCancel, "询问", "保存并退出", "取消", false, dit_Ask, "不保存"},
   };
   for (const Case& c : cases) {
     TVclMessageDlgForm box;
@@ -152,7 +175,18 @@ TEST(MessageDlg, ButtonsCaptionsAndCheckBoxPerKind) {
     EXPECT_FALSE(box.ImgIcon()->pixmap().isNull()) << c.type;
     EXPECT_EQ(box.BtnOk()->Caption(), c.ok) << c.type;
     EXPECT_EQ(box.BtnCancle()->isVisible(), !c.cancel.isEmpty()) << c.type;
-    if (!c.cancel.isEmpty()) {
+    EXPECT_EQ(box.BtnDiscard()->isVisible(), !c.discard.isEmpty()) << c.type;
+    if (!c.discard.isEmpty()) {
+      EXPECT_EQ(box.BtnCancle()->Caption(), c.cancel) << c.type;
+      EXPECT_EQ(box.BtnDiscard()->Caption(), c.discard) << c.type;
+      // Left to right: save, do not save, cancel, 8 pixels apart, each wide enough for its caption
+      // and all inside the box.
+      EXPECT_EQ(box.BtnOk()->geometry().right() + 1 + 8, box.BtnDiscard()->x()) << c.type;
+      EXPECT_EQ(box.BtnDiscard()->geometry().right() + 1 + 8, box.BtnCancle()->x()) << c.type;
+      EXPECT_GE(box.BtnOk()->x(), 0) << c.type;
+      for (const TXGBitBtn* b : {box.BtnOk(), box.BtnDiscard(), box.BtnCancle()})
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->Caption()), b->width()) << c.type;
+    } else if (!c.cancel.isEmpty()) {
       EXPECT_EQ(box.BtnCancle()->Caption(), c.cancel) << c.type;
       // OK sits 8 pixels left of cancel.
       EXPECT_EQ(box.BtnOk()->geometry().right() + 1 + 8, box.BtnCancle()->x()) << c.type;
@@ -224,6 +258,15 @@ TEST(MessageDlg, KeysFollowTheFocusedButton) {
     QTest::keyClick(box->BtnOk(), Qt::Key_Escape);
   });
   EXPECT_EQ(ShowMessageDlg(QStringLiteral("?"), DT_Ask_YesMul), DR_None);
+  // Of three answers, Tab walks from save to "不保存", and Enter there gives its answer.
+  OnModal<TVclMessageDlgForm>([](TVclMessageDlgForm* box) {
+    QTest::keyClick(box->BtnOk(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), box->BtnDiscard());
+    QTest::keyClick(box->BtnDiscard(), Qt::Key_Return);
+  });
+  EXPECT_EQ(ShowMessageDlg(QStringLiteral("?"), DT_Ask_SaveDiscardCancel), DR_No);
+  OnModal<TVclMessageDlgForm>([](TVclMessageDlgForm* box) { QTest::keyClick(box->BtnOk(), Qt::Key_Return); });
+  EXPECT_EQ(ShowMessageDlg(QStringLiteral("?"), DT_Ask_SaveDiscardCancel), DR_Yes);
 }
 
 TEST(MessageDlg, PlacementKeepsInsideTheWorkAreaAndOffTheLeftEdge) {

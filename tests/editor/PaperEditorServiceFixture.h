@@ -141,7 +141,9 @@ class PaperEditorServiceTest : public ::testing::Test {
       shown.push_back({box->LbInfo()->text(), box->Title()});
       if (AAnswer == DR_Yes || AAnswer == DR_OK)
         box->BtnOkClick();
-      else if (AAnswer == DR_No)
+      else if (AAnswer == DR_No && box->BtnDiscard()->isVisible())
+        box->BtnDiscardClick();
+      else if (AAnswer == DR_No || AAnswer == DR_Cancel)
         box->BtnCancleClick();
       else
         box->close();

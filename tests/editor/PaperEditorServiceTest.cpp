@@ -492,22 +492,25 @@ TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
     const char* Name;
     bool Modified;
     TWho Who;
-    TDialogResult Answer;
+    TDialogResult Answer;  // the user's close: DR_Yes "保存并退出", DR_No "不保存", DR_Cancel "取消"
     bool ServiceDown;
     QStringList Asked;  // the questions, in order; a failure box after them is checked on its own
     bool Closes;
+    bool Saved = false;      // the answer saved the sheet
     bool Minimised = false;  // the question comes over the window restored
   };
   const std::vector<TCase> cases = {
       {"user, nothing modified", false, User, DR_Yes, false, {}, true},
-      {"user, unsaved, yes", true, User, DR_Yes, false, {kLoseText}, true},
-      {"user, unsaved, no", true, User, DR_No, false, {kLoseText}, false},
+      {"user, unsaved, save and close", true, User, DR_Yes, false, {kLoseText}, true, true},
+      {"user, unsaved, do not save", true, User, DR_No, false, {kLoseText}, true},
+      {"user, unsaved, cancel", true, User, DR_Cancel, false, {kLoseText}, false},
       {"user, unsaved, box closed", true, User, DR_None, false, {kLoseText}, false},
-      {"user, unsaved, no, minimised", true, User, DR_No, false, {kLoseText}, false, true},
+      {"user, unsaved, cancel, minimised", true, User, DR_Cancel, false, {kLoseText}, false, false, true},
       {"host, unsaved, no", true, Host, DR_No, false, {kSaveText}, true},
-      {"host, unsaved, yes", true, Host, DR_Yes, false, {kSaveText}, true},
+      {"host, unsaved, yes", true, Host, DR_Yes, false, {kSaveText}, true, true},
       {"project deleted, unsaved", true, Deleted, DR_Yes, false, {}, true},
-      // Last: the service stays stopped.
+      // The service stops after the window opened, and serves again after the case.
+      {"user, unsaved, save and close, save fails", true, User, DR_Yes, true, {kLoseText}, false},
       {"host, unsaved, yes, save fails", true, Host, DR_Yes, true, {kSaveText}, true},
   };
   for (const TCase& c : cases) {
@@ -540,7 +543,6 @@ TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
     if (c.Minimised) {
       EXPECT_FALSE(FEditor->isMinimized());
     }
-    const bool savedByYes = c.Who == Host && c.Answer == DR_Yes;
     if (c.ServiceDown) {
       // The failure is shown, names the archive, and the archive stays in the project folder.
       ASSERT_EQ(shown.size(), static_cast<size_t>(c.Asked.size()) + 1);
@@ -550,9 +552,13 @@ TEST_F(PaperEditorServiceTest, CloseAsksAboutUnsavedSheetsByWhoAsked) {
       EXPECT_TRUE(sheet->Modified());
     } else {
       EXPECT_EQ(shown.size(), static_cast<size_t>(c.Asked.size()));
-      EXPECT_EQ(sheet->Modified(), c.Modified && !savedByYes);
+      EXPECT_EQ(sheet->Modified(), c.Modified && !c.Saved);
     }
     FEditor.reset();
+    if (c.ServiceDown) {
+      QString why;
+      ASSERT_TRUE(FService.Serve(&why)) << why.toStdString();
+    }
   }
 }
 

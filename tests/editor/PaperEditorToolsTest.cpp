@@ -586,7 +586,7 @@ TEST_F(PaperEditorToolsTest, WhatIsTypedIntoANoteIsThereForWhateverReadsTheSheet
       {"Esc", [&](TSketraLayer*, T2DTextItem*, TSketraLayer*) { Key(Qt::Key_Escape); }, false},
       {"the close question",
        [&](TSketraLayer*, T2DTextItem*, TSketraLayer*) {
-         EXPECT_EQ(AnswerBoxes([&] { FEditor->close(); }, DR_No), QStringList{kLoseText});
+         EXPECT_EQ(AnswerBoxes([&] { FEditor->close(); }, DR_Cancel), QStringList{kLoseText});
          EXPECT_TRUE(FEditor->isVisible());
        },
        true},
