@@ -569,23 +569,35 @@ void T2DDrawPanel::ApplyAffineTransformations() {
 }
 
 void T2DDrawPanel::ChangeScale(int AScaleIndex) {
-  if (!TViewGeometry::IsScaleIndex(AScaleIndex)) return;
   // The picture point in the middle of the view stays in the middle, so a zoom does not lose the place
   // the user was looking at.
-  const double halfW = FGeometry.ViewWidth() / 2.0;
-  const double halfH = FGeometry.ViewHeight() / 2.0;
+  ChangeScaleAt(AScaleIndex, FGeometry.ViewWidth() / 2.0, FGeometry.ViewHeight() / 2.0);
+}
+
+void T2DDrawPanel::ChangeScaleAt(int AScaleIndex, double AViewX, double AViewY) {
+  if (!TViewGeometry::IsScaleIndex(AScaleIndex)) return;
   const TViewMapping before = FGeometry.Mapping();
-  const double middleX = (halfW - before.OffsetX) / before.ScaleX;
-  const double middleY = (halfH - before.OffsetY) / before.ScaleY;
+  const double pictureX = (AViewX - before.OffsetX) / before.ScaleX;
+  const double pictureY = (AViewY - before.OffsetY) / before.ScaleY;
   FGeometry.SetScaleIndex(AScaleIndex);
   SetScale(ScaleTable[static_cast<size_t>(AScaleIndex)]);
   const double scale = FGeometry.Scale();
-  SetScrollPosition(std::round(middleX * scale - halfW), std::round(middleY * scale - halfH));
+  SetScrollPosition(std::round(pictureX * scale - AViewX), std::round(pictureY * scale - AViewY));
   ClampScroll();
   ApplyAffineTransformations();
   SyncScrollBars();
   RepaintStack();
   if (OnChageScaleEvent) OnChageScaleEvent();
+}
+
+int T2DDrawPanel::FitScaleIndex(bool AWidthOnly) const {
+  const int pictureW = PictureWidth(), pictureH = PictureHeight();
+  const int viewW = ViewWidth(), viewH = ViewHeight();
+  for (int i = static_cast<int>(ScaleTable.size()) - 1; i > 0; --i) {
+    const double scale = ScaleTable[static_cast<size_t>(i)];
+    if (pictureW * scale <= viewW && (AWidthOnly || pictureH * scale <= viewH)) return i;
+  }
+  return 0;
 }
 
 void T2DDrawPanel::ChangeScale(bool IsDown) {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -214,6 +215,14 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   // A wheel turn scrolls vertically by -ADelta / 20 view pixels.
   void MouseWheel(int ADelta);
+  // A wheel or touchpad event over the view. With Ctrl it zooms, one step of the scale table per notch
+  // (down: smaller), about the view point AAt, whose picture point stays under it. Otherwise it
+  // scrolls: a sideways wheel, or Shift with the wheel, scrolls sideways; a touchpad's pixel deltas
+  // scroll by as many view pixels, a wheel's notches as MouseWheel does.
+  void WheelAt(QPoint AAngleDelta, QPoint APixelDelta, Qt::KeyboardModifiers AModifiers, QPointF AAt);
+  // The largest step of the scale table that shows the whole picture in the view (AWidthOnly: its
+  // whole width); the smallest step when none does.
+  int FitScaleIndex(bool AWidthOnly) const;
   // The view's own handling: strokes, erasing, new items, dragging the view.
   void ViewMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TCustomLayer* LayerHit);
   void ViewMouseMove(TShiftState Shift, int X, int Y);
@@ -248,6 +257,8 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   int ScaleIndex() const { return FGeometry.ScaleIndex(); }
   // Zooms to a step of ScaleTable; an index outside the table is ignored.
   void ChangeScale(int AScaleIndex);
+  // The same, keeping the picture point under the view point (AViewX, AViewY) where it is.
+  void ChangeScaleAt(int AScaleIndex, double AViewX, double AViewY);
   // One step smaller (true) or larger; nothing before a base picture is loaded.
   void ChangeScale(bool IsDown);
   std::function<void()> OnChageScaleEvent;
@@ -406,6 +417,8 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   bool FIsMouseEnter = false;
   int FMouseMoveX = 0;
   int FMouseMoveY = 0;
+  // What Ctrl with a touchpad's small wheel steps has turned short of one zoom step.
+  int FZoomWheelRest = 0;
   TFloatPoint FMouseCenter{0, 0};
   // The cached composites of picture and layers; told here what changed.
   TViewCompositor FCompositor;

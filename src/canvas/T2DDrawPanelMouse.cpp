@@ -69,6 +69,35 @@ void T2DDrawPanel::MouseWheel(int ADelta) {
   SyncScrollBars();
 }
 
+void T2DDrawPanel::WheelAt(QPoint AAngleDelta, QPoint APixelDelta, Qt::KeyboardModifiers AModifiers,
+                           QPointF AAt) {
+  if (AModifiers.testFlag(Qt::ControlModifier)) {
+    if (!FIsLoadPicture) return;
+    // A notch is 120; a touchpad's small steps add up to one.
+    FZoomWheelRest += AAngleDelta.y() != 0 ? AAngleDelta.y() : AAngleDelta.x();
+    while (std::abs(FZoomWheelRest) >= 120) {
+      const bool down = FZoomWheelRest < 0;
+      FZoomWheelRest += down ? 120 : -120;
+      const int index = FGeometry.StepScaleIndex(down);
+      if (index != FGeometry.ScaleIndex()) ChangeScaleAt(index, AAt.x(), AAt.y());
+    }
+    return;
+  }
+  FZoomWheelRest = 0;
+  QPoint angle = AAngleDelta;
+  QPoint pixels = APixelDelta;
+  // Shift turns a plain wheel sideways, as in most programs.
+  if (AModifiers.testFlag(Qt::ShiftModifier) && angle.x() == 0) {
+    angle = QPoint(angle.y(), 0);
+    pixels = QPoint(pixels.y(), 0);
+  }
+  if (!pixels.isNull())
+    ScrollBy(-pixels.x(), -pixels.y());
+  else
+    ScrollBy(-angle.x() / 20, -angle.y() / 20);
+  SyncScrollBars();
+}
+
 void T2DDrawPanel::TakePenPoint(TSketraLayer* ASheet, int X, int Y, quint32 ASpacing) {
   if (!FIsDrawLineMode) {
     FIsDrawLineMode = true;

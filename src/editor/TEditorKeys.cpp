@@ -107,7 +107,13 @@ bool TEditorKeys::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift, bool AIsAu
   if (IsTextEditorFocused()) return false;
   if (AKey == QuickKey::Space) {
     FDrawPanel.SetVKSPACEDown(true);
-    if (!AIsAutoRepeat) ClickIfEnabled(FToolBar.BtnHand());
+    if (!AIsAutoRepeat) {
+      // A temporary hand, as in most drawing programs: the tool it replaces comes back with the key.
+      if (FToolBeforeSpace.isNull())
+        for (const auto& [letter, button] : FToolBar.QuickButtons())
+          if (button != FToolBar.BtnHand() && button->IsDown()) FToolBeforeSpace = button;
+      ClickIfEnabled(FToolBar.BtnHand());
+    }
     return true;
   }
   if (AShift.testFlag(Qt::ControlModifier)) {
@@ -145,6 +151,12 @@ void TEditorKeys::FormKeyUp(int AKey, Qt::KeyboardModifiers AShift) {
   }
   ExcuteQuickKey(AKey, AShift);
   FDrawPanel.SetVKSPACEDown(false);
+  if (AKey == QuickKey::Space) {
+    // Unless another tool was chosen meanwhile.
+    TXGToolButton* before = FToolBeforeSpace;
+    FToolBeforeSpace.clear();
+    if (before != nullptr && FDrawPanel.DrawStyte() == DS_Handle) ClickIfEnabled(before);
+  }
   const T2DDrawStyte style = FDrawPanel.DrawStyte();
   if (style != DS_Handle && style != DS_Pen && style != DS_Eraser) FDrawPanel.SetCursor(0);
 }

@@ -13,6 +13,7 @@ class T2DDrawPanel;
 class TEditorToolBar;
 class TMarkupListPanel;
 class TPaintBox32Ex;
+class TXGToolButton;
 class TSketraLayer;
 
 // What the keys ask of the rest of the window besides the tool bar.
@@ -81,4 +82,6 @@ class TEditorKeys {
   QPointer<QObject> FKeyPreview;
   // The modifiers held when each key went down, by shortcut-table number.
   std::map<int, Qt::KeyboardModifiers> FKeyDownShift;
+  // The tool that space took the hand from: given back when space is let go.
+  QPointer<TXGToolButton> FToolBeforeSpace;
 };

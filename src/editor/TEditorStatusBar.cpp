@@ -6,6 +6,7 @@
 #include <QProgressBar>
 
 #include "canvas/T2DDrawPanel.h"
+#include "canvas/TViewGeometry.h"
 #include "cloud/TRspDownPaperProject.h"
 #include "editor/TEditorToolBar.h"
 #include "host/SketraUtils.h"
@@ -91,6 +92,19 @@ void TEditorStatusBar::BuildMenus() {
     });
     item->Tag = i;
   }
+  // Beyond the fixed levels: the largest level that shows the whole picture, or its whole width.
+  FPpMenuSacle->Items().AddSeparator();
+  FPpMenuSacle->Items().Add(QStringLiteral("适合窗口"), [this](TXGMenuItem*) {
+    FDrawPanel.ChangeScale(FDrawPanel.FitScaleIndex(false));
+  });
+  FPpMenuSacle->Items().Add(QStringLiteral("适合宽度"),
+                            [this](TXGMenuItem*) { FDrawPanel.ChangeScale(FDrawPanel.FitScaleIndex(true)); });
+  // The current level is marked each time the menu opens.
+  FPpMenuSacle->OnPopup = [this](TXGPopupMenu*) {
+    TXGMenuItem& items = FPpMenuSacle->Items();
+    for (int i = 0; i < static_cast<int>(TViewGeometry::ScaleTable.size()) && i < items.Count(); ++i)
+      items.Item(i)->Checked = i == FDrawPanel.ScaleIndex();
+  };
   FBtnSacleNum->DropMenu = FPpMenuSacle.get();
   FBtnSacleNum->OnGetDropMenuPos = [this](QWidget* Sender, QPoint& APos) {
     BtnSacleNumGetDropMenuPos(Sender, APos);
@@ -147,7 +161,12 @@ void TEditorStatusBar::BtnSacleNumClick() {
 
 void TEditorStatusBar::BtnSacleNumGetDropMenuPos(QWidget*, QPoint& APos) {
   const QPoint origin = FPanelBottom->mapToGlobal(QPoint(0, 0));
-  APos = QPoint(origin.x(), origin.y() - (FPpMenuSacle->Items().Count() * 22 + 4));
+  // Rows are 22 pixels, separators 4, with 4 more for the frame: the menu ends on the bar's top edge.
+  int height = 4;
+  const TXGMenuItem& items = FPpMenuSacle->Items();
+  for (int i = 0; i < items.Count(); ++i)
+    if (items.Item(i)->Visible) height += items.Item(i)->IsSeparator() ? 4 : 22;
+  APos = QPoint(origin.x(), origin.y() - height);
 }
 
 void TEditorStatusBar::DoScaleChanged() {

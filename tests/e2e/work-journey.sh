@@ -242,8 +242,9 @@ wait_changed "$tmp/zoom-before.png" "$zoom_button" "$tmp/zoom-in.png" 5 || fail 
 click 30 757
 sleep 1
 screen_shot "$tmp/zoom-menu.png"
-# The menu opens upwards over the bottom bar: 7 rows of 22 pixels, "100%" the fourth.
-click 40 $((746 - 7 * 22 - 4 + 3 * 22 + 11))
+# The menu opens upwards over the bottom bar: 9 rows of 22 pixels and a separator of 4 (the 7 levels,
+# then the two fits), "100%" the fourth row.
+click 40 $((746 - 9 * 22 - 4 - 4 + 3 * 22 + 11))
 sleep 1
 wait_changed "$tmp/zoom-in.png" "$zoom_button" "$tmp/zoom-back.png" 5 || fail "the zoom menu changed nothing"
 [ "$(changed "$tmp/zoom-before.png" "$zoom_button" "$tmp/zoom-back.png")" -lt 5 ] || fail "the zoom menu did not go back to 100%"

@@ -20,6 +20,7 @@
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/TMarkupTable.h"
 #include "canvas/TRubberbandLayerEx.h"
+#include "canvas/TViewGeometry.h"
 #include "canvas/view/TPaintBox32Ex.h"
 #include "canvas/view/TViewTextEditor.h"
 #include "cloud/CloudClasses.h"
@@ -707,33 +708,125 @@ TEST_F(PaperEditorToolsTest, SpaceHoldsTheHandAndTheWheelZoomsOnceIn300ms) {
   }
   EXPECT_EQ(FEditor->StatusBar().BtnSacleNum()->Caption(), QStringLiteral("100%"));
 
-  // Released: the hand stays, and the wheel scrolls again instead of zooming.
+  // Released: the tool the hand replaced comes back, and the wheel scrolls again instead of zooming.
   QTest::keyRelease(Window(), Qt::Key_Space);
   EXPECT_FALSE(Panel()->VKSPACEDown());
-  EXPECT_EQ(Panel()->DrawStyte(), DS_Handle);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Rectangle);
+  EXPECT_TRUE(Button("btnRectangle")->IsDown());
+  EXPECT_FALSE(Button("BtnHand")->IsDown());
   FTick += 1000;
   wheel(-120);
   EXPECT_EQ(Panel()->ScaleIndex(), 3);
+
+  // A tool chosen while space is held stays when it is let go.
+  QTest::keyPress(Window(), Qt::Key_Space);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Handle);
+  FEditor->ToolBar().btnPencilPicClick(Button("btnCircular"));
+  QTest::keyRelease(Window(), Qt::Key_Space);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Ellipse);
+}
+
+TEST_F(PaperEditorToolsTest, TheWheelZoomsWithCtrlAboutTheMouseAndScrollsSideways) {
+  AddSheet(kMe);
+  // Zoomed in so that the view scrolls both ways.
+  Panel()->ChangeScale(5);
+  const QPointF at(150, 120);
+  auto send = [this, at](QPoint AAngle, QPoint APixels, Qt::KeyboardModifiers AModifiers) {
+    QWheelEvent e(at, FEditor->PaintBox()->mapToGlobal(at), APixels, AAngle, Qt::NoButton, AModifiers,
+                  Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::sendEvent(FEditor->PaintBox(), &e);
+  };
+  // The picture point under the mouse.
+  auto underMouse = [this, at] {
+    const TFloatRect picture = Panel()->PictureViewRect();
+    return QPointF((at.x() - picture.Left) / Panel()->Scale(), (at.y() - picture.Top) / Panel()->Scale());
+  };
+  struct TCase {
+    const char* Name;
+    QPoint Angle, Pixels;
+    Qt::KeyboardModifiers Modifiers;
+    int ScrollX, ScrollY;  // how far the view scrolls
+  };
+  const TCase scrolls[] = {
+      {"wheel down", {0, -120}, {}, Qt::NoModifier, 0, 6},
+      {"wheel up", {0, 120}, {}, Qt::NoModifier, 0, -6},
+      {"shift: sideways", {0, -120}, {}, Qt::ShiftModifier, 6, 0},
+      {"a sideways wheel", {-120, 0}, {}, Qt::NoModifier, 6, 0},
+      {"touchpad pixels", {-40, -24}, {-17, -9}, Qt::NoModifier, 17, 9},
+      {"touchpad pixels with shift", {0, -24}, {0, -9}, Qt::ShiftModifier, 9, 0},
+  };
+  for (const TCase& c : scrolls) {
+    SCOPED_TRACE(c.Name);
+    Panel()->SetScrollPosition(300, 200);
+    send(c.Angle, c.Pixels, c.Modifiers);
+    EXPECT_EQ(Panel()->ScrollX(), 300 + c.ScrollX);
+    EXPECT_EQ(Panel()->ScrollY(), 200 + c.ScrollY);
+    EXPECT_EQ(Panel()->ScaleIndex(), 5);
+  }
+
+  // Ctrl: one level per notch, the picture point under the mouse stays there.
+  Panel()->SetScrollPosition(300, 200);
+  const QPointF before = underMouse();
+  send({0, 120}, {}, Qt::ControlModifier);
+  EXPECT_EQ(Panel()->ScaleIndex(), 6);
+  EXPECT_NEAR(underMouse().x(), before.x(), 0.5);
+  EXPECT_NEAR(underMouse().y(), before.y(), 0.5);
+  send({0, -120}, {}, Qt::ControlModifier);
+  EXPECT_EQ(Panel()->ScaleIndex(), 5);
+  EXPECT_NEAR(underMouse().x(), before.x(), 0.5);
+  EXPECT_NEAR(underMouse().y(), before.y(), 0.5);
+  // A touchpad's small steps add up to one level.
+  for (int i = 0; i < 3; ++i) send({0, -30}, {0, -4}, Qt::ControlModifier);
+  EXPECT_EQ(Panel()->ScaleIndex(), 5);
+  send({0, -30}, {0, -4}, Qt::ControlModifier);
+  EXPECT_EQ(Panel()->ScaleIndex(), 4);
+  EXPECT_EQ(FEditor->StatusBar().BtnSacleNum()->Caption(), QStringLiteral("200%"));
 }
 
 TEST_F(PaperEditorToolsTest, ZoomMenuOpensUpwardsAndSetsTheScale) {
   TXGMenuItem& items = FEditor->StatusBar().PpMenuSacle()->Items();
-  ASSERT_EQ(items.Count(), 7);
-  const char* const captions[] = {"25%", "50%", "75%", "100%", "200%", "300%", "400%"};
-  for (int i = 0; i < 7; ++i) {
-    EXPECT_EQ(items.Item(i)->Caption, QString::fromLatin1(captions[i]));
-    EXPECT_EQ(items.Item(i)->Tag, i);
-  }
+  ASSERT_EQ(items.Count(), 10);
+  const char* const captions[] = {"25%",  "50%",  "75%", "100%",     "200%",
+                                  "300%", "400%", "-",   "适合窗口", "适合宽度"};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(items.Item(i)->Caption, QString::fromUtf8(captions[i]));
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(items.Item(i)->Tag, i);
   FEditor->StatusBar().BtnSacleNum()->show();
   Click(FEditor->StatusBar().BtnSacleNum());
   EXPECT_TRUE(FEditor->StatusBar().PpMenuSacle()->IsPopup());
+  // The level shown is marked, and only that one.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(items.Item(i)->Checked, i == 3) << i;
   QPoint at;
   FEditor->StatusBar().BtnSacleNumGetDropMenuPos(FEditor->StatusBar().BtnSacleNum(), at);
-  EXPECT_EQ(at, FEditor->StatusBar().PanelBottom()->mapToGlobal(QPoint(0, 0)) - QPoint(0, 7 * 22 + 4));
+  // Nine rows and a separator above the bar.
+  EXPECT_EQ(at, FEditor->StatusBar().PanelBottom()->mapToGlobal(QPoint(0, 0)) - QPoint(0, 9 * 22 + 4 + 4));
   FEditor->StatusBar().PpMenuSacle()->Hide();
   items.Item(5)->Click();
   EXPECT_EQ(Panel()->ScaleIndex(), 5);
   EXPECT_EQ(FEditor->StatusBar().BtnSacleNum()->Caption(), QStringLiteral("300%"));
+  Click(FEditor->StatusBar().BtnSacleNum());
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(items.Item(i)->Checked, i == 5) << i;
+  FEditor->StatusBar().PpMenuSacle()->Hide();
+
+  // The fits: the largest level that shows the whole picture, or its whole width (600 x 400 here).
+  auto fits = [this](int AIndex, bool AWidthOnly) {
+    const double scale = TViewGeometry::ScaleTable[static_cast<size_t>(AIndex)];
+    return Panel()->PictureWidth() * scale <= Panel()->ViewWidth() &&
+           (AWidthOnly || Panel()->PictureHeight() * scale <= Panel()->ViewHeight());
+  };
+  for (const bool widthOnly : {false, true}) {
+    SCOPED_TRACE(widthOnly ? "width" : "window");
+    items.Item(widthOnly ? 9 : 8)->Click();
+    const int level = Panel()->ScaleIndex();
+    EXPECT_TRUE(level == 0 || fits(level, widthOnly));
+    if (level + 1 < 7) EXPECT_FALSE(fits(level + 1, widthOnly));
+  }
+  // A view narrower than the picture at 100 %: the fit is a smaller level.
+  FEditor->setMinimumSize(300, 300);
+  FEditor->resize(500, 500);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Panel()->ViewWidth() < 600; }, 2000));
+  items.Item(9)->Click();
+  EXPECT_LT(Panel()->ScaleIndex(), 3);
 }
 
 TEST_F(PaperEditorToolsTest, SystemMenuItemsAndTheStyleShortcut) {

@@ -406,8 +406,8 @@ void TPaintBox32Ex::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TPaintBox32Ex::wheelEvent(QWheelEvent* e) {
   if (FPanel == nullptr) return;
-  const int delta = e->angleDelta().y();
-  if (delta != 0) FPanel->MouseWheel(delta);
+  if (!e->angleDelta().isNull() || !e->pixelDelta().isNull())
+    FPanel->WheelAt(e->angleDelta(), e->pixelDelta(), e->modifiers(), e->position());
   e->accept();
 }
 
