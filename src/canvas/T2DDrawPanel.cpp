@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "canvas/PictureFileType.h"
+#include "canvas/TPictureFileEdit.h"
 #include "canvas/TRubberbandLayerEx.h"
 #include "canvas/ViewCursors.h"
 #include "drawing/NoteTextLimit.h"
@@ -300,6 +301,11 @@ void T2DDrawPanel::SetMousePicture(const QString& AFileName) {
 
 qint32 T2DDrawPanel::MyOstrelID() const {
   return FCloud != nullptr ? FCloud->MyOstrelID() : 0;
+}
+
+TPictureFileEdit& T2DDrawPanel::PictureEdit() {
+  if (!FPictureEdit) FPictureEdit = std::make_unique<TPictureFileEdit>(*this);
+  return *FPictureEdit;
 }
 
 QString T2DDrawPanel::ProjectPath() const {

@@ -27,6 +27,7 @@
 #include "sheets/TSheetHostIntf.h"
 
 class T2DDrawObjectItem;
+class TPictureFileEdit;
 class TSheetCloudIntf;
 class TRubberbandLayerEx;
 class TSketraLayer;
@@ -344,6 +345,8 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   // Raised last while the panel is destroyed (its sheets and items are gone by then), so that a view
   // that outlives it lets go of it.
   std::function<void()> OnDestroy;
+  // Editing pictures in the desktop's image program ("编辑" of a picture's menu).
+  TPictureFileEdit& PictureEdit();
   // Counts repaint requests, for the view and for tests.
   int RepaintCount() const { return FRepaintCount; }
 
@@ -396,6 +399,8 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   int FRepaintCount = 0;
   // Placing new items; reads the view through FGeometry.
   TItemPlacement FPlacement{*this, FGeometry};
+  // Made on first use; holds pointers to items that it compares with the live ones before use.
+  std::unique_ptr<TPictureFileEdit> FPictureEdit;
   bool FVKSPACEDown = false;
   bool FToolPopupOpen = false;
   // The press being released opened an item's own menu: the tool's window stays shut.

@@ -1,6 +1,7 @@
 #include "canvas/TSheetItemMenu.h"
 
 #include "canvas/T2DDrawPanel.h"
+#include "canvas/TPictureFileEdit.h"
 #include "drawing/T2DAffineItem.h"
 #include "drawing/T2DPictureItem.h"
 #include "drawing/T2DTextItem.h"
@@ -65,6 +66,15 @@ QString TSheetItemMenu::Caption(int AIndex) const {
   return AIndex >= 0 && AIndex < FCaptions.size() ? FCaptions[AIndex] : QString();
 }
 
+bool TSheetItemMenu::Shown(int AIndex) const {
+  if (AIndex < 0 || AIndex >= FCommands.size()) return false;
+  if (FKind != TItemMenuKind::Picture || FCommands[AIndex] != TCommandId::Edit) return true;
+  const auto* picture = dynamic_cast<const T2DPictureItem*>(FTag);
+  if (picture == nullptr || FPanel == nullptr) return false;
+  if (picture->OnEditEvent) return true;
+  return FPanel->PictureEdit().CanEdit(*FSheet, *picture);
+}
+
 void TSheetItemMenu::SetCaption(int AIndex, const QString& ACaption) {
   if (AIndex >= 0 && AIndex < FCaptions.size()) FCaptions[AIndex] = ACaption;
 }
@@ -116,8 +126,12 @@ void TSheetItemMenu::Run(TCommandId ACommand) {
       if (auto* text = dynamic_cast<T2DTextItem*>(item)) {
         if (text->Editor() == nullptr) text->SetEditor(panel->Editor());
         text->ShowEditor();
-      } else if (auto* picture = dynamic_cast<T2DPictureItem*>(item); picture && picture->OnEditEvent) {
-        picture->OnEditEvent(picture);
+      } else if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
+        if (picture->OnEditEvent) {
+          picture->OnEditEvent(picture);
+        } else {
+          panel->PictureEdit().Edit(*FSheet, *picture);
+        }
       }
       break;
     default:

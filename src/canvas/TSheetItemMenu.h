@@ -29,6 +29,9 @@ class TSheetItemMenu : public TItemPopupMenu {
   void PopupAtViewPoint(int X, int Y) override;
   int Count() const override { return static_cast<int>(FCaptions.size()); }
   QString Caption(int AIndex) const override;
+  // Whether the entry is offered for the tagged item: "编辑" of a picture only where it can work
+  // (the user's own sheet, a picture with a file, a desktop that opens pictures).
+  bool Shown(int AIndex) const;
   void SetCaption(int AIndex, const QString& ACaption) override;
 
   // Runs the command of an entry for the tagged item.

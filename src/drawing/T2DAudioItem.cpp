@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QSaveFile>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -173,6 +174,30 @@ void T2DAudioItem::DrawExpanded(TBitmap32& ABuffer) const {
   const double t2 = t1 + (button.Height() - 5) / 2.0;
   const int x = RoundEven(l2), y = RoundEven(t2 - h / 3.0);
   ABuffer.TextOut({x, y, x + 200, y + 2 * h}, CounterText(), family, 9, 0xFFFFFFFFu, 0);
+}
+
+void T2DAudioItem::DoPaint(TBitmap32& ABuffer) const {
+  if (!InReaderView()) {
+    T2DShrinkItem::DoPaint(ABuffer);
+    return;
+  }
+  const TFloatRect r = ViewRect();
+  const int x = RoundEven(r.Left), y = RoundEven(r.Top);
+  const TBitmap32& icon = MinPicture();
+  if (!icon.Empty()) ABuffer.Draw(x, y, icon);
+  // The length on a light box beside the icon, so that it reads over any picture.
+  const QString family = QStringLiteral("微软雅黑");
+  const QString length = QStringLiteral("%1秒").arg(FStream.size() / sketra::voice::kBytesPerShownSecond);
+  QFont font(family);
+  font.setPixelSize(12);
+  const QFontMetrics metrics(font);
+  const int h = std::max(metrics.height(), icon.Height());
+  const int left = x + icon.Width() + 2;
+  const TRect box{left, y, left + metrics.horizontalAdvance(length) + 6, y + h};
+  ABuffer.FillRectTS(box, 0xE0FFFFFFu);
+  ABuffer.FrameRectS(box, 0xFF606060u);
+  ABuffer.TextOut({box.Left + 3, box.Top, box.Right, box.Bottom}, length, family, 9, 0xFF202020u,
+                  static_cast<int>(TTextFlag::VCenter));
 }
 
 // ---- mouse and menu ----------------------------------------------------------------------------

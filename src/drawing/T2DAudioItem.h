@@ -86,6 +86,8 @@ class T2DAudioItem : public T2DShrinkItem, public TAudioArchiveIntf {
   void CopyToClipBoard() const override {}
   bool CanClickEvent(int X, int Y, QString& AHint) override;
   void DrawExpanded(TBitmap32& ABuffer) const override;
+  // For a reader, expanded or collapsed: the note's icon and its length ("12秒"), no buttons.
+  void DoPaint(TBitmap32& ABuffer) const override;
   void ExecMouseClick(int X, int Y) override;
 
  protected:

@@ -22,6 +22,11 @@ class T2DDrawContext {
   float Scale() const { return FScale; }
   void SetScale(float AValue) { FScale = AValue; }
 
+  // Painting for a reader (an export) rather than for editing: items leave out what only serves the
+  // editor (buttons, the empty-note hint) and draw a voice note as its icon with its length.
+  bool ReaderView() const { return FReaderView; }
+  void SetReaderView(bool AValue) { FReaderView = AValue; }
+
   // The engine, made on first need. Its captured blocks and finished chunks go to the active note.
   TFastVoice* VoiceEngine();
   // The engine if it was made, without making it.
@@ -37,6 +42,7 @@ class T2DDrawContext {
 
  private:
   float FScale = 1.0f;
+  bool FReaderView = false;
   T2DAudioItem* FActiveAudioItem = nullptr;
   std::unique_ptr<TAmrEncoder> FAmrEncoder;
   std::unique_ptr<TAmrDecoder> FAmrDecoder;

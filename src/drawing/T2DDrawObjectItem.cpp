@@ -43,6 +43,11 @@ float T2DDrawObjectItem::ContextScale() const {
   return context != nullptr ? context->Scale() : 1.0f;
 }
 
+bool T2DDrawObjectItem::InReaderView() const {
+  const T2DDrawContext* context = DrawContext();
+  return context != nullptr && context->ReaderView();
+}
+
 const TClassInfo& T2DDrawObjectItem::StaticClassInfo() {
   using C = T2DDrawObjectItem;
   static const TClassInfo info = TClassInfo::Define<C, TBaseObject>({

@@ -50,6 +50,8 @@ class T2DDrawObjectItem : public TPositionedLayer, public TBaseObject {
   T2DDrawContext* DrawContext() const;
   // The view's zoom from the host's context; 1 without one.
   float ContextScale() const;
+  // Whether the item is being painted for a reader (an export), not for the editor's view.
+  bool InReaderView() const;
 
   bool HitTest(int X, int Y) const override;
   void Paint(TBitmap32& ABuffer) const override;

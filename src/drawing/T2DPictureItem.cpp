@@ -163,7 +163,7 @@ void T2DPictureItem::DoPaint(TBitmap32& ABuffer) const {
     t.Translate(r.Left + r.Width() / 2.0, r.Top + r.Height() / 2.0);
     ABuffer.DrawTransformed(FBitmap, t, true);
   }
-  if (!CanEdit) DrawMinButton(ABuffer);
+  if (!CanEdit && !InReaderView()) DrawMinButton(ABuffer);
 }
 
 bool T2DPictureItem::OnRestoreButton(const QPoint& p) const {

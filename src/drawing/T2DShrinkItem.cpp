@@ -58,7 +58,8 @@ void T2DShrinkItem::DoPaint(TBitmap32& ABuffer) const {
     return;
   }
   DrawExpanded(ABuffer);
-  if (!CanEdit) DrawMinButton(ABuffer);
+  // The collapse button is for the editor; a reader has nothing to press.
+  if (!CanEdit && !InReaderView()) DrawMinButton(ABuffer);
 }
 
 void T2DShrinkItem::ExecMouseClick(int X, int Y) {

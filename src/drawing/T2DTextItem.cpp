@@ -108,6 +108,8 @@ void T2DTextItem::DrawFrame(TBitmap32&) const {}
 
 QString T2DTextItem::DisplayText() const {
   const QString t = FText.trimmed();
+  // The hint tells an editor what to do; a reader of an export sees an empty note as empty.
+  if (t.isEmpty() && InReaderView()) return QString();
   return t.isEmpty() ? QStringLiteral("双击可以添加文字描述") : t;
 }
 

@@ -37,7 +37,7 @@ class T2DTextItem : public T2DShrinkItem {
   void DoMouseDown(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DoDblClick(TCustomLayer* Sender);
 
-  // The string shown: the trimmed text, or the placeholder when that is empty.
+  // The string shown: the trimmed text, or the placeholder when that is empty (nothing for a reader).
   QString DisplayText() const;
   // Point size of plain text at a view zoom (12 at 100 %); 0 for zooms off the zoom table.
   static int FontSizeForZoom(double AZoom);

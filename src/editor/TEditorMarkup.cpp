@@ -1,6 +1,7 @@
 #include "editor/TEditorMarkup.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QPainter>
 #include <QProgressBar>
@@ -9,10 +10,13 @@
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/TMarkupExport.h"
 #include "canvas/view/TPaintBox32Ex.h"
+#include "cloud/TRspDownPaperProject.h"
+#include "cloud/TSketraCloud.h"
 #include "drawing/T2DAudioItem.h"
 #include "editor/TMarkupListPanel.h"
 #include "editor/TSheetHolds.h"
 #include "editor/TVclMessageDlgForm.h"
+#include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {
@@ -49,14 +53,17 @@ class TMarkupOutline : public QWidget {
 
 TEditorMarkup::TEditorMarkup(TEditorMarkupHost& AHost, QWidget* AOwner, QWidget& AViewArea,
                              TPaintBox32Ex& APaintBox, T2DDrawPanel& APanel, QProgressBar& AGauge,
-                             TSheetHolds& AHolds)
+                             TSheetHolds& AHolds, const TSketraCloud& ACloud,
+                             const TRspDownPaperProject& AProjectInfo)
     : FHost(AHost),
       FOwner(AOwner),
       FViewArea(AViewArea),
       FPaintBox(APaintBox),
       FDrawPanel(APanel),
       FGauge(AGauge),
-      FHolds(AHolds) {}
+      FHolds(AHolds),
+      FCloud(ACloud),
+      FProjectInfo(AProjectInfo) {}
 
 bool TEditorMarkup::IsMarkupListShown() const {
   return FMarkupList != nullptr && FMarkupList->isVisible();
@@ -117,11 +124,36 @@ void TEditorMarkup::ExportMarkupClick(TExportKind AKind) {
                                                    : "PDF (*.pdf)";
   const char* suffix = AKind == TExportKind::Csv ? ".csv" : AKind == TExportKind::Png ? ".png" : ".pdf";
   const TSheetHold hold(FHolds);
-  QString file =
-      QFileDialog::getSaveFileName(FOwner, QStringLiteral("导出"), QString(), QString::fromLatin1(filter));
+  QString file = QFileDialog::getSaveFileName(FOwner, QStringLiteral("导出（不含隐藏的硫酸纸）"),
+                                              SuggestedFileName(AKind), QString::fromLatin1(filter));
   if (file.isEmpty()) return;
   if (!file.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) file += QLatin1String(suffix);
   ExportMarkup(AKind, file);
+}
+
+QString TEditorMarkup::SuggestedFileName(TExportKind AKind) const {
+  const char* suffix = AKind == TExportKind::Csv ? ".csv" : AKind == TExportKind::Png ? ".png" : ".pdf";
+  return SuggestedExportName(FProjectInfo.ProjectName(), QDate::currentDate(), QString::fromLatin1(suffix));
+}
+
+TExportTitle TEditorMarkup::ExportTitle() const {
+  TExportTitle title;
+  title.Project = FProjectInfo.ProjectName();
+  title.Group = FProjectInfo.GroupName();
+  title.ExportedAt = QDateTime::currentDateTime();
+  const TClientUserSignInfo user = FCloud.UserSignInfo();
+  qsizetype n = 0;
+  while (n < qsizetype(std::size(user.NickName)) && user.NickName[n] != 0) ++n;
+  const QString nick = QString::fromUtf16(user.NickName, n);
+  title.ExportedBy =
+      user.MyOstrelID > 0 ? QStringLiteral("%1(%2)").arg(nick, QString::number(user.MyOstrelID)) : nick;
+  // Top sheet first, as the sheet list shows them.
+  const auto& sheets = FDrawPanel.PaperLayerList();
+  for (int i = sheets.Count() - 1; i >= 0; --i) {
+    const QString name = sheets[i]->Config()->PaperName();
+    (sheets[i]->Visible() ? title.Sheets : title.HiddenSheets) << name;
+  }
+  return title;
 }
 
 bool TEditorMarkup::ExportMarkup(TExportKind AKind, const QString& AFileName) {
@@ -163,8 +195,8 @@ bool TEditorMarkup::ExportMarkup(TExportKind AKind, const QString& AFileName) {
     FDrawPanel.SetViewSize(viewW, viewH);
     FDrawPanel.SetScrollPosition(scrollX, scrollY);
     FDrawPanel.RepaintView();
-    result = AKind == TExportKind::Png ? WriteImagePng(image, AFileName)
-                                       : WriteMarkupPdf(image, rows, AFileName, progress);
+    result = AKind == TExportKind::Png ? WriteImagePng(NumberedImage(image, rows), AFileName)
+                                       : WriteMarkupPdf(image, rows, AFileName, ExportTitle(), progress);
   }
   FGauge.setValue(0);
   if (!result.Ok) {

@@ -206,12 +206,13 @@ void TEditorToolBar::BuildMenus() {
   system.Add(QStringLiteral("麦克风设置"), [this](TXGMenuItem*) { mnMicSettingClick(); });
   system.AddSeparator();
   system.Add(QStringLiteral("标注列表"), [this](TXGMenuItem*) { FHost.ShowMarkupList(true); });
+  // Every export holds what the view shows: the entries say that hidden sheets are left out.
   TXGMenuItem* exports = system.Add(QStringLiteral("导出"));
-  exports->Add(QStringLiteral("标注列表 (CSV)"),
+  exports->Add(QStringLiteral("标注列表 (CSV，不含隐藏的硫酸纸)"),
                [this](TXGMenuItem*) { FHost.ExportMarkupClick(TExportKind::Csv); });
-  exports->Add(QStringLiteral("图片 (PNG)"),
+  exports->Add(QStringLiteral("图片 (PNG，不含隐藏的硫酸纸)"),
                [this](TXGMenuItem*) { FHost.ExportMarkupClick(TExportKind::Png); });
-  exports->Add(QStringLiteral("图片和标注列表 (PDF)"),
+  exports->Add(QStringLiteral("图片和标注列表 (PDF，不含隐藏的硫酸纸)"),
                [this](TXGMenuItem*) { FHost.ExportMarkupClick(TExportKind::Pdf); });
   system.AddSeparator();
   system.Add(QStringLiteral("退出"), [this](TXGMenuItem*) { FOwner.close(); });

@@ -156,7 +156,8 @@ void TOstrelPaperEditor::FormCreate() {
   FPaintBox->SetDrawPanel(FDrawPanel.get());
   FPaintBox->SetHorzScrollBarParent(FStatusBar->PlHorzScrollBar());
   FMarkup = std::make_unique<TEditorMarkup>(static_cast<TEditorMarkupHost&>(*this), this, *FPlDrawControl,
-                                            *FPaintBox, *FDrawPanel, *FStatusBar->Gauge(), FHolds);
+                                            *FPaintBox, *FDrawPanel, *FStatusBar->Gauge(), FHolds, FCloud,
+                                            *FProjectInfo);
   FKeys = std::make_unique<TEditorKeys>(static_cast<TEditorKeysHost&>(*this), *FToolBar, *FDrawPanel,
                                         *FPaintBox, *this);
   TSheetListHost& sheetListHost = *this;

@@ -14,6 +14,9 @@
 #include "MarkupSample.h"
 #include "canvas/TMarkupExport.h"
 #include "canvas/TMarkupTable.h"
+#include "tests/common/PdfReadBack.h"
+
+using namespace pdf_read_back;
 
 namespace {
 
@@ -60,7 +63,8 @@ std::vector<QStringList> ReadCsv(const QString& AText) {
   return records;
 }
 
-// Every expected item appears exactly once among the records, with its sheet, author, kind and text.
+// Every expected item appears exactly once among the records, with its sheet, author, kind and text;
+// the records are numbered 1, 2, ... in order.
 void ExpectEveryItemOnce(const std::vector<TExpectedMarkup>& AExpected,
                          const std::vector<QStringList>& ARecords) {
   ASSERT_EQ(ARecords.size(), AExpected.size() + 1);
@@ -71,8 +75,9 @@ void ExpectEveryItemOnce(const std::vector<TExpectedMarkup>& AExpected,
     for (size_t r = 1; r < ARecords.size(); ++r) {
       const QStringList& f = ARecords[r];
       ASSERT_EQ(f.size(), MarkupCsvHeader().size());
-      if (!used[r] && f[0] == e.Sheet && f[2] == e.Author && f[4] == e.Kind && f[5] == e.Text &&
-          f[6] == (e.VoiceSeconds >= 0 ? QString::number(e.VoiceSeconds) : QString())) {
+      EXPECT_EQ(f[0], QString::number(r));
+      if (!used[r] && f[1] == e.Sheet && f[3] == e.Author && f[5] == e.Kind && f[6] == e.Text &&
+          f[7] == (e.VoiceSeconds >= 0 ? QString::number(e.VoiceSeconds) : QString())) {
         used[r] = true;
         ++found;
         break;
@@ -215,12 +220,13 @@ TEST(MarkupCsv, TextsThatLookLikeFormulasStayText) {
   row.Author = QStringLiteral("@me");
   row.Text = QStringLiteral("-x");
   row.Position = QRectF(-20, -10, 5, 5);
-  const QStringList fields = MarkupCsvFields(row);
-  EXPECT_EQ(fields[0], QStringLiteral("'=1+1"));
-  EXPECT_EQ(fields[2], QStringLiteral("'@me"));
-  EXPECT_EQ(fields[5], QStringLiteral("'-x"));
+  const QStringList fields = MarkupCsvFields(row, 1);
+  EXPECT_EQ(fields[0], QStringLiteral("1"));
+  EXPECT_EQ(fields[1], QStringLiteral("'=1+1"));
+  EXPECT_EQ(fields[3], QStringLiteral("'@me"));
+  EXPECT_EQ(fields[6], QStringLiteral("'-x"));
   // Numbers are the program's own: a negative position stays a number.
-  EXPECT_EQ(fields[7], QStringLiteral("-20"));
+  EXPECT_EQ(fields[8], QStringLiteral("-20"));
 }
 
 TEST(MarkupCsv, WritesBomAndEveryItemOnceReadBack) {
@@ -276,17 +282,13 @@ TEST(MarkupExport, UnwritableTargetFailsClearlyAndLeavesNothing) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("old");
   }
-  r = WriteMarkupPdf(image, table.Rows(), existing, [](int ADone, int) { return ADone < 3; });
+  r = WriteMarkupPdf(image, table.Rows(), existing, {}, [](int ADone, int) { return ADone < 3; });
   EXPECT_FALSE(r.Ok);
   QFile f(existing);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("old"));
   EXPECT_EQ(
       QDir(sample.Dir.path()).entryList({QStringLiteral("old.pdf*")}, QDir::Files | QDir::Hidden).size(), 1);
-}
-
-QString Tool(const char* AName) {
-  return QStandardPaths::findExecutable(QString::fromLatin1(AName));
 }
 
 int PdfPages(const QString& APdf) {
@@ -298,31 +300,14 @@ int PdfPages(const QString& APdf) {
   return -1;
 }
 
-// The first page rasterised, cropped to where the picture lies (the page is white around it), scaled to
-// the PNG's size, differs from the PNG by little on average.
+// The picture on the first page, scaled to the PNG's size, differs from the PNG by little on average.
 void ExpectFirstPageMatches(const QString& APdf, const QImage& APng, const QString& AFolder) {
-  QProcess p;
-  const QString prefix = AFolder + QStringLiteral("/page");
-  p.start(Tool("pdftoppm"),
-          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), APdf, prefix});
-  ASSERT_TRUE(p.waitForFinished(60000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  const QStringList pages = QDir(AFolder).entryList({QStringLiteral("page*.png")});
-  ASSERT_EQ(pages.size(), 1);
-  const QImage page = QImage(AFolder + QLatin1Char('/') + pages[0]).convertToFormat(QImage::Format_RGB32);
-  int left = page.width(), top = page.height(), right = -1, bottom = -1;
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x)
-      if (qRed(page.pixel(x, y)) < 245 || qGreen(page.pixel(x, y)) < 245 || qBlue(page.pixel(x, y)) < 245) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-  ASSERT_GT(right, left);
-  const QImage shown = page.copy(QRect(QPoint(left, top), QPoint(right, bottom)))
-                           .scaled(APng.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const std::vector<QImage> pages = PdfPageImages(APdf, AFolder, 60, 1, 1);
+  ASSERT_EQ(pages.size(), 1u);
+  const QImage& page = pages[0];
+  const QRect where = PictureOnFirstPage(page);
+  ASSERT_GT(where.width(), 0);
+  const QImage shown = page.copy(where).scaled(APng.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const QImage png = APng.convertToFormat(QImage::Format_RGB32);
   double sum = 0;
   for (int y = 0; y < png.height(); ++y)
@@ -349,7 +334,7 @@ TEST(MarkupExport, PngAtFullSizeAndPdfWithPictureThenTable) {
 
   const QString pdf = sample.Dir.filePath(QStringLiteral("list.pdf"));
   int calls = 0;
-  const TExportResult r = WriteMarkupPdf(image, table.Rows(), pdf, [&](int ADone, int ATotal) {
+  const TExportResult r = WriteMarkupPdf(image, table.Rows(), pdf, {}, [&](int ADone, int ATotal) {
     ++calls;
     EXPECT_LE(ADone, ATotal);
     return true;
@@ -359,7 +344,7 @@ TEST(MarkupExport, PngAtFullSizeAndPdfWithPictureThenTable) {
   EXPECT_EQ(r.Pages, 2);
   EXPECT_EQ(PdfPages(pdf), 2);
   QTemporaryDir pages;
-  ExpectFirstPageMatches(pdf, read, pages.path());
+  ExpectFirstPageMatches(pdf, NumberedImage(read, table.Rows()), pages.path());
 
   // A long list runs over several pages, each counted.
   TMarkupSample big;
@@ -397,6 +382,54 @@ TEST(MarkupExport, PercentSignsInNamesStayTextInThePdf) {
   const QString text = QString::fromUtf8(p.readAllStandardOutput());
   for (const char* cell : {"%1(7)", "%2(7)", "%9(7)", "100%(7)"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(cell))) << cell << " in\n" << text.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarkupExport, TheSuggestedNameIsTheProjectsAndTheDate) {
+  const QDate day(2024, 5, 1);
+  for (const auto& [project, name] : std::vector<std::pair<QString, QString>>{
+           {QStringLiteral("示例楼层平面"), QStringLiteral("示例楼层平面_2024-05-01.pdf")},
+           {QStringLiteral("A/B: \"v2\"?"), QStringLiteral("A_B_ _v2___2024-05-01.pdf")},
+           {QStringLiteral("../up"), QStringLiteral("_up_2024-05-01.pdf")},
+           {QStringLiteral("  "), QStringLiteral("标注_2024-05-01.pdf")},
+       })
+    EXPECT_EQ(SuggestedExportName(project, day, QStringLiteral(".pdf")), name) << project.toStdString();
+}
+
+// Each number lies beside its mark, inside the picture, off the marks and the other numbers when
+// there is room; a mark in the picture's corner still gets its number on the picture.
+TEST(MarkupExport, NumbersGoBesideTheirMarksInsideThePicture) {
+  std::vector<TMarkupRow> rows;
+  for (const QRectF& r : {QRectF(0, 0, 60, 40), QRectF(100, 100, 80, 60), QRectF(185, 100, 40, 40),
+                          QRectF(340, 260, 60, 40), QRectF(150, 200, 0, 50)}) {
+    TMarkupRow row;
+    row.Position = r;
+    rows.push_back(row);
+  }
+  const QSize picture(400, 300);
+  const std::vector<QRectF> places = PlaceMarkupNumbers(rows, picture, 16);
+  ASSERT_EQ(places.size(), rows.size());
+  for (size_t i = 0; i < places.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(QRectF(0, 0, 400, 300).contains(places[i]));
+    EXPECT_DOUBLE_EQ(places[i].height(), 16);
+    // Beside: within a box's size of the mark.
+    EXPECT_TRUE(rows[i].Position.adjusted(-20, -20, 20, 20).intersects(places[i]));
+    for (size_t j = 0; j < rows.size(); ++j)
+      EXPECT_FALSE(places[i].intersects(rows[j].Position)) << "covers mark " << j;
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(places[i].intersects(places[j])) << "on number " << j;
+  }
+
+  // Drawn at 100 %: the boxes' dark blue where the places are, nothing elsewhere.
+  QImage white(picture, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  const QImage numbered = NumberedImage(white, rows);
+  for (const QRectF& p : places)
+    EXPECT_EQ(numbered.pixel(p.center().toPoint() + QPoint(0, 6)) & 0xFFFFFF, 0x1E3A8Au);
+  EXPECT_EQ(numbered.pixel(390, 10), qRgb(255, 255, 255));
 }
 
 }  // namespace

@@ -490,3 +490,45 @@ TEST_F(AudioItemTest, DrawsBackgroundButtonIndicatorAndCounter) {
     for (int x = 142; x < 186; ++x) white += RedComponent(buffer.Pixel(x, y)) > 0xC0 ? 1 : 0;
   EXPECT_GT(white, 5) << "the counter is written in white";
 }
+
+// For a reader (an export) a voice note is its icon and its length, expanded or collapsed: no
+// background, no play button.
+TEST_F(AudioItemTest, AReaderSeesTheIconAndTheLength) {
+  T2DAudioItem item(&View);
+  Dress(item);
+  item.SetStream(QByteArray(1618 * 5 + 10, '\x3c'));
+  const auto count = [](const TBitmap32& ABuffer, TColor32 AColor) {
+    int n = 0;
+    for (int y = 0; y < ABuffer.Height(); ++y)
+      for (int x = 0; x < ABuffer.Width(); ++x) n += ABuffer.Pixel(x, y) == AColor ? 1 : 0;
+    return n;
+  };
+  for (const bool collapsed : {false, true}) {
+    SCOPED_TRACE(collapsed ? "collapsed" : "expanded");
+    item.SetIsMinMode(collapsed);
+    const TFloatRect r = item.ViewRect();
+    for (const bool reader : {false, true}) {
+      Context.SetReaderView(reader);
+      TBitmap32 buffer(300, 200);
+      buffer.Clear(0);
+      item.Paint(buffer);
+      if (!reader) {
+        if (!collapsed) EXPECT_GT(count(buffer, 0xFF303030u), 1000) << "the editor's background";
+        continue;
+      }
+      EXPECT_EQ(count(buffer, 0xFF303030u), 0) << "background drawn for a reader";
+      EXPECT_EQ(count(buffer, 0xFF00A000u), 0) << "play button drawn for a reader";
+      EXPECT_EQ(count(buffer, 0xFF2060C0u), 24 * 24) << "the icon, whole";
+      EXPECT_EQ(buffer.Pixel(static_cast<int>(r.Left) + 1, static_cast<int>(r.Top) + 1), 0xFF2060C0u);
+      // The length's box right of the icon, with dark text in it.
+      int dark = 0;
+      for (int y = static_cast<int>(r.Top); y < static_cast<int>(r.Top) + 24; ++y)
+        for (int x = static_cast<int>(r.Left) + 26; x < static_cast<int>(r.Left) + 70; ++x) {
+          const TColor32 c = buffer.Pixel(x, y);
+          dark += AlphaComponent(c) > 200 && RedComponent(c) < 100 ? 1 : 0;
+        }
+      EXPECT_GT(dark, 20);
+    }
+  }
+  Context.SetReaderView(false);
+}

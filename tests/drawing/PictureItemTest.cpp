@@ -178,3 +178,27 @@ TEST_F(PictureItemTest, PaintsStretchedAndRotated) {
   EXPECT_EQ(RedComponent(r.Pixel(100, 148)), 255);
   EXPECT_EQ(r.Pixel(10, 50), 0u);
 }
+
+// On another user's sheet the editor shows the collapse button beside a picture; a reader (an export)
+// sees the picture alone.
+TEST_F(PictureItemTest, AReaderSeesThePictureWithoutItsButton) {
+  T2DPictureItem p(&View);
+  GiveIcons(p);
+  p.SetFileName(WritePng(Dir, "photo.png", 60, 40));
+  p.CanEdit = false;
+  p.SetLocation({100, 100, 160, 140});
+  for (const bool reader : {false, true}) {
+    Context.SetReaderView(reader);
+    TBitmap32 buffer(300, 200);
+    buffer.Clear(0);
+    p.Paint(buffer);
+    EXPECT_GT(InkedPixels(buffer, QRect(102, 102, 56, 36)), 1500) << reader;
+    const int button = InkedPixels(buffer, QRect(70, 80, 30, 40));
+    if (reader) {
+      EXPECT_EQ(button, 0);
+    } else {
+      EXPECT_GT(button, 100);
+    }
+  }
+  Context.SetReaderView(false);
+}

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <memory>
 
 #include "DrawingTestSupport.h"
 #include "drawing/DrawObjectModule.h"
@@ -344,4 +345,54 @@ TEST_F(TextItemsTest, CalloutFrameIsRedWhateverThePenAndTailIsNotSaved) {
   TBitmap32 e(260, 220);
   ellipse.Paint(e);
   EXPECT_GT(MaxAlphaNear(e, 150, 90, 1), 200);  // top of the ellipse, b = 35 above the centre
+}
+
+// For a reader (an export) an empty note shows no hint, and a note on another user's sheet no collapse
+// button; the editor's view keeps both.
+TEST_F(TextItemsTest, AReaderSeesNeitherTheHintNorTheCollapseButton) {
+  for (const bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "plain text" : "coloured text");
+    std::unique_ptr<T2DTextItem> item;
+    if (plain) {
+      item = std::make_unique<T2DTextItem>(&View);
+      item->SetPenColor(QStringLiteral("4294901760"));  // opaque red, like the hint
+    } else {
+      item = std::make_unique<T2DColorTextItem>(&View);
+      item->SetPenColor(QStringLiteral("4294901760"));
+    }
+    GiveIcons(*item);
+    item->CanEdit = false;
+    item->SetLocation({100, 100, 300, 160});
+    const auto red = [](const TBitmap32& ABuffer) {
+      int n = 0;
+      for (int y = 100; y < 160; ++y)
+        for (int x = 100; x < 300; ++x) {
+          const TColor32 c = ABuffer.Pixel(x, y);
+          n += RedComponent(c) > 150 && GreenComponent(c) < 100 && BlueComponent(c) < 100 ? 1 : 0;
+        }
+      return n;
+    };
+    for (const bool reader : {false, true}) {
+      Context.SetReaderView(reader);
+      TBitmap32 buffer(400, 300);
+      buffer.Clear(0);
+      item->Paint(buffer);
+      // The collapse button sits left of the top-left corner, outside the note.
+      const int button = InkedPixels(buffer, QRect(70, 80, 30, 40));
+      if (reader) {
+        EXPECT_EQ(red(buffer), 0) << "hint drawn for a reader";
+        EXPECT_EQ(button, 0) << "collapse button drawn for a reader";
+      } else {
+        EXPECT_GT(red(buffer), 20);
+        EXPECT_GT(button, 100);
+      }
+    }
+    // A text is drawn for both.
+    item->SetText(QStringLiteral("梁高不足"));
+    TBitmap32 buffer(400, 300);
+    buffer.Clear(0);
+    item->Paint(buffer);
+    EXPECT_GT(red(buffer), 20);
+    Context.SetReaderView(false);
+  }
 }

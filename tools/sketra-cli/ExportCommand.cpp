@@ -1,5 +1,6 @@
 #include "tools/sketra-cli/ExportCommand.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,9 +134,15 @@ int RunExportCommand(const QStringList& args) {
   if (!csv.isEmpty()) report(csv, WriteMarkupCsv(table.Rows(), csv, Progress(QStringLiteral("CSV"))));
   if (!png.isEmpty() || !pdf.isEmpty()) {
     const QImage image = RenderPanelImage(panel);
-    if (!png.isEmpty()) report(png, WriteImagePng(image, png));
-    if (!pdf.isEmpty())
-      report(pdf, WriteMarkupPdf(image, table.Rows(), pdf, Progress(QStringLiteral("PDF"))));
+    if (!png.isEmpty()) report(png, WriteImagePng(NumberedImage(image, table.Rows()), png));
+    if (!pdf.isEmpty()) {
+      TExportTitle title;
+      title.Project = QFileInfo(pictureFile).completeBaseName();
+      title.ExportedAt = QDateTime::currentDateTime();
+      title.ExportedBy = qEnvironmentVariable("USER");
+      for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) title.Sheets << it->Name;
+      report(pdf, WriteMarkupPdf(image, table.Rows(), pdf, title, Progress(QStringLiteral("PDF"))));
+    }
   }
   return status;
 }

@@ -499,6 +499,7 @@ void TPaintBox32Ex::ShowItemMenu(TSheetItemMenu* AMenu, int X, int Y) {
   items.Clear();
   TSketraLayer* sheet = AMenu->Sheet();
   for (int i = 0; i < AMenu->Count(); ++i) {
+    if (!AMenu->Shown(i)) continue;
     items.Add(AMenu->Caption(i), [this, AMenu, sheet, i](TXGMenuItem*) {
       // The menu belongs to its sheet: a sheet (or panel) gone while the menu was open took it along.
       if (FPanel == nullptr) return;
