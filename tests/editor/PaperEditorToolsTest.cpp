@@ -364,6 +364,38 @@ TEST_F(PaperEditorToolsTest, TextKindsByButtonMenuAndKeys) {
     }
   }
   EXPECT_EQ(plain->toolTip(), QStringLiteral("文本(W)"));
+
+  // The bar at its own size with each kind on its button, the kind's own tool pressed; with
+  // SKETRA_SCREENSHOT_DIR set it is kept as tool-kinds.png.
+  const std::function<void()> kindsShown[] = {[&] { Key(Qt::Key_T); }, [&] { Key(Qt::Key_K); },
+                                              [&] { Key(Qt::Key_O); }, [&] { Key(Qt::Key_W); },
+                                              [&] {
+                                                ClickDropPart(Button("btnPencil"));
+                                                ClickMenuRow(FEditor->ToolBar().PpMenuPenStyle(), 1);
+                                              }};
+  const QSize bar = FEditor->ToolBar().PlToolBar()->size();
+  QImage shots(bar.width() * static_cast<int>(std::size(kindsShown)), 250, QImage::Format_ARGB32);
+  shots.fill(Qt::white);
+  QPainter paint(&shots);
+  int column = 0;
+  for (const auto& show : kindsShown) {
+    show();
+    QTest::qWait(10);
+    const QImage grabbed = FEditor->ToolBar().PlToolBar()->grab().toImage();
+    // Each icon is drawn: no kind leaves its button blank.
+    for (TXGToolButton* b : {colour, plain, Button("btnPencil")}) {
+      const QRect r = b->geometry().adjusted(6, 6, -10, -6);
+      int dark = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) dark += qGray(grabbed.pixel(x, y)) < 128;
+      EXPECT_GT(dark, 8) << b->objectName().toStdString() << " in shot " << column;
+    }
+    paint.drawImage(QPoint(bar.width() * column++, 0), grabbed.copy(0, 0, bar.width(), 250));
+  }
+  paint.end();
+  const QByteArray dir = qgetenv("SKETRA_SCREENSHOT_DIR");
+  if (!dir.isEmpty())
+    shots.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("tool-kinds.png")));
 }
 
 TEST_F(PaperEditorToolsTest, CalloutDragChoosesTheTailCornerFacingThePress) {
