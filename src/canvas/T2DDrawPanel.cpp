@@ -269,7 +269,7 @@ void T2DDrawPanel::SetDrawStyte(T2DDrawStyte AValue) {
   SetCursor(AValue == DS_Handle ? crOpenHand : crDefault);
   FSelection->ToolChanged();
   const QString skin = TOstrelSkinMgr::Instance().EditorImgPath();
-  if (AValue == DS_ColorText)
+  if (AValue == DS_Text || AValue == DS_ColorText || AValue == DS_TextRoundRect || AValue == DS_TextEllipse)
     SetMousePicture(skin + QStringLiteral("文字框.png"));
   else if (AValue == DS_Audio)
     SetMousePicture(skin + QStringLiteral("语音弹框.png"));

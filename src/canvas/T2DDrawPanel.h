@@ -405,6 +405,8 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   bool FToolPopupOpen = false;
   // The press being released opened an item's own menu: the tool's window stays shut.
   bool FItemMenuOpened = false;
+  // A callout tool was pressed on empty space (at FMouseMoveX, FMouseMoveY): the release places it.
+  bool FCalloutPressed = false;
   int FCursor = 0;
   QString FHint;
   // The item and view point of a button hint; none for other hints.

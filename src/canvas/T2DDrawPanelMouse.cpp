@@ -35,6 +35,25 @@ bool IsNoteOrPicture(const T2DDrawObjectItem* AItem) {
   }
 }
 
+// The tools that place a note where they are pressed, with the note's picture beside the mouse.
+bool IsNoteTool(T2DDrawStyte AStyte) {
+  return AStyte == DS_Text || AStyte == DS_ColorText || AStyte == DS_TextRoundRect ||
+         AStyte == DS_TextEllipse;
+}
+
+T2DControlStyte NoteControl(T2DDrawStyte AStyte) {
+  switch (AStyte) {
+    case DS_Text:
+      return CS_Text;
+    case DS_TextRoundRect:
+      return CS_TextRoundRect;
+    case DS_TextEllipse:
+      return CS_TextEllipse;
+    default:
+      return CS_ColorText;
+  }
+}
+
 }  // namespace
 
 // ---- mouse input -------------------------------------------------------------------------------
@@ -125,6 +144,7 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
   FIsMouseMove = false;
   FIsMouseDown = true;
   FItemMenuOpened = false;
+  FCalloutPressed = false;
   FMouseMoveX = X;
   FMouseMoveY = Y;
   if (Button == TMouseButton::mbLeft) {
@@ -146,8 +166,10 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
     if (FDrawStyte == DS_Pen && CurDrawObject() == nullptr) {
       TakePenPoint(sheet, X, Y, 30);
     } else if (CurDrawObject() == nullptr) {
-      if (FDrawStyte == DS_ColorText)
-        Add2DControl(CS_ColorText, X, Y);
+      if (FDrawStyte == DS_TextRoundRect || FDrawStyte == DS_TextEllipse)
+        FCalloutPressed = true;  // the drag's direction chooses the tail
+      else if (IsNoteTool(FDrawStyte))
+        Add2DControl(NoteControl(FDrawStyte), X, Y);
       else if (FDrawStyte == DS_Audio)
         Add2DControl(CS_Audio, X, Y);
       else
@@ -193,10 +215,10 @@ void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
   if (leftHeld && FIsMouseDown) {
     if (FDrawStyte == DS_Pen && CurDrawObject() == nullptr)
       TakePenPoint(sheet, X, Y, 5);
-    else if (CurDrawObject() == nullptr)
+    else if (CurDrawObject() == nullptr && !IsNoteTool(FDrawStyte))
       StartItem(sheet);
   }
-  if (FDrawStyte == DS_Pen || FDrawStyte == DS_ColorText || FDrawStyte == DS_Audio) {
+  if (FDrawStyte == DS_Pen || IsNoteTool(FDrawStyte) || FDrawStyte == DS_Audio) {
     FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
     RepaintFront();
   }
@@ -227,6 +249,8 @@ void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
     return;
   }
   if (Button != TMouseButton::mbLeft) return;
+  if (std::exchange(FCalloutPressed, false))
+    FPlacement.PlaceCallout(NoteControl(FDrawStyte), FMouseMoveX, FMouseMoveY, X, Y);
   if (FIsDrawLineMode) {
     // The points taken since the last paint are burnt in before the buffer is emptied.
     if (sheet->LineDirty()) sheet->FlushLine();
@@ -249,6 +273,7 @@ void T2DDrawPanel::DoViewMouseEnter() {
       SetCursor(crOpenHand);
       break;
     case DS_Pen:
+    case DS_AffineLine:
       SetCursor(crPenCursor);
       break;
     case DS_Eraser:
@@ -263,6 +288,8 @@ void T2DDrawPanel::DoViewMouseEnter() {
     case DS_Text:
     case DS_ColorText:
     case DS_Audio:
+    case DS_TextRoundRect:
+    case DS_TextEllipse:
       SetCursor(crPreciseSelect);
       break;
     default:

@@ -23,6 +23,9 @@
 namespace {
 // Names the clipboard pictures of this run; shared by every panel.
 int TmpPictureCounter = 0;
+// A new text note's size in picture pixels.
+constexpr TFloat kNoteWidth = 180;
+constexpr TFloat kNoteHeight = 80;
 }  // namespace
 
 TItemPlacement::TItemPlacement(TItemPlacementHostIntf& AHost, const TViewGeometry& AGeometry)
@@ -69,6 +72,57 @@ T2DDrawObjectItem* TItemPlacement::PlacePicture(TSketraLayer* ASheet, const QStr
   return picture;
 }
 
+T2DDrawObjectItem* TItemPlacement::MakeNote(TSketraLayer* ASheet, T2DControlStyte AControlStyte, int X,
+                                            int Y) {
+  const T2DDrawStyte kind = AControlStyte == CS_Text            ? DS_Text
+                            : AControlStyte == CS_ColorText     ? DS_ColorText
+                            : AControlStyte == CS_TextRoundRect ? DS_TextRoundRect
+                                                                : DS_TextEllipse;
+  T2DDrawObjectItem* item = ASheet->CreateDrawObject(kind);
+  if (item == nullptr) return nullptr;
+  const QPointF p = ControlToBitmap(X, Y);
+  const auto x = static_cast<TFloat>(p.x());
+  const auto y = static_cast<TFloat>(p.y());
+  item->SetLocation(TFloatRect{x, y, x + kNoteWidth, y + kNoteHeight});
+  item->SetPenColor(PenColorToColorText(ASheet->PenStyte()->PenColor()));
+  // With its collapse button from the start, as when it is loaded.
+  try {
+    ASheet->DressItem(item);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << e.what();
+  }
+  return item;
+}
+
+TFrameType TItemPlacement::TailForDrag(int ADX, int ADY) {
+  // A wobble of the hand is no direction.
+  constexpr int kSlack = 3;
+  const bool left = ADX < -kSlack;
+  const bool up = ADY < -kSlack;
+  if (up) return left ? FTRightBottom : FTLeftBottom;
+  return left ? FTRightTop : FTLeftTop;
+}
+
+T2DDrawObjectItem* TItemPlacement::PlaceCallout(T2DControlStyte AControlStyte, int APressX, int APressY,
+                                                int AReleaseX, int AReleaseY) {
+  if (AControlStyte != CS_TextRoundRect && AControlStyte != CS_TextEllipse) return nullptr;
+  TSketraLayer* sheet = FHost.PlacementSheet();
+  if (sheet == nullptr || !sheet->CanEdit()) return nullptr;
+  auto* callout = dynamic_cast<T2DTextFrameBaseItem*>(MakeNote(sheet, AControlStyte, APressX, APressY));
+  if (callout == nullptr) return nullptr;
+  callout->SetFrameType(TailForDrag(AReleaseX - APressX, AReleaseY - APressY));
+  // The box as the view will show it, first at the origin: where its tail's tip falls decides where
+  // the box goes, so that the tip points at the press.
+  const auto s = static_cast<TFloat>(FGeometry.Scale());
+  const QPoint tip = callout->TailTip(TFloatRect{0, 0, kNoteWidth * s, kNoteHeight * s});
+  const QPointF p = ControlToBitmap(APressX - tip.x(), APressY - tip.y());
+  const auto x = static_cast<TFloat>(p.x());
+  const auto y = static_cast<TFloat>(p.y());
+  callout->SetLocation(TFloatRect{x, y, x + kNoteWidth, y + kNoteHeight});
+  FHost.ItemPlaced(*sheet, callout);
+  return callout;
+}
+
 T2DDrawObjectItem* TItemPlacement::Add2DControl(T2DControlStyte AControlStyte, int X, int Y) {
   TSketraLayer* sheet = FHost.PlacementSheet();
   // As every tool: nothing is placed on a sheet the user may not change (it could never be saved).
@@ -82,26 +136,10 @@ T2DDrawObjectItem* TItemPlacement::Add2DControl(T2DControlStyte AControlStyte, i
     case CS_Text:
     case CS_ColorText:
     case CS_TextRoundRect:
-    case CS_TextEllipse: {
-      const T2DDrawStyte kind = AControlStyte == CS_Text            ? DS_Text
-                                : AControlStyte == CS_ColorText     ? DS_ColorText
-                                : AControlStyte == CS_TextRoundRect ? DS_TextRoundRect
-                                                                    : DS_TextEllipse;
-      item = sheet->CreateDrawObject(kind);
+    case CS_TextEllipse:
+      item = MakeNote(sheet, AControlStyte, X, Y);
       if (item == nullptr) return nullptr;
-      const QPointF p = ControlToBitmap(X, Y);
-      const auto x = static_cast<TFloat>(p.x());
-      const auto y = static_cast<TFloat>(p.y());
-      item->SetLocation(TFloatRect{x, y, x + 180, y + 80});
-      item->SetPenColor(PenColorToColorText(sheet->PenStyte()->PenColor()));
-      // With its collapse button from the start, as when it is loaded.
-      try {
-        sheet->DressItem(item);
-      } catch (const std::exception& e) {
-        qWarning().noquote() << e.what();
-      }
       break;
-    }
     case CS_Picture: {
       QString file;
       if (!FDropedFile.isEmpty()) {

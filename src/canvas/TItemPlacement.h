@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "canvas/TViewGeometry.h"
+#include "drawing/T2DTextFrameBaseItem.h"
 #include "platform/raster/TFloatRect.h"
 #include "records/SketraEnums.h"
 
@@ -25,6 +26,14 @@ class TItemPlacement {
   // The item placed, or none. A voice note is placed only when a recording device opens; otherwise
   // the host is told "未检测到音频输入设备，请检查设置！".
   T2DDrawObjectItem* Add2DControl(T2DControlStyte AControlStyte, int X, int Y);
+  // A callout (CS_TextRoundRect or CS_TextEllipse) dragged from the press to the release point (view
+  // coordinates): its bubble lies on the side the drag went, its tail on the corner facing the press
+  // point, with the tail's tip on that point.
+  T2DDrawObjectItem* PlaceCallout(T2DControlStyte AControlStyte, int APressX, int APressY, int AReleaseX,
+                                  int AReleaseY);
+  // The tail corner of a drag by (ADX, ADY) view pixels: the corner that faces where the drag began.
+  // A drag shorter than a few pixels each way counts as one down and to the right.
+  static TFrameType TailForDrag(int ADX, int ADY);
   // Each picture file (.bmp, .jpg, .jpeg, .png, .gif) in turn becomes the dropped file and is placed.
   void DropFiles(const QStringList& AFileNames);
   QString DropedFile() const { return FDropedFile; }
@@ -37,6 +46,8 @@ class TItemPlacement {
 
  private:
   T2DDrawObjectItem* PlacePicture(TSketraLayer* ASheet, const QString& AFileName);
+  // A text note of the kind, 180 x 80 with its top-left at the view point, not yet handed to the host.
+  T2DDrawObjectItem* MakeNote(TSketraLayer* ASheet, T2DControlStyte AControlStyte, int X, int Y);
   // The view as placement reads it.
   int PictureWidth() const { return FGeometry.PictureWidth(); }
   int PictureHeight() const { return FGeometry.PictureHeight(); }

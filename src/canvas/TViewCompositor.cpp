@@ -744,8 +744,10 @@ std::vector<TViewCompositor::TFrontPart> TViewCompositor::FrontParts(const TView
     if (AFront.DrawStyte == DS_Eraser) {
       const int r = static_cast<int>(std::lround(AFront.EraserRadius * AGeometry.Scale()));
       parts.push_back({TFrontKind::Eraser, QRect(cx - r - 1, cy - r - 1, 2 * r + 3, 2 * r + 3), 0});
-    } else if ((AFront.DrawStyte == DS_ColorText || AFront.DrawStyte == DS_Audio) && AFront.MouseEnter &&
-               AFront.MousePicture != nullptr && !AFront.MousePicture->Empty()) {
+    } else if ((AFront.DrawStyte == DS_Text || AFront.DrawStyte == DS_ColorText ||
+                AFront.DrawStyte == DS_TextRoundRect || AFront.DrawStyte == DS_TextEllipse ||
+                AFront.DrawStyte == DS_Audio) &&
+               AFront.MouseEnter && AFront.MousePicture != nullptr && !AFront.MousePicture->Empty()) {
       const TBitmap32& picture = *AFront.MousePicture;
       parts.push_back({TFrontKind::ToolPicture, QRect(cx + 12, cy - 10, picture.Width(), picture.Height()),
                        picture.Image().cacheKey()});

@@ -123,3 +123,11 @@ void T2DTextEllipseItem::DrawFrame(TBitmap32& ABuffer) const {
   for (const QPoint& p : BuildFrame(ViewRect(), FrameType()).Outline) outline.append(QPointF(p));
   DrawCalloutOutline(ABuffer, outline);
 }
+
+QPoint T2DTextEllipseItem::TailTip(const TFloatRect& AViewRect) const {
+  const TEllipseFrame frame = BuildFrame(AViewRect, FrameType());
+  // With a tail its tip is the last point; a small bubble has none.
+  if (frame.N > 20 && frame.Outline.size() == static_cast<size_t>(4 * frame.N - 20))
+    return frame.Outline.back();
+  return T2DTextFrameBaseItem::TailTip(AViewRect);
+}

@@ -23,4 +23,5 @@ class T2DTextEllipseItem : public T2DTextFrameBaseItem {
   static TEllipseFrame BuildFrame(const TFloatRect& AViewRect, TFrameType AType);
 
   void DrawFrame(TBitmap32& ABuffer) const override;
+  QPoint TailTip(const TFloatRect& AViewRect) const override;
 };

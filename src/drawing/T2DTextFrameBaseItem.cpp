@@ -13,6 +13,10 @@ void T2DTextFrameBaseItem::SetFrameType(TFrameType AValue) {
   RequestRepaint();
 }
 
+QPoint T2DTextFrameBaseItem::TailTip(const TFloatRect& AViewRect) const {
+  return QPoint(RoundEven(AViewRect.Left), RoundEven(AViewRect.Top));
+}
+
 void T2DTextFrameBaseItem::DrawCalloutOutline(TBitmap32& ABuffer, const QPolygonF& AOutline) const {
   sketra::drawing::StrokeClosedOutline(ABuffer, AOutline, Thickness(), clRed32);
 }

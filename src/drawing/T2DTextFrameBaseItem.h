@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 #include "drawing/T2DColorTextItem.h"
 
 // Where a callout's tail sits.
@@ -24,6 +26,9 @@ class T2DTextFrameBaseItem : public T2DColorTextItem {
 
   TFrameType FrameType() const { return FFrameType; }
   void SetFrameType(TFrameType AValue);
+  // Where the tail's tip would point for a box at AViewRect with this item's tail (view pixels);
+  // a frame too small for a tail gives its box's top-left corner.
+  virtual QPoint TailTip(const TFloatRect& AViewRect) const;
 
  protected:
   // Both frames: the closed outline stroked at the line width in opaque red, whatever the pen colour.

@@ -117,3 +117,9 @@ void T2DTextRoundRectItem::DrawFrame(TBitmap32& ABuffer) const {
   for (const QPoint& p : BuildFramePoints(ViewRect(), FrameType())) outline.append(QPointF(p));
   DrawCalloutOutline(ABuffer, outline);
 }
+
+QPoint T2DTextRoundRectItem::TailTip(const TFloatRect& AViewRect) const {
+  // Base, tip, base close the outline.
+  const std::vector<QPoint> outline = BuildFramePoints(AViewRect, FrameType());
+  return outline[outline.size() - 2];
+}

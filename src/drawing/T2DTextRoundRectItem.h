@@ -14,6 +14,7 @@ class T2DTextRoundRectItem : public T2DTextFrameBaseItem {
       : T2DTextFrameBaseItem(ALayerCollection) {}
 
   void DrawFrame(TBitmap32& ABuffer) const override;
+  QPoint TailTip(const TFloatRect& AViewRect) const override;
   // The 43 outline points: four corner arcs clockwise, then the tail (base, tip, base).
   static std::vector<QPoint> BuildFramePoints(const TFloatRect& AViewRect, TFrameType AType);
 };

@@ -215,6 +215,12 @@ void TEditorKeys::ExcuteQuickKey(int AKey, Qt::KeyboardModifiers AShift) {
     if (FToolBar.MnStyle()->Enabled) FToolBar.mnStyleClick();
     return;
   }
+  for (const TEditorToolBar::TQuickKind& kind : FToolBar.QuickKinds()) {
+    // A kind of a button's menu: chosen only while its button could be clicked.
+    if (kind.Letter != AKey) continue;
+    if (kind.Button->isEnabled()) kind.Item->Click();
+    return;
+  }
   for (const auto& [letter, button] : FToolBar.QuickButtons()) {
     if (letter == AKey) {
       ClickIfEnabled(button);

@@ -32,6 +32,43 @@ const QColor kToolBarColor = XGColor(0xF5F5F5);
 // The TColor (red in the low byte) of a pen colour index, as the colour buttons show it.
 const std::array<unsigned, 6> kPenColors = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FFFF, 0xFF0000, 0x007500};
 
+// What a kind of a kind menu looks like on its button: the skin picture's base name and the hint
+// (with the key that chooses it in brackets).
+struct TKindLook {
+  int Tag;
+  const char* Caption;
+  const char* Hint;
+  const char* Icon;
+};
+const TKindLook kPenKinds[] = {
+    {DS_Pen, "像素画笔", "画笔(B)", "Pencil"},
+    {DS_AffineLine, "矢量画笔", "矢量画笔(B)", "VectorPen"},
+};
+// Callouts are coloured notes in a frame: one button, one box, one way of typing.
+const TKindLook kTextKinds[] = {
+    {DS_ColorText, "彩色文本", "文字(T)", "ColorFont"},
+    {DS_TextRoundRect, "圆角矩形标注", "圆角矩形标注(K)", "TextRoundRect"},
+    {DS_TextEllipse, "椭圆标注", "椭圆标注(O)", "TextEllipse"},
+};
+
+const TKindLook* KindLook(int ATag) {
+  for (const TKindLook& k : kPenKinds)
+    if (k.Tag == ATag) return &k;
+  for (const TKindLook& k : kTextKinds)
+    if (k.Tag == ATag) return &k;
+  return nullptr;
+}
+
+// The key letter in the brackets at a hint's end, 0 for none.
+int HintLetter(const QString& AHint) {
+  if (AHint.size() != AHint.indexOf(QLatin1Char('(')) + 3 || AHint.back() != QLatin1Char(')')) return 0;
+  const QChar letter = AHint.at(AHint.size() - 2);
+  return letter >= QLatin1Char('A') && letter <= QLatin1Char('Z') ? letter.unicode() : 0;
+}
+
+// A kind menu's drop-down part: narrow, so the icon keeps its place in the button.
+constexpr int kKindDropWidth = 8;
+
 }  // namespace
 
 TEditorToolBar::TEditorToolBar(TEditorToolBarHost& AHost, T2DDrawPanel& APanel, TSheetHolds& AHolds,
@@ -112,6 +149,7 @@ void TEditorToolBar::BuildToolBar() {
       {"btnColorFont", "彩色文本", "文字(T)", DS_ColorText, 0, 191},
       {"btnVoice", "语音", "语音(M)", DS_Audio, 1, 191},
       {"btnPicture", "图片", "图片(I)", 90 + CS_Picture, 0, 220},
+      {"btnText", "文本", "文本(W)", DS_Text, 1, 220},
   };
   for (const TTool& t : tools) {
     auto* b = new TXGToolButton(FPlToolBar);
@@ -131,14 +169,10 @@ void TEditorToolBar::BuildToolBar() {
     else
       FSheetTools.push_back(b);
     if (t.Tag == DS_Pen) FBtnPencil = b;
+    if (t.Tag == DS_ColorText) FBtnColorFont = b;
     if (t.Tag == 90 + CS_Picture) FBtnPicture = b;
     // The letter in the hint's brackets is the tool's key.
-    const QString hint = QString::fromUtf8(t.Hint);
-    if (hint.size() == hint.indexOf(QLatin1Char('(')) + 3 && hint.back() == QLatin1Char(')')) {
-      const QChar letter = hint.at(hint.size() - 2);
-      if (letter >= QLatin1Char('A') && letter <= QLatin1Char('Z'))
-        FQuickButtons.emplace_back(letter.unicode(), b);
-    }
+    if (const int letter = HintLetter(QString::fromUtf8(t.Hint))) FQuickButtons.emplace_back(letter, b);
   }
   // Sharing with the group: placed left of the bar's visible part, so this layout offers it only
   // through the code that calls it.
@@ -218,15 +252,30 @@ void TEditorToolBar::BuildMenus() {
   system.Add(QStringLiteral("退出"), [this](TXGMenuItem*) { FOwner.close(); });
   FPpMenuSystem->OnPopup = [this](TXGPopupMenu*) { ppMenuSystemPopup(); };
 
-  // The pen button's kind menu; its drop-down part is off, so the pen draws pixel strokes.
-  FPpMenuPenStyle = std::make_unique<TXGPopupMenu>(&FOwner);
-  auto penKind = [this](TXGMenuItem* AItem) { PenStyleClick(AItem); };
-  TXGMenuItem* pixel = FPpMenuPenStyle->Items().Add(QStringLiteral("像素画笔"), penKind);
-  pixel->Tag = DS_Pen;
-  pixel->Checked = true;
-  FPpMenuPenStyle->Items().Add(QStringLiteral("矢量画笔"), penKind)->Tag = DS_AffineLine;
-  FBtnPencil->DropMenu = FPpMenuPenStyle.get();
-  FBtnPencil->SetIsDropDown(false);
+  // The kind menus of the pen and the coloured text buttons, opened by their drop-down part. The
+  // first kind is the button's at start.
+  auto kindMenu = [this](std::unique_ptr<TXGPopupMenu>& AMenu, TXGToolButton* AButton, auto& AKinds,
+                         void (TEditorToolBar::*AClick)(TXGMenuItem*)) {
+    AMenu = std::make_unique<TXGPopupMenu>(&FOwner);
+    for (const TKindLook& k : AKinds) {
+      TXGMenuItem* item = AMenu->Items().Add(QString::fromUtf8(k.Caption),
+                                             [this, AClick](TXGMenuItem* I) { (this->*AClick)(I); });
+      item->Tag = k.Tag;
+      item->Checked = &k == &AKinds[0];
+      // A kind with a letter of its own is chosen by that key; a letter the kinds share (the pen's
+      // B) is the button's, whichever kind it holds.
+      const int letter = HintLetter(QString::fromUtf8(k.Hint));
+      const auto same = std::count_if(std::begin(AKinds), std::end(AKinds), [&](const TKindLook& o) {
+        return HintLetter(QString::fromUtf8(o.Hint)) == letter;
+      });
+      if (letter != 0 && same == 1) FQuickKinds.push_back({letter, AButton, item});
+    }
+    AButton->DropMenu = AMenu.get();
+    AButton->SetDropWidth(kKindDropWidth);
+    AButton->SetIsDropDown(true);
+  };
+  kindMenu(FPpMenuPenStyle, FBtnPencil, kPenKinds, &TEditorToolBar::PenStyleClick);
+  kindMenu(FPpMenuTextStyle, FBtnColorFont, kTextKinds, &TEditorToolBar::TextStyleClick);
 }
 
 void TEditorToolBar::ConnectButtons() {
@@ -241,7 +290,7 @@ void TEditorToolBar::ConnectButtons() {
       b->OnClick = [this](QWidget* Sender) { BtnThickness1Click(Sender); };
     else if (b == FBtnPicture)
       b->OnClick = [this](QWidget* Sender) { btnPictureClick(Sender); };
-    else if (tag == DS_ColorText || tag == DS_Audio)
+    else if (tag == DS_Text || tag == DS_ColorText || tag == DS_Audio)
       b->OnClick = [this](QWidget* Sender) { btnFontPicClick(Sender); };
     else
       b->OnClick = [this](QWidget* Sender) { btnPencilPicClick(Sender); };
@@ -272,11 +321,24 @@ void TEditorToolBar::btnPictureClick(QWidget* Sender) {
 }
 
 void TEditorToolBar::PenStyleClick(TXGMenuItem* AItem) {
+  ChooseKind(FBtnPencil, *FPpMenuPenStyle, AItem);
+}
+
+void TEditorToolBar::TextStyleClick(TXGMenuItem* AItem) {
+  ChooseKind(FBtnColorFont, *FPpMenuTextStyle, AItem);
+}
+
+void TEditorToolBar::ChooseKind(TXGToolButton* AButton, TXGPopupMenu& AMenu, TXGMenuItem* AItem) {
   if (AItem == nullptr) return;
-  FBtnPencil->setProperty(kTagProperty, AItem->Tag);
-  TXGMenuItem& items = FPpMenuPenStyle->Items();
+  AButton->setProperty(kTagProperty, AItem->Tag);
+  TXGMenuItem& items = AMenu.Items();
   for (int i = 0; i < items.Count(); ++i) items.Item(i)->Checked = items.Item(i) == AItem;
-  btnPencilPicClick(FBtnPencil);
+  if (const TKindLook* look = KindLook(AItem->Tag)) {
+    AButton->setToolTip(QString::fromUtf8(look->Hint));
+    AButton->setAccessibleName(QString::fromUtf8(look->Caption));
+    LoadIcons(AButton, TOstrelSkinMgr::Instance().EditorImgPath() + QString::fromUtf8(look->Icon));
+  }
+  btnPencilPicClick(AButton);
 }
 
 void TEditorToolBar::ColorBtnClick(QWidget* Sender) {
@@ -381,14 +443,17 @@ void TEditorToolBar::InitSkin() {
 void TEditorToolBar::LoadToolButtonIcons(TXGToolButton* AButton, const QColor& ABarColor) {
   AButton->SetColor(ABarColor);
   AButton->SetShowFrame(false);
-  const QString base = TOstrelSkinMgr::Instance().EditorImgPath() + AButton->objectName().mid(3);
-  if (QFileInfo::exists(base + QStringLiteral(".png"))) {
-    const QImage icon = XGLoadPicture(base + QStringLiteral(".png"));
+  LoadIcons(AButton, TOstrelSkinMgr::Instance().EditorImgPath() + AButton->objectName().mid(3));
+}
+
+void TEditorToolBar::LoadIcons(TXGToolButton* AButton, const QString& ABase) {
+  if (QFileInfo::exists(ABase + QStringLiteral(".png"))) {
+    const QImage icon = XGLoadPicture(ABase + QStringLiteral(".png"));
     AButton->SetDefaultIcon(icon);
     AButton->SetHotIcon(icon);
   }
-  if (QFileInfo::exists(base + QStringLiteral("_F.png")))
-    AButton->SetDisabledIcon(XGLoadPicture(base + QStringLiteral("_F.png")));
+  if (QFileInfo::exists(ABase + QStringLiteral("_F.png")))
+    AButton->SetDisabledIcon(XGLoadPicture(ABase + QStringLiteral("_F.png")));
 }
 
 QCursor TEditorToolBar::EditorCursor(int AId) const {

@@ -72,6 +72,9 @@ class TEditorToolBar {
   void btnPictureClick(QWidget* Sender);
   // A pen kind item ("像素画笔", "矢量画笔"): the pen button selects that kind from now on.
   void PenStyleClick(TXGMenuItem* AItem);
+  // A text kind item ("彩色文本", "圆角矩形标注", "椭圆标注"): the coloured text button places that
+  // kind from now on.
+  void TextStyleClick(TXGMenuItem* AItem);
   // A colour (pen colour index): the selected item's colour, else the sheet's pen colour; the sheet is
   // marked modified either way. Nothing without a current sheet.
   void ColorBtnClick(QWidget* Sender);
@@ -100,6 +103,15 @@ class TEditorToolBar {
   const std::vector<std::pair<int, TXGToolButton*>>& QuickButtons() const { return FQuickButtons; }
   TXGPopupMenu* PpMenuSystem() const { return FPpMenuSystem.get(); }
   TXGPopupMenu* PpMenuPenStyle() const { return FPpMenuPenStyle.get(); }
+  TXGPopupMenu* PpMenuTextStyle() const { return FPpMenuTextStyle.get(); }
+  // Letter keys that choose a kind of a button's kind menu (and so the button's tool); they come
+  // before the buttons' letters.
+  struct TQuickKind {
+    int Letter;
+    TXGToolButton* Button;
+    TXGMenuItem* Item;
+  };
+  const std::vector<TQuickKind>& QuickKinds() const { return FQuickKinds; }
   // The system menu's "样式设置", enabled by ppMenuSystemPopup.
   TXGMenuItem* MnStyle() const { return FMnStyle; }
   // The editor's cursors by number (1 eyedropper ... 7 text box); the arrow for another number.
@@ -112,6 +124,10 @@ class TEditorToolBar {
  private:
   void BuildCaptionButtons();
   void LoadToolButtonIcons(TXGToolButton* AButton, const QColor& ABarColor);
+  // The icons of the skin's pictures ABase.png and ABase_F.png (disabled).
+  static void LoadIcons(TXGToolButton* AButton, const QString& ABase);
+  // A kind menu's item chosen: its button takes the kind's Tag, hint and icons, then acts as clicked.
+  void ChooseKind(TXGToolButton* AButton, TXGPopupMenu& AMenu, TXGMenuItem* AItem);
   void SetThicknessDown(int AWidth);
   TSketraLayer* CurrentSheet() const;
 
@@ -125,6 +141,8 @@ class TEditorToolBar {
 
   std::unique_ptr<TXGPopupMenu> FPpMenuSystem;
   std::unique_ptr<TXGPopupMenu> FPpMenuPenStyle;
+  std::unique_ptr<TXGPopupMenu> FPpMenuTextStyle;
+  std::vector<TQuickKind> FQuickKinds;
   // The system menu's "保存" and "样式设置", enabled when the menu opens.
   TXGMenuItem* FMnSave = nullptr;
   TXGMenuItem* FMnStyle = nullptr;
@@ -139,6 +157,7 @@ class TEditorToolBar {
   TXGPanel* FPlToolBar = nullptr;
   TXGToolButton* FBtnHand = nullptr;
   TXGToolButton* FBtnPencil = nullptr;
+  TXGToolButton* FBtnColorFont = nullptr;
   TXGToolButton* FBtnPicture = nullptr;
   TXGToolButton* FBtnCopyToCloud = nullptr;
   // Letter keys of the shortcut table and their buttons.

@@ -2,12 +2,14 @@
 # A day's work with the real editor, driven only by key presses and mouse clicks on a virtual display,
 # against the reference cloud service with the demo seed and the host client stand-in:
 #   alice opens the demo project, makes a sheet with the colour chooser, draws with every tool (pixel
-#   pen, eraser, line, arrow, the three rectangles, ellipse, coloured text, a picture, a voice note
-#   recorded from a private sound server), undoes and redoes, changes colour, width and zoom, and saves;
+#   pen, eraser, line, arrow, the three rectangles, ellipse, coloured text, a plain text note, the two
+#   callouts dragged with their tails toward two corners, a picture, a voice note recorded from a
+#   private sound server), undoes and redoes, changes colour, width and zoom, and saves;
 #   the saved archive is fetched from the service and must hold all of it;
 #   bob opens the same project on his own sheet, chooses hers and sees it read-only, with her ink,
 #   and plays her voice note;
-#   alice starts again, draws, and closing asks about the unsaved work; "否" keeps the window.
+#   alice starts again, finds her notes and callouts, draws, and closing asks about the unsaved work;
+#   "否" keeps the window.
 # Usage: work-journey.sh BIN_DIR   (exits 77, "skipped", when a tool it needs is missing)
 # SKETRA_E2E_SHOTS=DIR keeps the key screenshots there.
 set -uo pipefail
@@ -206,6 +208,45 @@ text_red="$(red_pixels "$tmp/text.png" "$r_text")"
 echo "red pixels of the text: $text_red"
 [ "$text_red" -gt 50 ] || fail "the typed text does not show in red"
 
+step "a plain text note (W) and both callouts (K, O), their tails toward two corners, typed into"
+r_plain="200x100+460+470"
+r_callouts="500x150+430+595"
+shot "$tmp/notes-before.png"
+xdotool key w
+sleep 0.3
+click 470 480
+wait_changed "$tmp/notes-before.png" "$r_plain" "$tmp/plain-placed.png" || fail "the plain text tool placed nothing"
+double_click 560 520
+sleep 0.5
+xdotool type --delay 60 "plain words"
+click 980 560
+sleep 0.5
+# Pressed where the tail points, dragged to where the bubble goes: down and left puts the tail on the
+# bubble's top right; up and right, on its bottom left.
+xdotool key o
+sleep 0.3
+drag 800 600 750 640
+sleep 0.5
+xdotool key k
+sleep 0.3
+drag 460 720 510 680
+sleep 0.5
+shot "$tmp/callouts.png"
+callout_red="$(red_pixels "$tmp/callouts.png" "$r_callouts")"
+echo "red pixels of the callouts' frames: $callout_red"
+[ "$callout_red" -gt 400 ] || fail "the callouts' red frames do not show"
+double_click 791 677
+sleep 0.5
+xdotool type --delay 60 "oval words"
+click 980 560
+sleep 0.5
+double_click 535 657
+sleep 0.5
+xdotool type --delay 60 "round words"
+click 980 560
+sleep 0.5
+shot "$tmp/notes.png"
+
 step "a picture through the open dialog"
 convert-im6.q16 -size 120x80 gradient:orange-purple -fill white -draw "circle 60,40 60,20" "$tmp/stamp.png"
 tool picture
@@ -278,6 +319,11 @@ cloud_json="$(unzip -p "$tmp/alice.zip" "$(entries | grep -E '_9\.json$' | head 
 echo "$cloud_json" | grep -q '"pencolor":"4278190335"' || fail "the cloud rectangle is not blue: $cloud_json"
 text_json="$(unzip -p "$tmp/alice.zip" "$(entries | grep -E '_12\.json$' | head -n 1)")"
 echo "$text_json" | grep -q 'Sketra note' || fail "the text item does not hold the typed text: $text_json"
+for pair in "11 plain words" "16 round words" "17 oval words"; do
+  read -r kind words <<< "$pair"
+  note_json="$(unzip -p "$tmp/alice.zip" "$(entries | grep -E "_$kind\.json\$" | head -n 1)")"
+  echo "$note_json" | grep -q "$words" || fail "the note of kind $kind does not hold \"$words\": $note_json"
+done
 
 step "the sheet list (Tab): rename through the row menu, reorder with Ctrl+[ and by dragging, hide"
 shot "$tmp/list-closed.png"
@@ -433,6 +479,17 @@ step "alice again: unsaved work, closing asks, 否 keeps the window"
 # Her sheet shown again with its eye, then drawn on.
 click $eye_x "$(row_y 2)"
 wait_changed "$tmp/again-list.png" "$r_rect" "$tmp/again.png" || fail "showing the sheet again changed nothing"
+# The notes came back from the service's archive: the callouts' red frames and the plain note's red
+# words, paler under the sheets now lying over them. The archive keeps no tail: both sit at the top left.
+reddish() {
+  convert-im6.q16 "$1" -crop "$2" +repage -fx '(r - g > 0.25 && r - b > 0.25) ? 1 : 0' \
+    -format '%[fx:round(mean * w * h)]' info:
+}
+again_red="$(reddish "$tmp/again.png" "$r_callouts")"
+plain_red="$(reddish "$tmp/again.png" "$r_plain")"
+echo "reddish pixels read back: callouts $again_red (before the save $(reddish "$tmp/notes.png" "$r_callouts")), plain note $plain_red"
+[ "$again_red" -gt 2000 ] || fail "the callouts did not come back"
+[ "$plain_red" -gt 40 ] || fail "the plain note did not come back"
 tool pen
 drag 150 600 400 650
 wait_changed "$tmp/again.png" "300x80+140+590" "$tmp/unsaved.png" || fail "the pen drew nothing on the second start"

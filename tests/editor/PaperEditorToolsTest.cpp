@@ -15,7 +15,10 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "canvas/T2DDrawPanel.h"
 #include "canvas/TMarkupTable.h"
@@ -27,7 +30,9 @@
 #include "cloud/TRspDownPaperProject.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DAffineLineItem.h"
 #include "drawing/T2DDrawObjectItem.h"
+#include "drawing/T2DTextFrameBaseItem.h"
 #include "drawing/T2DTextItem.h"
 #include "editor/QuickKeys.h"
 #include "editor/TMarkupListPanel.h"
@@ -35,6 +40,7 @@
 #include "editor/TVclMessageDlgForm.h"
 #include "editor/TfrmSetPenStyte.h"
 #include "editor/ToolWindowEvents.h"
+#include "persistence/ObjectMapper.h"
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraPenStyte.h"
 #include "sheets/TSketraLayer.h"
@@ -42,6 +48,7 @@
 #include "tests/host/ScopedEnv.h"
 #include "uikit/TXGColorButton.h"
 #include "uikit/TXGMenuItem.h"
+#include "uikit/TXGMenuPopWindow.h"
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGToolButton.h"
 
@@ -183,10 +190,18 @@ class PaperEditorToolsTest : public ::testing::Test {
 
 TEST_F(PaperEditorToolsTest, ToolButtonsSelectTheirStyleAndShowPressed) {
   AddSheet(kMe);
-  const char* const tools[] = {
-      "btnMove",      "btnPencil",           "btnLine",     "btnArrow",    "btnEraser",
-      "btnRectangle", "btnRoundedRectangle", "btnCloudBox", "btnCircular", "btnColorFont",
-      "btnVoice"};
+  const char* const tools[] = {"btnMove",
+                               "btnPencil",
+                               "btnLine",
+                               "btnArrow",
+                               "btnEraser",
+                               "btnRectangle",
+                               "btnRoundedRectangle",
+                               "btnCloudBox",
+                               "btnCircular",
+                               "btnColorFont",
+                               "btnVoice",
+                               "btnText"};
   for (const char* name : tools) {
     SCOPED_TRACE(name);
     TXGToolButton* b = Button(name);
@@ -218,6 +233,9 @@ TEST_F(PaperEditorToolsTest, ToolsOfASheetTheUserMayNotChangeStayDisabled) {
     }
     Key(Qt::Key_S);
     Key(Qt::Key_R);
+    Key(Qt::Key_W);
+    Key(Qt::Key_K);
+    Key(Qt::Key_O);
     EXPECT_EQ(Panel()->DrawStyte(), DS_Handle);
     Click(Swatch("XGColorButton4"));
     EXPECT_NE(sheet->PenStyte()->PenColor(), PC_Yellow);
@@ -230,7 +248,7 @@ TEST_F(PaperEditorToolsTest, PenKindMenuMakesThePenAVectorPen) {
   AddSheet(kMe);
   TXGMenuItem& kinds = FEditor->ToolBar().PpMenuPenStyle()->Items();
   ASSERT_EQ(kinds.Count(), 2);
-  EXPECT_FALSE(Button("btnPencil")->IsDropDown());
+  EXPECT_TRUE(Button("btnPencil")->IsDropDown());
   Key(Qt::Key_B);
   EXPECT_EQ(Panel()->DrawStyte(), DS_Pen);
   kinds.Item(1)->Click();
@@ -243,6 +261,267 @@ TEST_F(PaperEditorToolsTest, PenKindMenuMakesThePenAVectorPen) {
   EXPECT_EQ(Panel()->DrawStyte(), DS_AffineLine);
   kinds.Item(0)->Click();
   EXPECT_EQ(Panel()->DrawStyte(), DS_Pen);
+}
+
+// The drop-down part of a button with a kind menu: where a user opens the menu.
+void ClickDropPart(TXGToolButton* AButton) {
+  QTest::mouseClick(AButton, Qt::LeftButton, {}, QPoint(AButton->width() - 3, AButton->height() / 2));
+}
+
+// A menu's row clicked: pointed at (offscreen windows do not stack, so the row is marked as the
+// pointer would mark it), then pressed and released there.
+void ClickMenuRow(TXGPopupMenu* AMenu, int ARow) {
+  ASSERT_TRUE(AMenu->IsPopup());
+  TXGMenuPopWindow* window = AMenu->RootWindow();
+  window->SelectRow(ARow);
+  QTest::mouseClick(window, Qt::LeftButton, {}, window->Row(ARow)->ItemRect.center());
+}
+
+TEST_F(PaperEditorToolsTest, PenKindMenuOpensFromThePenButtonAndDrawsVectorStrokes) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  TXGToolButton* pen = Button("btnPencil");
+  TXGPopupMenu* kinds = FEditor->ToolBar().PpMenuPenStyle();
+  ClickDropPart(pen);
+  const T2DDrawStyte before = Panel()->DrawStyte();
+  ASSERT_TRUE(kinds->IsPopup()) << "the pen button's arrow opens its kind menu";
+  EXPECT_EQ(Panel()->DrawStyte(), before) << "opening the menu chooses nothing yet";
+  ClickMenuRow(kinds, 1);
+  EXPECT_FALSE(kinds->IsPopup());
+  EXPECT_EQ(Panel()->DrawStyte(), DS_AffineLine);
+  EXPECT_TRUE(pen->IsDown());
+  EXPECT_EQ(pen->toolTip(), QStringLiteral("矢量画笔(B)"));
+
+  // A drag draws one vector stroke through the points the mouse went.
+  Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, 100, 100);
+  for (int step = 1; step <= 6; ++step) {
+    FTick += 10;
+    Panel()->MouseMove(ssLeft, 100 + 15 * step, 100 + (step % 2) * 20);
+  }
+  Panel()->MouseUp(TMouseButton::mbLeft, 0, 190, 100);
+  FEditor->ToolBar().UpdateControl();
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 1);
+  auto* stroke = dynamic_cast<T2DAffineLineItem*>(sheet->DrawObjectList()[0]);
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(stroke->DrawStyte, DS_AffineLine);
+  EXPECT_GE(stroke->PointList()->Count(), 4);
+  EXPECT_TRUE(stroke->Inited());
+  EXPECT_TRUE(sheet->Modified());
+
+  // B keeps the kind the button holds; the menu's first row brings the pixel pen back.
+  Key(Qt::Key_B);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_AffineLine);
+  ClickDropPart(pen);
+  ClickMenuRow(kinds, 0);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Pen);
+  EXPECT_EQ(pen->toolTip(), QStringLiteral("画笔(B)"));
+}
+
+TEST_F(PaperEditorToolsTest, TextKindsByButtonMenuAndKeys) {
+  AddSheet(kMe);
+  TXGToolButton* colour = Button("btnColorFont");
+  TXGToolButton* plain = Button("btnText");
+  TXGPopupMenu* kinds = FEditor->ToolBar().PpMenuTextStyle();
+  ASSERT_EQ(kinds->Items().Count(), 3);
+  EXPECT_EQ(kinds->Items().Item(1)->Caption, QStringLiteral("圆角矩形标注"));
+  EXPECT_EQ(kinds->Items().Item(2)->Caption, QStringLiteral("椭圆标注"));
+  struct TCase {
+    const char* Label;
+    std::function<void()> Act;
+    T2DDrawStyte Style;
+    const char* ColourHint;  // the coloured text button's hint afterwards
+  };
+  const TCase cases[] = {
+      {"the menu's second row",
+       [&] {
+         ClickDropPart(colour);
+         ClickMenuRow(kinds, 1);
+       },
+       DS_TextRoundRect, "圆角矩形标注(K)"},
+      {"a click on the button keeps its kind", [&] { Click(colour); }, DS_TextRoundRect, "圆角矩形标注(K)"},
+      {"O", [&] { Key(Qt::Key_O); }, DS_TextEllipse, "椭圆标注(O)"},
+      {"T", [&] { Key(Qt::Key_T); }, DS_ColorText, "文字(T)"},
+      {"K", [&] { Key(Qt::Key_K); }, DS_TextRoundRect, "圆角矩形标注(K)"},
+      {"W", [&] { Key(Qt::Key_W); }, DS_Text, "圆角矩形标注(K)"},
+      {"V", [&] { Key(Qt::Key_V); }, DS_Move, "圆角矩形标注(K)"},
+      {"the plain text button", [&] { Click(plain); }, DS_Text, "圆角矩形标注(K)"},
+      {"the menu's first row",
+       [&] {
+         ClickDropPart(colour);
+         ClickMenuRow(kinds, 0);
+       },
+       DS_ColorText, "文字(T)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    c.Act();
+    EXPECT_EQ(Panel()->DrawStyte(), c.Style);
+    EXPECT_EQ(colour->toolTip(), QString::fromUtf8(c.ColourHint));
+    const bool onColour = c.Style == DS_ColorText || c.Style == DS_TextRoundRect || c.Style == DS_TextEllipse;
+    EXPECT_EQ(colour->IsDown(), onColour);
+    EXPECT_EQ(plain->IsDown(), c.Style == DS_Text);
+    if (onColour) {
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(kinds->Items().Item(i)->Checked, kinds->Items().Item(i)->Tag == c.Style) << i;
+    }
+  }
+  EXPECT_EQ(plain->toolTip(), QStringLiteral("文本(W)"));
+
+  // The bar at its own size with each kind on its button, the kind's own tool pressed; with
+  // SKETRA_SCREENSHOT_DIR set it is kept as tool-kinds.png.
+  const std::function<void()> kindsShown[] = {[&] { Key(Qt::Key_T); }, [&] { Key(Qt::Key_K); },
+                                              [&] { Key(Qt::Key_O); }, [&] { Key(Qt::Key_W); },
+                                              [&] {
+                                                ClickDropPart(Button("btnPencil"));
+                                                ClickMenuRow(FEditor->ToolBar().PpMenuPenStyle(), 1);
+                                              }};
+  const QSize bar = FEditor->ToolBar().PlToolBar()->size();
+  QImage shots(bar.width() * static_cast<int>(std::size(kindsShown)), 250, QImage::Format_ARGB32);
+  shots.fill(Qt::white);
+  QPainter paint(&shots);
+  int column = 0;
+  for (const auto& show : kindsShown) {
+    show();
+    QTest::qWait(10);
+    const QImage grabbed = FEditor->ToolBar().PlToolBar()->grab().toImage();
+    // Each icon is drawn: no kind leaves its button blank.
+    for (TXGToolButton* b : {colour, plain, Button("btnPencil")}) {
+      const QRect r = b->geometry().adjusted(6, 6, -10, -6);
+      int dark = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) dark += qGray(grabbed.pixel(x, y)) < 128;
+      EXPECT_GT(dark, 8) << b->objectName().toStdString() << " in shot " << column;
+    }
+    paint.drawImage(QPoint(bar.width() * column++, 0), grabbed.copy(0, 0, bar.width(), 250));
+  }
+  paint.end();
+  const QByteArray dir = qgetenv("SKETRA_SCREENSHOT_DIR");
+  if (!dir.isEmpty())
+    shots.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("tool-kinds.png")));
+}
+
+TEST_F(PaperEditorToolsTest, CalloutDragChoosesTheTailCornerFacingThePress) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  struct TCase {
+    const char* Label;
+    int DX, DY;
+    TFrameType Tail;
+  };
+  // The bubble goes where the drag goes; its tail points back at the press.
+  const TCase cases[] = {
+      {"down and right", 60, 40, FTLeftTop},   {"down and left", -60, 40, FTRightTop},
+      {"up and right", 60, -40, FTLeftBottom}, {"up and left", -60, -40, FTRightBottom},
+      {"straight down", 0, 50, FTLeftTop},     {"straight left", -50, 0, FTRightTop},
+      {"a click, no drag", 0, 0, FTLeftTop},   {"a wobble up and left", -2, -3, FTLeftTop},
+  };
+  const struct {
+    Qt::Key Key;
+    T2DDrawStyte Kind;
+  } kinds[] = {{Qt::Key_K, DS_TextRoundRect}, {Qt::Key_O, DS_TextEllipse}};
+  const int zooms[] = {3, 4};  // 100 % and 200 %: the tail's tip lands on the press at both
+  for (const int zoom : zooms) {
+    Panel()->ChangeScale(zoom);
+    for (const auto& kind : kinds) {
+      for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Label) + ", kind " + std::to_string(kind.Kind) + ", zoom step " +
+                     std::to_string(zoom));
+        Key(kind.Key);
+        ASSERT_EQ(Panel()->DrawStyte(), kind.Kind);
+        const int count = sheet->DrawObjectList().Count();
+        const QPoint press(400, 300);
+        Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, press.x(), press.y());
+        for (int step = 1; step <= 4; ++step) {
+          FTick += 10;
+          Panel()->MouseMove(ssLeft, press.x() + c.DX * step / 4, press.y() + c.DY * step / 4);
+        }
+        EXPECT_EQ(sheet->DrawObjectList().Count(), count) << "the release places it";
+        Panel()->MouseUp(TMouseButton::mbLeft, 0, press.x() + c.DX, press.y() + c.DY);
+        FEditor->ToolBar().UpdateControl();
+        ASSERT_EQ(sheet->DrawObjectList().Count(), count + 1);
+        auto* callout = dynamic_cast<T2DTextFrameBaseItem*>(sheet->DrawObjectList().Last());
+        ASSERT_NE(callout, nullptr);
+        EXPECT_EQ(callout->DrawStyte, kind.Kind);
+        EXPECT_EQ(callout->FrameType(), c.Tail);
+        const QPoint tip = callout->TailTip(callout->ViewRect());
+        EXPECT_LE((tip - press).manhattanLength(), 2) << tip.x() << ", " << tip.y();
+        const TFloatRect r = callout->Location();
+        EXPECT_FLOAT_EQ(r.Right - r.Left, 180);
+        EXPECT_FLOAT_EQ(r.Bottom - r.Top, 80);
+        // Placed as every note: framed, the sheet changed, back at the move tool.
+        EXPECT_EQ(sheet->GetSelection(), callout);
+        EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
+        EXPECT_TRUE(sheet->Modified());
+        EXPECT_TRUE(Button("btnUndo")->isEnabled());
+      }
+    }
+  }
+  // One undo takes the last callout back.
+  const int count = sheet->DrawObjectList().Count();
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(sheet->DrawObjectList().Count(), count - 1);
+}
+
+TEST_F(PaperEditorToolsTest, PlainNotesAndCalloutsComeBackFromTheArchive) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  // Typed as the keyboard would, into the box a double click opens; Esc closes it.
+  auto type = [&](T2DDrawObjectItem* AItem, const QString& AText) {
+    const TFloatRect r = AItem->ViewRect();
+    QTest::mouseDClick(FEditor->PaintBox(), Qt::LeftButton, {},
+                       QPoint(RoundEven((r.Left + r.Right) / 2), RoundEven((r.Top + r.Bottom) / 2)));
+    ASSERT_TRUE(FEditor->Keys().IsTextEditorFocused());
+    for (const QChar ch : AText) Key(static_cast<Qt::Key>(Qt::Key_A + (ch.unicode() - 'a')));
+    Key(Qt::Key_Escape);
+    ASSERT_FALSE(FEditor->Keys().IsTextEditorFocused());
+  };
+  auto drag = [&](int AX, int AY, int ADX, int ADY) {
+    Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, AX, AY);
+    FTick += 10;
+    Panel()->MouseMove(ssLeft, AX + ADX, AY + ADY);
+    Panel()->MouseUp(TMouseButton::mbLeft, 0, AX + ADX, AY + ADY);
+    FEditor->ToolBar().UpdateControl();
+    return sheet->DrawObjectList().Last();
+  };
+  Click(Button("btnText"));
+  T2DDrawObjectItem* plain = drag(60, 60, 0, 0);
+  ASSERT_EQ(plain->DrawStyte, DS_Text);
+  ASSERT_NE(dynamic_cast<T2DTextItem*>(plain), nullptr);
+  EXPECT_EQ(dynamic_cast<T2DColorTextItem*>(plain), nullptr) << "a plain note has no box";
+  type(plain, QStringLiteral("plain"));
+  Key(Qt::Key_K);
+  T2DDrawObjectItem* round = drag(500, 120, -40, 40);
+  type(round, QStringLiteral("round"));
+  Key(Qt::Key_O);
+  T2DDrawObjectItem* oval = drag(200, 400, 40, -40);
+  type(oval, QStringLiteral("oval"));
+  ASSERT_EQ(static_cast<T2DTextFrameBaseItem*>(round)->FrameType(), FTRightTop);
+  ASSERT_EQ(static_cast<T2DTextFrameBaseItem*>(oval)->FrameType(), FTLeftBottom);
+
+  const QString archive = FData.filePath(QStringLiteral("notes.zip"));
+  ASSERT_TRUE(sheet->WriteArchive(archive));
+  TSketraLayer* again = AddSheet(kMe);
+  again->LoadArchive(archive, Panel()->ProjectPath());
+  ASSERT_EQ(again->DrawObjectList().Count(), 3);
+  const QString texts[] = {QStringLiteral("plain"), QStringLiteral("round"), QStringLiteral("oval")};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const T2DDrawObjectItem* before = sheet->DrawObjectList()[i];
+    const T2DDrawObjectItem* after = again->DrawObjectList()[i];
+    EXPECT_EQ(after->DrawStyte, before->DrawStyte);
+    EXPECT_EQ(ObjectToJson(after), ObjectToJson(before));
+    EXPECT_EQ(static_cast<const T2DTextItem*>(after)->Text(), texts[i]);
+    EXPECT_EQ(after->Location().Left, before->Location().Left);
+    EXPECT_EQ(after->Location().Top, before->Location().Top);
+    // The archive keeps no tail: a callout read back has its tail at the top left.
+    if (auto* callout = dynamic_cast<const T2DTextFrameBaseItem*>(after))
+      EXPECT_EQ(callout->FrameType(), FTLeftTop);
+  }
+  // And the second archive is the first one's twin.
+  const QString twice = FData.filePath(QStringLiteral("again.zip"));
+  ASSERT_TRUE(again->WriteArchive(twice));
+  TSketraLayer* third = AddSheet(kMe);
+  third->LoadArchive(twice, Panel()->ProjectPath());
+  ASSERT_EQ(third->DrawObjectList().Count(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ObjectToJson(third->DrawObjectList()[i]), ObjectToJson(again->DrawObjectList()[i]));
 }
 
 TEST_F(PaperEditorToolsTest, ColourWithoutSelectionSetsThePenAndMarksTheSheet) {
@@ -923,11 +1202,19 @@ TEST_F(PaperEditorToolsTest, ShareToGroupAsksToSaveFirst) {
 TEST_F(PaperEditorToolsTest, EveryToolShowsItsButtonPressed) {
   AddSheet(kMe);
   FEditor->resize(1024, 768);
-  const char* const tools[] = {
-      "btnMove",      "btnPencil",           "btnLine",     "btnArrow",    "btnEraser",
-      "btnRectangle", "btnRoundedRectangle", "btnCloudBox", "btnCircular", "btnColorFont",
-      "btnVoice"};
-  QImage sheetOfShots(72 * 11, 440, QImage::Format_ARGB32);
+  const char* const tools[] = {"btnMove",
+                               "btnPencil",
+                               "btnLine",
+                               "btnArrow",
+                               "btnEraser",
+                               "btnRectangle",
+                               "btnRoundedRectangle",
+                               "btnCloudBox",
+                               "btnCircular",
+                               "btnColorFont",
+                               "btnVoice",
+                               "btnText"};
+  QImage sheetOfShots(72 * static_cast<int>(std::size(tools)), 440, QImage::Format_ARGB32);
   sheetOfShots.fill(Qt::white);
   QPainter paint(&sheetOfShots);
   int column = 0;
