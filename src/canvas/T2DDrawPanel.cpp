@@ -420,6 +420,8 @@ void T2DDrawPanel::CommitTextEditor() {
   // What a note held when its editing began is what one undo gives back.
   if (sheet != nullptr && FTextSession.Item != note) {
     RecordTextSession();
+    // The press that opened the box must not record the typing a second time when it is let go.
+    sheet->FlushItemChange();
     FTextSession = TSketraLayer::TItemChange{note, TSketraLayer::ItemState(*note), {}};
   }
   note->SetText(text);
