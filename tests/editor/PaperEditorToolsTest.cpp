@@ -906,7 +906,6 @@ TEST_F(PaperEditorToolsTest, CtrlZTakesBackEachKindOfEditInTurnAndCtrlYBringsThe
       last = *it;
     }
     Panel()->MouseUp(TMouseButton::mbLeft, 0, last.x(), last.y());
-    FEditor->ToolBar().UpdateControl();
   };
   std::vector<TState> states{state()};
 
