@@ -305,4 +305,26 @@ TEST_F(SheetStepsTest, ANewStepAfterUndoCutsTheRedoBranchAndFreesItsInk) {
   EXPECT_EQ(TSheetHistory::TotalInkBytes(), 0u);
 }
 
+TEST_F(SheetStepsTest, SeveralItemsChangedByOneActionAreOneStep) {
+  const TSheetState before = State();
+  std::vector<TSketraLayer::TItemChange> changes;
+  for (T2DDrawObjectItem* item :
+       {static_cast<T2DDrawObjectItem*>(FRect), static_cast<T2DDrawObjectItem*>(FNote)}) {
+    TSketraLayer::TItemChange change{item, TSketraLayer::ItemState(*item), {}};
+    TFloatRect r = item->Location();
+    item->SetLocation(TFloatRect{r.Left + 7, r.Top + 3, r.Right + 7, r.Bottom + 3});
+    change.After = TSketraLayer::ItemState(*item);
+    changes.push_back(std::move(change));
+  }
+  // A change that changed nothing is no part of the step.
+  changes.push_back(TSketraLayer::TItemChange{FRect, changes[0].After, changes[0].After});
+  FSheet->RecordItemChanges(std::move(changes));
+  const TSheetState after = State();
+  EXPECT_EQ(FSheet->CommandCount(), 1);
+  FSheet->Undo();
+  ExpectSame(before, State(), "both back");
+  FSheet->Redo();
+  ExpectSame(after, State(), "both moved again");
+}
+
 }  // namespace
