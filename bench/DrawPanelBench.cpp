@@ -24,6 +24,7 @@
 #include "drawing/T2DDrawObjectItem.h"
 #include "drawing/T2DLineItem.h"
 #include "sheets/TInkLayer.h"
+#include "sheets/TSheetHistory.h"
 #include "sheets/TSketraLayer.h"
 
 namespace {
@@ -440,5 +441,79 @@ void BM_FirstPaint(benchmark::State& state) {
   state.counters["tiles_MB"] = static_cast<double>(busy.Panel->ViewTileBytes()) / 1e6;
 }
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
+
+// A pen stroke through the view's mouse input: a press, a move every 10 ms along APath, a release.
+void PenStroke(TBusyView& ABusy, const std::vector<QPoint>& APath) {
+  ABusy.Panel->MouseDown(TMouseButton::mbLeft, ssLeft, APath.front().x(), APath.front().y());
+  for (size_t i = 1; i < APath.size(); ++i) {
+    ABusy.Tick += 10;
+    ABusy.Panel->MouseMove(ssLeft, APath[i].x(), APath[i].y());
+  }
+  ABusy.Panel->MouseUp(TMouseButton::mbLeft, 0, APath.back().x(), APath.back().y());
+}
+
+// What the current sheet's history keeps after 1 000 pen strokes (each some 300 pixels long, drawn
+// through the mouse input) and 1 000 moves of its items, on the 4000 x 3000 picture: history_MB all
+// of it, ink_MB the ink blocks (against the budget), steps the steps it holds.
+void BM_HistoryMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    TBusyView busy;
+    TSketraLayer* sheet = busy.Current();
+    unsigned seed = 777;
+    auto next = [&seed](int AMax) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 8) % static_cast<unsigned>(AMax));
+    };
+    busy.Panel->SetDrawStyte(DS_Pen);
+    for (int s = 0; s < 1000; ++s) {
+      const int x = next(kViewWidth - 320), y = next(kViewHeight - 120);
+      std::vector<QPoint> path;
+      for (int k = 0; k <= 10; ++k) path.emplace_back(x + 30 * k, y + (k % 2) * 60 + next(40));
+      PenStroke(busy, path);
+    }
+    busy.Panel->SetDrawStyte(DS_Move);
+    for (int m = 0; m < 1000; ++m) {
+      T2DDrawObjectItem* item = sheet->DrawObjectList()[next(sheet->DrawObjectList().Count())];
+      TFloatRect r = item->Location();
+      const auto dx = static_cast<TFloat>(next(41) - 20), dy = static_cast<TFloat>(next(41) - 20);
+      sheet->BeginItemChange(item);
+      item->SetLocation(TFloatRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy});
+      sheet->EndItemChange(item);
+    }
+    state.counters["history_MB"] = static_cast<double>(sheet->History().Bytes()) / 1e6;
+    state.counters["ink_MB"] = static_cast<double>(sheet->History().InkBytes()) / 1e6;
+    state.counters["budget_MB"] = static_cast<double>(TSheetHistory::InkBudget()) / 1e6;
+    state.counters["steps"] = sheet->CommandCount();
+  }
+}
+BENCHMARK(BM_HistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One undo (and one redo) of a large pen stroke, zigzagging across the whole view, with the repaint
+// that follows; ratio is the time against one frame (16 ms), which it should stay under.
+void BM_UndoLargeStroke(benchmark::State& state) {
+  TBusyView busy;
+  busy.Panel->SetDrawStyte(DS_Pen);
+  std::vector<QPoint> path;
+  for (int x = 10; x < kViewWidth - 10; x += 40) path.emplace_back(x, (x / 40 % 2) ? 60 : kViewHeight - 60);
+  PenStroke(busy, path);
+  busy.Panel->PaintView(busy.View);
+  TSketraLayer* sheet = busy.Current();
+  bool undo = true;
+  {
+    TRatio ratio(state, 0.016, 1.0);
+    for (auto _ : state) {
+      ratio.Time([&] {
+        if (undo)
+          sheet->Undo();
+        else
+          sheet->Redo();
+        busy.Panel->PaintView(busy.View);
+      });
+      undo = !undo;
+    }
+  }
+  state.counters["stroke_blocks_kB"] = static_cast<double>(sheet->History().InkBytes()) / 1e3;
+}
+BENCHMARK(BM_UndoLargeStroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace

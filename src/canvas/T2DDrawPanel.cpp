@@ -364,6 +364,7 @@ void T2DDrawPanel::SheetItemDeleted(TSketraLayer& ASheet, T2DDrawObjectItem*) {
 
 void T2DDrawPanel::SheetItemsFreeing(TSketraLayer& ASheet) {
   ClearSelection();
+  if (SheetOf(FTextSession.Item) == &ASheet) FTextSession = {};
   // A menu must not keep naming an item that is about to go.
   const auto menus = FItemMenus.find(&ASheet);
   if (menus == FItemMenus.end()) return;
@@ -422,6 +423,13 @@ void T2DDrawPanel::CommitTextEditor() {
   TSketraLayer* sheet = SheetOf(note);
   // Another user's note keeps its text (the box opens only on the user's own notes anyway).
   if (sheet != nullptr && !sheet->CanEdit()) return;
+  // What a note held when its editing began is what one undo gives back.
+  if (sheet != nullptr && FTextSession.Item != note) {
+    RecordTextSession();
+    // The press that opened the box must not record the typing a second time when it is let go.
+    sheet->FlushItemChange();
+    FTextSession = TSketraLayer::TItemChange{note, TSketraLayer::ItemState(*note), {}};
+  }
   note->SetText(text);
   if (sheet == nullptr) return;
   sheet->SetModified(true);
@@ -439,6 +447,17 @@ void T2DDrawPanel::CloseTextEditor() {
   note->SetIsEditMode(false);
   FEditor->SetText(QString());
   FEditor->Hide();
+  RecordTextSession();
+}
+
+void T2DDrawPanel::RecordTextSession() {
+  TSketraLayer::TItemChange change = std::exchange(FTextSession, TSketraLayer::TItemChange{});
+  TSketraLayer* sheet = SheetOf(change.Item);
+  if (sheet == nullptr || sheet->DrawObjectList().IndexOf(change.Item) < 0) return;
+  change.After = TSketraLayer::ItemState(*change.Item);
+  std::vector<TSketraLayer::TItemChange> changes;
+  changes.push_back(std::move(change));
+  sheet->RecordItemChanges(std::move(changes));
 }
 
 void T2DDrawPanel::AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const {

@@ -25,6 +25,7 @@
 #include "platform/raster/TFloatRect.h"
 #include "records/SketraEnums.h"
 #include "sheets/TSheetHostIntf.h"
+#include "sheets/TSketraLayer.h"
 
 class T2DDrawObjectItem;
 class TPictureFileEdit;
@@ -157,6 +158,9 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   void CommitTextEditor();
   // The note being edited takes the box's text and leaves edit mode; the box empties and hides.
   void CloseTextEditor();
+  // The open editing session of a note (what it held before) as one step of its sheet; nothing when
+  // the text did not change.
+  void RecordTextSession();
   // Moves the rectangle by the offset, restarting at the visible left or top edge when the moved
   // rectangle would pass the visible part of the view; then advances the offset by 30 each way.
   void AdjustPastePosition(TFloatRect& ARect, TFloatPoint& AOffset) const;
@@ -387,6 +391,8 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   TBitmap32 FPicture;
   TPaperLayerList FPaperLayerList;
   TSketraLayer* FCurPaperLayer = nullptr;
+  // The note being edited and what it held when its editing began.
+  TSketraLayer::TItemChange FTextSession;
   T2DDrawStyte FDrawStyte = DS_Move;
   int FEraserRadius = 10;
   qint32 FProjectID = 0;

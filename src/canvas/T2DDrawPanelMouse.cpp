@@ -161,9 +161,12 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
   if (FDrawStyte == DS_Eraser) {
     FMouseCenter = TFloatPoint{static_cast<TFloat>(X), static_cast<TFloat>(Y)};
     const QPoint p = PicturePoint(X, Y);
+    // The ink the whole gesture erases comes back with one undo.
+    sheet->BeginInkGesture();
     sheet->EraseAt(p.x(), p.y());
   } else if (Button == TMouseButton::mbLeft) {
     if (FDrawStyte == DS_Pen && CurDrawObject() == nullptr) {
+      sheet->BeginInkGesture();
       TakePenPoint(sheet, X, Y, 30);
     } else if (CurDrawObject() == nullptr) {
       if (FDrawStyte == DS_TextRoundRect || FDrawStyte == DS_TextEllipse)
@@ -229,6 +232,8 @@ void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
   FIsMouseDown = false;
   if (FDrawStyte == DS_Handle && Button == TMouseButton::mbLeft) SetCursor(crOpenHand);
   TSketraLayer* sheet = FCurPaperLayer;
+  // An erasure ends with its release, whatever else the release does.
+  if (sheet != nullptr && !FIsDrawLineMode) sheet->EndInkGesture();
   if (sheet == nullptr || !sheet->CanEdit() || FVKSPACEDown) return;
   if (Button == TMouseButton::mbRight) {
     // A right-click on an item opens that item's menu only.
@@ -256,6 +261,7 @@ void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
     if (sheet->LineDirty()) sheet->FlushLine();
     sheet->DrawLineObject()->Clear();
     FIsDrawLineMode = false;
+    sheet->EndInkGesture();
   }
   const QPoint p = PicturePoint(X, Y);
   sheet->EndDrawObject(p.x(), p.y());
@@ -373,9 +379,20 @@ void T2DDrawPanel::BeginSizeObject(int X, int Y) {
 }
 
 void T2DDrawPanel::SetDrawObjectLocation(int Key) {
-  if (EditableSheetOf(FSelection->Framed()) != nullptr) FSelection->Frame()->NudgeLocation(Key);
+  T2DDrawObjectItem* item = FSelection->Framed();
+  TSketraLayer* sheet = EditableSheetOf(item);
+  if (sheet == nullptr) return;
+  // Each press of an arrow is a step of its own.
+  sheet->BeginItemChange(item);
+  FSelection->Frame()->NudgeLocation(Key);
+  sheet->EndItemChange(item);
 }
 
 void T2DDrawPanel::SetDrawObjectSize(int Key) {
-  if (EditableSheetOf(FSelection->Framed()) != nullptr) FSelection->Frame()->NudgeSize(Key);
+  T2DDrawObjectItem* item = FSelection->Framed();
+  TSketraLayer* sheet = EditableSheetOf(item);
+  if (sheet == nullptr) return;
+  sheet->BeginItemChange(item);
+  FSelection->Frame()->NudgeSize(Key);
+  sheet->EndItemChange(item);
 }

@@ -83,6 +83,8 @@ TRubberbandLayerEx::~TRubberbandLayerEx() {
 }
 
 void TRubberbandLayerEx::SetChildLayer(T2DDrawObjectItem* AChild) {
+  // Letting go of an item (deselected, deleted, about to be freed) ends the change of it.
+  if (FChangeItem != nullptr && FChangeItem != AChild) EndItemChange();
   FChildLayer = AChild;
   FIsDragging = false;
   FDragState = dsNone;
@@ -190,6 +192,14 @@ void TRubberbandLayerEx::MouseDown(TMouseButton Button, TShiftState Shift, int X
     SetChildLayer(nullptr);
     FDrawPanel->SetCurDrawObject(nullptr);
     return;
+  }
+  // Whatever this press and its release do to the item (move, size, turn, collapse) is one step.
+  if (FDrawPanel != nullptr && FChildLayer != nullptr && FChangeItem == nullptr &&
+      Button == TMouseButton::mbLeft) {
+    if (TSketraLayer* owner = FDrawPanel->EditableSheetOf(FChildLayer)) {
+      FChangeItem = FChildLayer;
+      owner->BeginItemChange(FChangeItem);
+    }
   }
   if (!FIsDragging) {
     FDragState = GetDragState(X, Y);
@@ -446,6 +456,13 @@ void TRubberbandLayerEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
   if (state == dsNone || state == dsMove || state == dsSizeBR) {
     UpdateChildLayer();
     FOldLocation = Location();
+  }
+  EndItemChange();
+}
+
+void TRubberbandLayerEx::EndItemChange() {
+  if (T2DDrawObjectItem* changed = std::exchange(FChangeItem, nullptr)) {
+    if (auto* owner = dynamic_cast<TSketraLayer*>(changed->Host())) owner->EndItemChange(changed);
   }
 }
 

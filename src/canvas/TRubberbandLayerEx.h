@@ -81,6 +81,7 @@ class TRubberbandLayerEx : public TPositionedLayer {
   void DoSetLocation(const TFloatRect& ANewLocation) override;
 
  private:
+  void EndItemChange();
   QPointF ToPicture(const QPointF& AView) const;
   void SetViewCursor(int ACursor);
   // The next rectangle of a drag step, or false when the step changes no rectangle.
@@ -101,6 +102,8 @@ class TRubberbandLayerEx : public TPositionedLayer {
   bool FNeedInit = true;
 
   T2DDrawObjectItem* FChildLayer = nullptr;
+  // The item a press began changing, until its release: its sheet records the change as one step.
+  T2DDrawObjectItem* FChangeItem = nullptr;
   TRBDragState FDragState = dsNone;
   bool FIsDragging = false;
   TFloatRect FOldLocation;

@@ -112,13 +112,17 @@ void TSheetItemMenu::Run(TCommandId ACommand) {
   switch (ACommand) {
     case TCommandId::DefaultAngle:
       if (auto* affine = dynamic_cast<T2DAffineItem*>(item); affine != nullptr && affine->Angle() != 0) {
+        FSheet->BeginItemChange(item);
         affine->SetAngle(0);
+        FSheet->EndItemChange(item);
         changed();
       }
       break;
     case TCommandId::DefaultSize:
       if (auto* picture = dynamic_cast<T2DPictureItem*>(item)) {
+        FSheet->BeginItemChange(item);
         picture->SetDefaultSize();
+        FSheet->EndItemChange(item);
         changed();
       }
       break;

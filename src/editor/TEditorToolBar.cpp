@@ -353,7 +353,7 @@ void TEditorToolBar::ApplyPenColor(T2DPenColor AColor) {
   if (sheet == nullptr || !sheet->CanEdit()) return;
   if (T2DDrawObjectItem* item = sheet->GetSelection()) {
     if (FDrawPanel.EditableSheetOf(item) != sheet) return;
-    item->SetPenColor(PenColorToColorText(AColor));
+    sheet->SetItemPenColor(item, PenColorToColorText(AColor));
   } else {
     // The first table entry of the same colour: the colour's own index.
     sheet->PenStyte()->SetPenColor(ColorTextToPenColor(PenColorToColorText(AColor)));
@@ -372,7 +372,7 @@ void TEditorToolBar::ApplyPenWidth(int AWidth) {
   if (sheet == nullptr || !sheet->CanEdit()) return;
   if (T2DDrawObjectItem* item = sheet->GetSelection()) {
     if (FDrawPanel.EditableSheetOf(item) != sheet) return;
-    item->SetThickness(AWidth);
+    sheet->SetItemThickness(item, AWidth);
     sheet->SetModified(true);
     sheet->NotifyUpdate();
   } else {
@@ -391,9 +391,12 @@ void TEditorToolBar::btnBackPicClick() {
 
 void TEditorToolBar::StepHistory(void (TSketraLayer::*AStep)()) {
   if (TSketraLayer* sheet = CurrentSheet()) {
+    // Typing so far is a step of its own, and the box must not write old text back over the undo.
+    FDrawPanel.CloseTextEditor();
     (sheet->*AStep)();
-    FDrawPanel.UpdateSelectionFrame();
-    FDrawPanel.RepaintView();
+    // The step repainted what it changed; the frame follows its item.
+    FDrawPanel.Selection().UpdateFrame();
+    FDrawPanel.RepaintSheet(*sheet);
   }
   UpdateControl();
 }

@@ -16,4 +16,7 @@ void TCommand::Reset() {
   FUndoEvent = nullptr;
   FRedoEvent = nullptr;
   FObj = nullptr;
+  FBytes = 0;
+  FHoldsInk = false;
+  FSerial = 0;
 }

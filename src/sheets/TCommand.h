@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 class T2DDrawObjectItem;
@@ -21,6 +23,18 @@ class TCommand {
   const TCommandEvent& RedoEvent() const { return FRedoEvent; }
   void SetRedoEvent(TCommandEvent AValue) { FRedoEvent = std::move(AValue); }
 
+  // What the step keeps in memory besides the node (item states, ink blocks), and whether it keeps
+  // ink: ink steps are the ones a full budget lets go of.
+  size_t Bytes() const { return FBytes; }
+  bool HoldsInk() const { return FHoldsInk; }
+  void SetMemory(size_t ABytes, bool AHoldsInk) {
+    FBytes = ABytes;
+    FHoldsInk = AHoldsInk;
+  }
+  // Program-wide order of recording: the smaller, the older.
+  std::uint64_t Serial() const { return FSerial; }
+  void SetSerial(std::uint64_t AValue) { FSerial = AValue; }
+
   bool CanUndo() const { return static_cast<bool>(FUndoEvent); }
   bool CanRedo() const { return FNext != nullptr && static_cast<bool>(FNext->FRedoEvent); }
   // Takes this change back and returns the node before it.
@@ -36,4 +50,7 @@ class TCommand {
   TCommandEvent FUndoEvent;
   TCommandEvent FRedoEvent;
   T2DDrawObjectItem* FObj = nullptr;
+  size_t FBytes = 0;
+  bool FHoldsInk = false;
+  std::uint64_t FSerial = 0;
 };

@@ -338,6 +338,39 @@ TInkLayer::TSnapshot TInkLayer::Snapshot() const {
   return snapshot;
 }
 
+size_t TInkLayer::TBlockState::Bytes() const {
+  return static_cast<size_t>(Block.sizeInBytes()) + static_cast<size_t>(Exact.sizeInBytes());
+}
+
+std::vector<int> TInkLayer::BlockSlotsIn(const QRect& AArea) const {
+  std::vector<int> found;
+  const QRect area = AArea.intersected(BoundsRect());
+  if (area.isEmpty()) return found;
+  for (int r = area.top() / kBlockSize; r <= area.bottom() / kBlockSize; ++r)
+    for (int c = area.left() / kBlockSize; c <= area.right() / kBlockSize; ++c)
+      found.push_back(static_cast<int>(Slot(c, r)));
+  return found;
+}
+
+TInkLayer::TBlockState TInkLayer::SaveBlock(int ASlot) const {
+  TBlockState state;
+  const auto slot = static_cast<size_t>(ASlot);
+  if (slot >= FBlocks.size()) return state;
+  if (FBlocks[slot]) state.Block = *FBlocks[slot];
+  if (FExact[slot]) state.Exact = *FExact[slot];
+  return state;
+}
+
+void TInkLayer::RestoreBlock(int ASlot, const TBlockState& AState) {
+  const auto slot = static_cast<size_t>(ASlot);
+  if (slot >= FBlocks.size()) return;
+  FBlocks[slot] = AState.Block.isNull() ? nullptr : std::make_unique<QImage>(AState.Block);
+  FExact[slot] = AState.Exact.isNull() ? nullptr : std::make_unique<QImage>(AState.Exact);
+  const int columns = Columns();
+  Damage(QRect((ASlot % columns) * kBlockSize, (ASlot / columns) * kBlockSize, kBlockSize, kBlockSize)
+             .intersected(BoundsRect()));
+}
+
 void TInkLayer::TSnapshot::ReadRow(int AY, quint32* ARow) const {
   if (AY < 0 || AY >= FHeight) {
     std::fill_n(ARow, FWidth, 0u);

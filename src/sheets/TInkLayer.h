@@ -72,6 +72,20 @@ class TInkLayer : public TPositionedLayer {
     std::vector<QImage> FExact;   // null where the block has no exact copy
   };
   TSnapshot Snapshot() const;
+
+  // One 64 x 64 block as it is now, sharing its pixels with the tile (a later change of the tile copies
+  // the block): what an undo step keeps of the ink a gesture touched. Null images: no block there.
+  struct TBlockState {
+    QImage Block;
+    QImage Exact;
+    // What keeping it costs once the tile has changed the block.
+    size_t Bytes() const;
+  };
+  // The slots (row × columns + column) of the blocks AArea (tile coordinates) touches.
+  std::vector<int> BlockSlotsIn(const QRect& AArea) const;
+  TBlockState SaveBlock(int ASlot) const;
+  // Puts a saved block back; marks its area damaged. Announces nothing: call Changed() after.
+  void RestoreBlock(int ASlot, const TBlockState& AState);
   // Sets one row from straight ARGB (Width() pixels). A block is made only when its part of the row
   // has ink. Announces nothing: call Changed() once the rows are written.
   void WriteRow(int AY, const quint32* ARow);

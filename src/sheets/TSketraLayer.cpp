@@ -241,6 +241,7 @@ void TSketraLayer::AdoptDrawObject(std::unique_ptr<T2DDrawObjectItem> AItem) {
 }
 
 void TSketraLayer::RecordCreate(T2DDrawObjectItem* AItem) {
+  FlushOpenSteps();
   FHistory.Record(
       AItem, [this](TCommand* Sender) { RemoveObject(Sender); },
       [this](TCommand* Sender) { RestoreObject(Sender); });
@@ -253,6 +254,7 @@ void TSketraLayer::DeleteSelectObject() {
   const int index = FDrawObjectList.IndexOf(item);
   // Only items of this sheet, and only on the creator's sheet: others see it read-only.
   if (index < 0 || !CanEdit()) return;
+  FlushOpenSteps();
   FHistory.Record(
       item, [this](TCommand* Sender) { RestoreObject(Sender); },
       [this](TCommand* Sender) { RemoveObject(Sender); });
@@ -368,7 +370,8 @@ void TSketraLayer::RestoreObject(TCommand* ACommand) {
   FDrawObjectList.Add(item);
   StackOnTop(item);
   item->SetVisible(FVisible);
-  NotifyUpdate();
+  // Only this sheet's layers changed.
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintSheet(*this);
   if (FDrawPanel != nullptr) FDrawPanel->SheetItemChanged(*this, item);
 }
 
@@ -428,16 +431,162 @@ void TSketraLayer::RemoveObject(TCommand* ACommand) {
   FCacheObjectList.Add(item);
   if (FDrawPanel != nullptr) FDrawPanel->SheetItemRemoved(*this, item);
   item->SetVisible(false);
-  NotifyUpdate();
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintSheet(*this);
   if (FDrawPanel != nullptr) FDrawPanel->SheetItemChanged(*this, item);
 }
 
 void TSketraLayer::Undo() {
+  // Another user's sheet stays as its creator saved it, whatever its history holds.
+  if (!CanEdit()) return;
+  FlushOpenSteps();
   FHistory.Undo();
 }
 
 void TSketraLayer::Redo() {
+  if (!CanEdit()) return;
+  FlushOpenSteps();
   FHistory.Redo();
+}
+
+void TSketraLayer::FlushOpenSteps() {
+  FlushItemChange();
+  EndInkGesture();
+}
+
+TSketraLayer::TItemState TSketraLayer::ItemState(const T2DDrawObjectItem& AItem) {
+  return TItemState{AItem.GetJsonString(), AItem.Location()};
+}
+
+void TSketraLayer::ApplyItemState(T2DDrawObjectItem* AItem, const TItemState& AState) {
+  try {
+    AItem->AssignFromJson(AState.Json);
+  } catch (const std::exception& e) {
+    qWarning() << "undo: item state could not be applied:" << e.what();
+  }
+  AItem->UpdateorigValue();
+  AItem->SetLocation(AState.Location);
+  if (auto* affine = dynamic_cast<T2DAffineItem*>(AItem)) affine->SetTransformation();
+  AItem->Changed();
+  if (FDrawPanel == nullptr) return;
+  FDrawPanel->RepaintSheet(*this);
+  FDrawPanel->SheetItemChanged(*this, AItem);
+}
+
+void TSketraLayer::BeginItemChange(T2DDrawObjectItem* AItem) {
+  if (AItem == nullptr || AItem->Host() != this || FLoading || !CanEdit()) return;
+  if (FDrawPanel == nullptr || !FDrawPanel->Inited()) return;
+  if (FOpenChange && FOpenChange->Item == AItem) {
+    ++FOpenChange->Depth;
+    return;
+  }
+  FlushItemChange();
+  FOpenChange = TOpenChange{AItem, ItemState(*AItem), 1};
+}
+
+void TSketraLayer::EndItemChange(T2DDrawObjectItem* AItem) {
+  if (!FOpenChange || FOpenChange->Item != AItem) return;
+  if (--FOpenChange->Depth > 0) return;
+  FlushItemChange();
+}
+
+void TSketraLayer::FlushItemChange() {
+  if (!FOpenChange) return;
+  TOpenChange open = std::move(*FOpenChange);
+  FOpenChange.reset();
+  // An item deleted meanwhile went with its own step.
+  if (FDrawObjectList.IndexOf(open.Item) < 0) return;
+  std::vector<TItemChange> changes;
+  changes.push_back(TItemChange{open.Item, std::move(open.Before), ItemState(*open.Item)});
+  RecordItemChanges(std::move(changes));
+}
+
+void TSketraLayer::RecordItemChanges(std::vector<TItemChange> AChanges) {
+  if (!CanEdit()) return;
+  std::erase_if(AChanges, [](const TItemChange& AChange) { return AChange.Before == AChange.After; });
+  if (AChanges.empty()) return;
+  EndInkGesture();
+  size_t bytes = 0;
+  for (const TItemChange& change : AChanges)
+    bytes += sizeof(TItemChange) +
+             static_cast<size_t>(change.Before.Json.size() + change.After.Json.size()) * sizeof(QChar);
+  auto changes = std::make_shared<const std::vector<TItemChange>>(std::move(AChanges));
+  FHistory.Record(
+      changes->front().Item,
+      [this, changes](TCommand*) {
+        for (auto it = changes->rbegin(); it != changes->rend(); ++it) ApplyItemState(it->Item, it->Before);
+      },
+      [this, changes](TCommand*) {
+        for (const TItemChange& change : *changes) ApplyItemState(change.Item, change.After);
+      },
+      bytes, false);
+}
+
+void TSketraLayer::SetItemPenColor(T2DDrawObjectItem* AItem, const QString& AColor) {
+  if (AItem == nullptr || AItem->Host() != this || !CanEdit()) return;
+  BeginItemChange(AItem);
+  AItem->SetPenColor(AColor);
+  EndItemChange(AItem);
+  SetModified(true);
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintSheet(*this);
+}
+
+void TSketraLayer::SetItemThickness(T2DDrawObjectItem* AItem, int AWidth) {
+  if (AItem == nullptr || AItem->Host() != this || !CanEdit()) return;
+  BeginItemChange(AItem);
+  AItem->SetThickness(AWidth);
+  EndItemChange(AItem);
+  SetModified(true);
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintSheet(*this);
+}
+
+void TSketraLayer::BeginInkGesture() {
+  if (FInkGesture || FLoading || !CanEdit()) return;
+  if (FDrawPanel == nullptr || !FDrawPanel->Inited()) return;
+  FlushItemChange();
+  FInkGesture = std::make_unique<std::map<std::pair<size_t, int>, TInkLayer::TBlockState>>();
+}
+
+void TSketraLayer::CaptureInk(size_t ATileIndex, const TInkLayer& ATile, const QRect& AArea) {
+  if (!FInkGesture) return;
+  for (const int slot : ATile.BlockSlotsIn(AArea))
+    FInkGesture->try_emplace(std::make_pair(ATileIndex, slot), ATile.SaveBlock(slot));
+}
+
+void TSketraLayer::EndInkGesture() {
+  if (!FInkGesture) return;
+  auto before = std::move(FInkGesture);
+  std::vector<TInkBlock> blocks;
+  size_t bytes = 0;
+  for (auto& [key, state] : *before) {
+    const TInkLayer* tile = LineLayer(static_cast<int>(key.first));
+    TInkLayer::TBlockState after = tile != nullptr ? tile->SaveBlock(key.second) : TInkLayer::TBlockState{};
+    // A block the gesture did not change (erasing where there was nothing) is no part of the step.
+    if (after.Block.cacheKey() == state.Block.cacheKey() && after.Exact.cacheKey() == state.Exact.cacheKey())
+      continue;
+    bytes += sizeof(TInkBlock) + state.Bytes() + after.Bytes();
+    blocks.push_back(TInkBlock{key.first, key.second, std::move(state), std::move(after)});
+  }
+  if (blocks.empty()) return;
+  auto shared = std::make_shared<const std::vector<TInkBlock>>(std::move(blocks));
+  FHistory.Record(
+      nullptr, [this, shared](TCommand*) { ApplyInk(*shared, true); },
+      [this, shared](TCommand*) { ApplyInk(*shared, false); }, bytes, true);
+}
+
+void TSketraLayer::ApplyInk(const std::vector<TInkBlock>& ABlocks, bool ABefore) {
+  std::vector<TInkLayer*> touched;
+  const int columns = TileColumns();
+  for (const TInkBlock& block : ABlocks) {
+    TInkLayer* tile = LineLayer(static_cast<int>(block.Tile));
+    if (tile == nullptr && columns > 0)
+      tile = CreateLineLayer(static_cast<int>(block.Tile) % columns, static_cast<int>(block.Tile) / columns);
+    if (tile == nullptr) continue;
+    tile->RestoreBlock(block.Slot, ABefore ? block.Before : block.After);
+    if (std::find(touched.begin(), touched.end(), tile) == touched.end()) touched.push_back(tile);
+  }
+  for (TInkLayer* tile : touched) tile->Changed();
+  SetModified(true);
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintSheet(*this);
 }
 
 bool TSketraLayer::CanUndo() const {
@@ -461,6 +610,8 @@ void TSketraLayer::FreeAllObjects() {
 }
 
 void TSketraLayer::Clean() {
+  FOpenChange.reset();
+  FInkGesture.reset();
   FreeAllObjects();
   FHistory.Clear();
   FDrawLineObject->Clear();
@@ -569,6 +720,8 @@ void TSketraLayer::FlushLine() {
               QRect(QPoint(minX - column * t, minY - row * t), QPoint(maxX - column * t, maxY - row * t))
                   .intersected(layer->BoundsRect());
           if (area.isEmpty()) continue;
+          CaptureInk(static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column),
+                     *layer, area);
           const QPolygonF local = points.translated(-static_cast<double>(column) * t - area.left(),
                                                     -static_cast<double>(row) * t - area.top());
           layer->PaintOver(
@@ -597,6 +750,7 @@ void TSketraLayer::EraseAt(int X, int Y) {
   const int r = GetEraserRadius();
   const int cx = X % t;
   const int cy = Y % t;
+  CaptureInk(static_cast<size_t>(index), *layer, QRect(cx - r, cy - r, 2 * r + 1, 2 * r + 1));
   bool cleared = false;
   for (int dy = -r; dy <= r; ++dy)
     for (int dx = -r; dx <= r; ++dx)

@@ -3,19 +3,22 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "drawing/T2DDrawObjectList.h"
 #include "drawing/T2DLayerBase.h"
 #include "platform/raster/TFloatRect.h"
 #include "records/SketraEnums.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSheetHistory.h"
 #include "sheets/TSheetLoad.h"
 
 class T2DAudioItem;
 class T2DLineItem;
-class TInkLayer;
 class TCustomLayer;
 class TCustomPaintLayer;
 class TSheetHostIntf;
@@ -124,6 +127,40 @@ class TSketraLayer : public T2DLayerBase {
   // items, or leaves them for the removed ones.
   void RestoreObject(TCommand* ACommand);
   void RemoveObject(TCommand* ACommand);
+  // ---- Steps beyond insertions and deletions ----
+  // What undo gives an item back: its stored fields and its exact location (the stored one is rounded).
+  struct TItemState {
+    QString Json;
+    TFloatRect Location{};
+    bool operator==(const TItemState&) const = default;
+  };
+  static TItemState ItemState(const T2DDrawObjectItem& AItem);
+  // One item's change as part of a step.
+  struct TItemChange {
+    T2DDrawObjectItem* Item = nullptr;
+    TItemState Before;
+    TItemState After;
+  };
+  // The user starts changing one of the sheet's items (a drag of the frame, a nudge, a colour, an
+  // editing session): its state now is what undo gives back. Openings of the same item nest; one of
+  // another item first records the open one. Nothing is recorded on a sheet the user may not edit.
+  void BeginItemChange(T2DDrawObjectItem* AItem);
+  // Closes one opening; when the last one closes and the item changed, the change is one step.
+  void EndItemChange(T2DDrawObjectItem* AItem);
+  // Records the open change now (before another step, an undo or a redo), however often it was opened.
+  void FlushItemChange();
+  // The changes as one step, undone and redone together (several items changed by one action);
+  // changes that changed nothing are left out.
+  void RecordItemChanges(std::vector<TItemChange> AChanges);
+  // The pen colour (decimal ARGB text) and line width of one of the sheet's items, as one step each.
+  void SetItemPenColor(T2DDrawObjectItem* AItem, const QString& AColor);
+  void SetItemThickness(T2DDrawObjectItem* AItem, int AWidth);
+  // A pen stroke or an erasure: the ink blocks touched between the two, as they were before the
+  // gesture and after it, are one step.
+  void BeginInkGesture();
+  void EndInkGesture();
+  bool InkGestureOpen() const { return FInkGesture != nullptr; }
+
   // Puts one of the sheet's layers (an item just added at the end of its live items, or one coming back
   // there) just above the sheet's other layers, below the sheets over it.
   void StackOnTop(TCustomLayer* ALayer);
@@ -158,6 +195,18 @@ class TSketraLayer : public T2DLayerBase {
   // AExcept out.
   const TCustomLayer* TopByOrder(const TCustomLayer* AExcept) const;
   void RecordCreate(T2DDrawObjectItem* AItem);
+  // Every change the user is in the middle of becomes its step first.
+  void FlushOpenSteps();
+  void ApplyItemState(T2DDrawObjectItem* AItem, const TItemState& AState);
+  // Keeps the blocks of the tile at ATileIndex that AArea touches as they are, once per gesture.
+  void CaptureInk(size_t ATileIndex, const TInkLayer& ATile, const QRect& AArea);
+  struct TInkBlock {
+    size_t Tile = 0;
+    int Slot = 0;
+    TInkLayer::TBlockState Before;
+    TInkLayer::TBlockState After;
+  };
+  void ApplyInk(const std::vector<TInkBlock>& ABlocks, bool ABefore);
   TInkLayer* EnsureLineLayer(int AColumn, int ARow);
   // Puts the tile at AIndex in its place among the sheet's layers (see CreateLineLayer).
   void StackInk(size_t AIndex);
@@ -183,4 +232,12 @@ class TSketraLayer : public T2DLayerBase {
   T2DDrawStyte FDrawStyte = DS_Move;
   QStringList FLoadReport;
   bool FLoading = false;
+  struct TOpenChange {
+    T2DDrawObjectItem* Item = nullptr;
+    TItemState Before;
+    int Depth = 0;
+  };
+  std::optional<TOpenChange> FOpenChange;
+  // The ink blocks the open gesture touched, by (tile, slot), as they were before it.
+  std::unique_ptr<std::map<std::pair<size_t, int>, TInkLayer::TBlockState>> FInkGesture;
 };

@@ -640,3 +640,110 @@ TEST_F(DrawPanelInputTest, MovedSheetIsStackedInTheNewListOrder) {
   for (auto [from, to] : {std::pair{-1, 0}, {0, n}, {n, 1}, {1, 1}}) FPanel->MovePaperLayer(from, to);
   EXPECT_EQ(std::vector<TSketraLayer*>(list.begin(), list.end()), expected);
 }
+
+namespace {
+
+// The ink of every tile of a sheet, as a user could compare it.
+std::vector<QImage> InkOf(const TSketraLayer* ASheet) {
+  std::vector<QImage> ink;
+  for (int i = 0; i < ASheet->LineLayerCount(); ++i) {
+    const TInkLayer* tile = ASheet->LineLayer(i);
+    ink.push_back(tile != nullptr && tile->AnyInk() ? tile->ToImage() : QImage());
+  }
+  // A tile without ink is as good as none.
+  while (!ink.empty() && ink.back().isNull()) ink.pop_back();
+  return ink;
+}
+
+TEST_F(DrawPanelInputTest, StrokesErasuresDragsAndArrowKeysAreOneUndoStepEach) {
+  FPanel->SetDrawStyte(DS_Rectangle);
+  Drag({{50, 40}, {100, 80}, {150, 120}});
+  T2DDrawObjectItem* item = FSheet->DrawObjectList()[0];
+  const TFloatRect drawn = item->Location();
+  const std::vector<QImage> empty = InkOf(FSheet);
+
+  FPanel->SetDrawStyte(DS_Pen);
+  Drag({{20, 160}, {60, 165}, {100, 160}, {140, 170}, {180, 160}, {220, 165}});
+  const std::vector<QImage> stroked = InkOf(FSheet);
+  ASSERT_TRUE(stroked != empty);
+  FPanel->SetDrawStyte(DS_Eraser);
+  Drag({{60, 165}, {80, 165}, {100, 162}});
+  const std::vector<QImage> erased = InkOf(FSheet);
+  ASSERT_TRUE(erased != stroked);
+
+  // A drag of the frame and two arrow presses: three steps, the drag's many moves one of them.
+  // Taken by its outline: the inside of an unfilled rectangle is not the item.
+  FPanel->SetDrawStyte(DS_Move);
+  Drag({{50, 80}, {60, 85}, {70, 90}, {80, 95}});
+  const TFloatRect dragged = item->Location();
+  ASSERT_NE(dragged, drawn);
+  FPanel->SetDrawObjectLocation(Qt::Key_Right);
+  FPanel->SetDrawObjectSize(Qt::Key_Down);
+  const TFloatRect nudged = item->Location();
+
+  FSheet->Undo();
+  EXPECT_EQ(item->Location(), (TFloatRect{nudged.Left, nudged.Top, nudged.Right, nudged.Bottom - 1}));
+  FSheet->Undo();
+  EXPECT_EQ(item->Location(), dragged);
+  FSheet->Undo();
+  EXPECT_EQ(item->Location(), drawn);
+  EXPECT_TRUE(InkOf(FSheet) == erased);
+  FSheet->SetModified(false);
+  FSheet->Undo();
+  EXPECT_TRUE(InkOf(FSheet) == stroked) << "the whole erasure comes back";
+  EXPECT_TRUE(FSheet->Modified());
+  FSheet->Undo();
+  EXPECT_TRUE(InkOf(FSheet) == empty) << "the whole stroke goes";
+  EXPECT_EQ(FSheet->DrawObjectList().Count(), 1) << "the rectangle is older than the stroke";
+  for (int i = 0; i < 5; ++i) FSheet->Redo();
+  EXPECT_TRUE(InkOf(FSheet) == erased);
+  EXPECT_EQ(item->Location(), nudged);
+  EXPECT_FALSE(FSheet->CanRedo());
+}
+
+TEST_F(DrawPanelInputTest, WhatAnotherUserDoesToASheetNotHisIsNoStepAndHisUndoChangesNothing) {
+  TSketraLayer* theirs = NewSheet(12, 99);
+  T2DDrawObjectItem* item = theirs->CreateDrawObject(DS_Rectangle);
+  item->SetLocation(TFloatRect{50, 40, 150, 120});
+  FPanel->SetCurPaperLayer(theirs);
+  const QString was = item->GetJsonString();
+  FPanel->SetDrawStyte(DS_Move);
+  Drag({{50, 80}, {70, 90}, {90, 100}});
+  FPanel->SetCurDrawObject(item);
+  FPanel->SetDrawObjectLocation(Qt::Key_Right);
+  FPanel->SetDrawStyte(DS_Pen);
+  Drag({{20, 160}, {100, 160}, {180, 165}});
+  theirs->SetItemPenColor(item, QStringLiteral("4278190335"));
+  EXPECT_EQ(theirs->CommandCount(), 0);
+  theirs->Undo();
+  theirs->Redo();
+  EXPECT_EQ(item->GetJsonString(), was);
+  EXPECT_EQ(theirs->DrawObjectList().Count(), 1);
+  EXPECT_FALSE(theirs->Modified());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawPanelInputTest, CollapsingANoteByItsButtonIsOneStep) {
+  auto* note = dynamic_cast<T2DTextItem*>(FPanel->Add2DControl(CS_ColorText, 120, 80));
+  ASSERT_NE(note, nullptr);
+  FPanel->ClearSelection();
+  const QString open = note->GetJsonString();
+  const TFloatRect r = note->ViewRect();
+  FPanel->SetDrawStyte(DS_Move);
+  // A press on the note frames it; a click on the button left of its top edge collapses it.
+  Drag({{static_cast<int>(r.Left) + 10, static_cast<int>(r.Top) + 10}});
+  const QPoint button(static_cast<int>(r.Left) - 4, static_cast<int>(r.Top));
+  Drag({button});
+  ASSERT_TRUE(note->IsMinMode());
+  FSheet->Undo();
+  EXPECT_FALSE(note->IsMinMode());
+  EXPECT_EQ(note->GetJsonString(), open);
+  ASSERT_EQ(FSheet->DrawObjectList().Count(), 1) << "the note's own placing is the step before";
+  FSheet->Redo();
+  EXPECT_TRUE(note->IsMinMode());
+}
+
+}  // namespace

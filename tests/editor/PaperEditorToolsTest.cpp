@@ -43,6 +43,7 @@
 #include "persistence/ObjectMapper.h"
 #include "records/TSketraConfigItem.h"
 #include "records/TSketraPenStyte.h"
+#include "sheets/TInkLayer.h"
 #include "sheets/TSketraLayer.h"
 #include "tests/editor/OfflineEditor.h"
 #include "tests/host/ScopedEnv.h"
@@ -1246,3 +1247,88 @@ TEST_F(PaperEditorToolsTest, EveryToolShowsItsButtonPressed) {
 }
 
 }  // namespace
+
+// Five edits of five kinds through the window, the tools and the mouse; five Ctrl+Z take them back in
+// turn to the sheet as it was, five Ctrl+Y bring them all back.
+TEST_F(PaperEditorToolsTest, CtrlZTakesBackEachKindOfEditInTurnAndCtrlYBringsThemBack) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  T2DDrawObjectItem* rect = DrawRectangle();
+  ASSERT_NE(rect, nullptr);
+  auto* note = dynamic_cast<T2DTextItem*>(Panel()->Add2DControl(CS_ColorText, 300, 250));
+  ASSERT_NE(note, nullptr);
+  Panel()->ClearSelection();
+  struct TState {
+    QStringList Items;
+    std::vector<TFloatRect> Locations;
+    std::vector<QImage> Ink;
+    bool operator==(const TState&) const = default;
+  };
+  const auto state = [&] {
+    TState s;
+    for (T2DDrawObjectItem* item : sheet->DrawObjectList()) {
+      s.Items << item->GetJsonString();
+      s.Locations.push_back(item->Location());
+    }
+    for (int i = 0; i < sheet->LineLayerCount(); ++i) {
+      const TInkLayer* tile = sheet->LineLayer(i);
+      s.Ink.push_back(tile != nullptr && tile->AnyInk() ? tile->ToImage() : QImage());
+    }
+    while (!s.Ink.empty() && s.Ink.back().isNull()) s.Ink.pop_back();
+    return s;
+  };
+  const auto drag = [&](std::initializer_list<QPoint> APath) {
+    auto it = APath.begin();
+    Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, it->x(), it->y());
+    QPoint last = *it;
+    for (++it; it != APath.end(); ++it) {
+      FTick += 10;
+      Panel()->MouseMove(ssLeft, it->x(), it->y());
+      last = *it;
+    }
+    Panel()->MouseUp(TMouseButton::mbLeft, 0, last.x(), last.y());
+  };
+  std::vector<TState> states{state()};
+
+  FEditor->ToolBar().btnPencilPicClick(Button("btnPencil"));
+  ASSERT_EQ(Panel()->DrawStyte(), DS_Pen);
+  drag({{40, 200}, {90, 210}, {140, 200}, {190, 215}, {240, 200}});
+  states.push_back(state());
+  // The rectangle (60, 50)-(150, 110) taken by its left edge.
+  Click(Button("btnMove"));
+  drag({{60, 80}, {70, 90}, {80, 100}});
+  states.push_back(state());
+  ASSERT_EQ(Panel()->CurDrawObject(), rect);
+  Click(Swatch("XGColorButton4"));
+  states.push_back(state());
+  Click(Button("btnEraser"));
+  drag({{85, 207}, {95, 208}, {110, 205}});
+  states.push_back(state());
+  // A double click opens the note's box; what is typed until the box closes is one step.
+  Click(Button("btnMove"));
+  const QPoint inside = Panel()
+                            ->Layers()
+                            .BitmapToView(QPointF(note->Location().Left + 20, note->Location().Top + 15))
+                            .toPoint();
+  QTest::mouseDClick(FEditor->PaintBox(), Qt::LeftButton, Qt::NoModifier, inside);
+  ASSERT_EQ(FEditor->PaintBox()->Editor()->OwnerItem(), note);
+  QTest::keyClicks(FEditor->PaintBox()->Editor(), QStringLiteral("abc"));
+  QTest::keyClicks(FEditor->PaintBox()->Editor(), QStringLiteral("def"));
+  Panel()->ClearSelection();
+  states.push_back(state());
+  for (size_t i = 1; i < states.size(); ++i) EXPECT_FALSE(states[i] == states[i - 1]) << "edit " << i;
+
+  for (size_t i = states.size() - 1; i-- > 0;) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Button("btnUndo")->isEnabled());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(state() == states[i]);
+    EXPECT_TRUE(sheet->Modified());
+  }
+  for (size_t i = 1; i < states.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Button("btnBack")->isEnabled());
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(state() == states[i]);
+  }
+  EXPECT_FALSE(Button("btnBack")->isEnabled());
+}
