@@ -3,6 +3,7 @@
 #include "editor/TSheetListPanel.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -21,7 +22,9 @@
 #include "editor/TSheetHolds.h"
 #include "editor/TVclInputBoxForm.h"
 #include "editor/TVclMessageDlgForm.h"
+#include "editor/TWashStrengthBar.h"
 #include "host/SketraUtils.h"
+#include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
 #include "platform/raster/TColor32.h"
 #include "records/TSketraConfigItem.h"
@@ -131,6 +134,14 @@ void TSheetListPanel::BuildPaperList() {
   FBtnClose->SetHotIcon(XGLoadPicture(images + QStringLiteral("PaperList-Spread3.png")));
   FBtnClose->OnClick = [this](QWidget*) { BtnCloseClick(); };
 
+  FWashStrengthBar = new TWashStrengthBar(FGBPaperList);
+  FWashStrengthBar->setObjectName(QStringLiteral("WashStrengthBar"));
+  FWashStrengthBar->setToolTip(QStringLiteral("硫酸纸底色浓度"));
+  FWashStrengthBar->SetValue(kDefaultWashStrength);
+  FDrawPanel.SetWashStrength(kDefaultWashStrength);
+  FWashStrengthBar->OnChange = [this](int AValue) { FDrawPanel.SetWashStrength(AValue); };
+  FWashStrengthBar->OnChanged = [this](int) { SaveWashStrength(); };
+
   FPnlShowPaperList = new TXGPanel(&FParent);
   FPnlShowPaperList->setObjectName(QStringLiteral("pnlShowPaperList"));
   FPnlShowPaperList->SetShowFrame(false);
@@ -218,6 +229,11 @@ void TSheetListPanel::LayoutPaperBoxChildren() {
   FScrollBarPaperList->setGeometry(client.left() + client.width() - bar, client.top(), bar, height);
   FPaperListBox->UpdateScrollBar();
   FBtnClose->move(FGBPaperList->width() - FBtnClose->width() - 3, 1);
+  // Between the caption and the close button.
+  const int left =
+      4 + QFontMetrics(FGBPaperList->font()).horizontalAdvance(QStringLiteral("硫酸纸列表")) + 10;
+  FWashStrengthBar->setGeometry(left, 1, std::max(40, FBtnClose->x() - 6 - left),
+                                FGBPaperList->FixHeight() - 2);
 }
 
 // ---- rows ----------------------------------------------------------------------------------------
@@ -697,6 +713,30 @@ TSketraLayer* TSheetListPanel::CreateNewSketra(TColor32 AColor) {
   SelectLastIndex();
   FSettings.SavePaperListCur();
   return sheet;
+}
+
+// ---- the washes' strength -----------------------------------------------------------------------
+
+QString TSheetListPanel::ViewIniFile() const {
+  return TConfigPath::Instance().UserPath(CloudUserID()) + QStringLiteral("view.ini");
+}
+
+void TSheetListPanel::LoadWashStrength() {
+  const qint64 stored =
+      TIniFile(ViewIniFile())
+          .ReadInteger(QStringLiteral("View"), QStringLiteral("WashStrength"), kDefaultWashStrength);
+  const int value = stored >= 0 && stored <= 100 ? static_cast<int>(stored) : kDefaultWashStrength;
+  FWashStrengthBar->SetValue(value);
+  FDrawPanel.SetWashStrength(value);
+}
+
+void TSheetListPanel::SaveWashStrength() const {
+  if (CloudUserID() <= 0) return;
+  QDir().mkpath(TConfigPath::Instance().UserPath(CloudUserID()));
+  TIniFile ini(ViewIniFile());
+  ini.WriteString(QStringLiteral("View"), QStringLiteral("WashStrength"),
+                  QString::number(FWashStrengthBar->Value()));
+  ini.UpdateFile();
 }
 
 // ---- what the settings ask of the window ------------------------------------------------------------

@@ -3,7 +3,9 @@
 // endpoint beside the editor's.
 #include "drawing/T2DAffineLineItem.h"
 #include "drawing/TLinePoint.h"
+#include "editor/TSheetListPanel.h"
 #include "editor/TSketraCloudSheetLink.h"
+#include "editor/TfrmSetPaperColor.h"
 #include "tests/editor/PaperEditorServiceFixture.h"
 
 namespace {
@@ -667,6 +669,67 @@ TEST_F(PaperEditorServiceTest, RenameReachesTheServiceUnlessItRefuses) {
   Open(kAlice, FService.AliceToken);
   EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet)->Config()->PaperName(), QStringLiteral("二层改造"));
   EXPECT_EQ(Sheet(TCloudServiceProcess::kBobSheet)->Config()->PaperName(), bobsName);
+}
+
+// How far apart the plan's walls and its paper lie in AView, in mean grey level: the pixels where
+// the picture is dark against those where it is light.
+double PlanContrast(const QImage& APicture, const QImage& AView) {
+  double dark = 0, light = 0;
+  int darkCount = 0, lightCount = 0;
+  for (int y = 0; y < AView.height() && y < APicture.height(); ++y) {
+    for (int x = 0; x < AView.width() && x < APicture.width(); ++x) {
+      const int level = qGray(APicture.pixel(x, y));
+      const int shown = qGray(AView.pixel(x, y));
+      if (level < 80) {
+        dark += shown;
+        ++darkCount;
+      } else if (level > 240) {
+        light += shown;
+        ++lightCount;
+      }
+    }
+  }
+  if (darkCount == 0 || lightCount == 0) return 0;
+  return light / lightCount - dark / darkCount;
+}
+
+// Twenty sheets of the chooser's colours over the demo's plan: at the default strength the walls
+// still stand out; at the washes' full strength they are all but gone.
+TEST_F(PaperEditorServiceTest, TwentySheetsAtTheDefaultWashLeaveThePlanReadable) {
+  Open(kAlice, FService.AliceToken);
+  T2DDrawPanel* panel = FEditor->DrawPanel();
+  const quint32 colours[] = {TfrmSetPaperColor::YellowColor, TfrmSetPaperColor::WhiteColor,
+                             TfrmSetPaperColor::BlueColor};
+  for (int i = panel->PaperLayerList().Count(); i < 20; ++i) {
+    TSketraLayer* sheet = FEditor->SheetList().CreateNewSketra(colours[i % 3]);
+    if (i % 4 == 0) Draw(sheet, TFloatRect{40.0f + 20 * i, 60.0f + 10 * i, 140.0f + 20 * i, 120.0f + 10 * i});
+  }
+  ASSERT_EQ(panel->PaperLayerList().Count(), 20);
+  for (TSketraLayer* sheet : panel->PaperLayerList()) sheet->SetVisible(true);
+  FEditor->SheetList().ShowPaperList(true);
+  ASSERT_EQ(panel->WashStrength(), TSheetListPanel::kDefaultWashStrength);
+  const QByteArray dir = qgetenv("SKETRA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    FEditor->resize(1280, 860);
+    QTest::qWait(500);
+    FEditor->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("twenty-sheets.png")));
+  }
+
+  const QImage picture = panel->Picture().Image();
+  panel->SetScale(1.0);
+  panel->SetViewSize(picture.width(), picture.height());
+  panel->SetScrollPosition(0, 0);
+  const double bare = PlanContrast(picture, picture);
+  ASSERT_GT(bare, 150);
+  TBitmap32 view;
+  panel->PaintViewFromScratch(view);
+  const double shown = PlanContrast(picture, view.Image());
+  panel->SetWashStrength(100);
+  panel->PaintViewFromScratch(view);
+  const double full = PlanContrast(picture, view.Image());
+  EXPECT_GT(shown, 0.25 * bare) << "at the default";
+  qInfo("plan contrast: bare %.1f, default %.1f, full %.1f", bare, shown, full);
+  EXPECT_LT(full, 0.02 * bare) << "at full strength";
 }
 
 TEST_F(PaperEditorServiceTest, NameGivenBeforeTheFirstSaveReachesTheService) {
