@@ -23,6 +23,7 @@
 #include "editor/TVclInputBoxForm.h"
 #include "editor/TVclMessageDlgForm.h"
 #include "editor/TWashStrengthBar.h"
+#include "editor/TfrmSetPaperColor.h"
 #include "host/SketraUtils.h"
 #include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
@@ -207,6 +208,7 @@ void TSheetListPanel::BuildPaperList() {
   TXGMenuItem& items = FPpMenuPaper->Items();
   FNDeletePaper = items.Add(QStringLiteral("删除硫酸纸"), [this](TXGMenuItem*) { nDeletePaperClick(); });
   FNRenamePaper = items.Add(QStringLiteral("重命名"), [this](TXGMenuItem*) { nRenamePaperClick(); });
+  FNRecolorPaper = items.Add(QStringLiteral("更改颜色"), [this](TXGMenuItem*) { nRecolorPaperClick(); });
   items.AddSeparator();
   FNPaperOrder = items.Add(QStringLiteral("位置"));
   FNTop = FNPaperOrder->Add(QStringLiteral("置顶    Ctrl+Shift+["), [this](TXGMenuItem*) { nTopClick(); });
@@ -438,6 +440,7 @@ void TSheetListPanel::ppMenuPaperPopup() {
   const qint32 me = CloudUserID();
   const bool manager = me == FProjectInfo.GroupManagerOstrelID();
   FNRenamePaper->Enabled = sheet != nullptr && (me == sheet->Config()->CreatorOstrelID() || manager);
+  FNRecolorPaper->Enabled = FNRenamePaper->Enabled;
   FNDeletePaper->Enabled = FNRenamePaper->Enabled || manager;
   FNPaperOrder->Enabled = rows >= 2 && row >= 0;
   FNTop->Enabled = row > 0;
@@ -485,6 +488,39 @@ void TSheetListPanel::nRenamePaperClick() {
     ShowMessageDlg(QStringLiteral("重命名失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error, &FOwner);
     return;
   }
+}
+
+void TSheetListPanel::nRecolorPaperClick() {
+  TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
+  if (sheet == nullptr) return;
+  // The chooser runs an event loop of its own: the sheet and its record stay until this is over.
+  const TSheetHold hold(FHolds);
+  TSketraConfigItem* config = sheet->Config();
+  quint32 chosen = 0;
+  if (!SelectPaperColor(chosen)) return;
+  const QString color = QString::number(chosen);
+  if (color == config->Color()) return;
+  if (FHost.IsRemovalPending(config->PaperID())) {
+    ShowMessageDlg(QStringLiteral("更改颜色失败，硫酸纸「%1」已在云端被删除").arg(config->PaperName()),
+                   DT_Error, &FOwner);
+    return;
+  }
+  // A sheet the service knows takes the colour there first, with the name it has; a sheet it never
+  // heard of is created with its colour when it is first saved.
+  if (config->PaperID() != 0 && !TBusyCursor::While([&] {
+        return FCloud.UpdatePaperProperty(config->PaperID(), config->PaperName(), color);
+      })) {
+    ShowMessageDlg(QStringLiteral("更改颜色失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error,
+                   &FOwner);
+    return;
+  }
+  config->SetColor(color);
+  config->SetUpdateTime(static_cast<qint32>(QDateTime::currentSecsSinceEpoch()));
+  // A sheet only this program has keeps its colour in its draft until it is saved.
+  if (config->PaperID() == 0) sheet->SetModified(true);
+  // Only the wash changed: the view lays the washes again over what it keeps of each sheet.
+  FDrawPanel.RepaintStack();
+  RefreshPaperList();
 }
 
 void TSheetListPanel::nDeletePaperClick() {

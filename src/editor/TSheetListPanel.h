@@ -118,6 +118,8 @@ class TSheetListPanel : private TSheetListSettingsHost {
   // Enables the row menu's items for the selected row and the user's role.
   void ppMenuPaperPopup();
   void nRenamePaperClick();
+  // Asks for a colour for the selected sheet; the service learns it first when it knows the sheet.
+  void nRecolorPaperClick();
   void nDeletePaperClick();
   void nUpdateClick();
   // Height dragging at the panel's lower edge; AY in the panel's coordinates.
@@ -173,6 +175,7 @@ class TSheetListPanel : private TSheetListSettingsHost {
   std::unique_ptr<TXGPopupMenu> FPpMenuPaper;
   TXGMenuItem* FNDeletePaper = nullptr;
   TXGMenuItem* FNRenamePaper = nullptr;
+  TXGMenuItem* FNRecolorPaper = nullptr;
   TWashStrengthBar* FWashStrengthBar = nullptr;
   TXGMenuItem* FNPaperOrder = nullptr;
   TXGMenuItem* FNTop = nullptr;

@@ -409,6 +409,7 @@ TEST_F(PaperListTest, RowMenuFollowsTheSelectedRow) {
     EXPECT_EQ(MenuItem("置底    Ctrl+Shift+]")->Enabled, c.BottomDown);
     EXPECT_EQ(MenuItem("下移    Ctrl+]")->Enabled, c.BottomDown);
     EXPECT_EQ(MenuItem("重命名")->Enabled, c.Row >= 0) << "my own sheets";
+    EXPECT_EQ(MenuItem("更改颜色")->Enabled, c.Row >= 0);
     EXPECT_TRUE(MenuItem("新增硫酸纸")->Enabled);
     EXPECT_TRUE(MenuItem("更新配置")->Enabled);
   }
@@ -417,6 +418,7 @@ TEST_F(PaperListTest, RowMenuFollowsTheSelectedRow) {
   Select(2);
   FEditor->SheetList().ppMenuPaperPopup();
   EXPECT_FALSE(MenuItem("重命名")->Enabled);
+  EXPECT_FALSE(MenuItem("更改颜色")->Enabled);
   EXPECT_FALSE(MenuItem("删除硫酸纸")->Enabled);
 }
 
@@ -682,4 +684,29 @@ TEST_F(PaperListTest, WashStrengthIsKeptForEachUser) {
   ASSERT_TRUE(bad.UpdateFile());
   reopen(kOther);
   EXPECT_EQ(Panel()->WashStrength(), TSheetListPanel::kDefaultWashStrength);
+}
+
+TEST_F(PaperListTest, NeverUploadedSheetIsRecolouredLocally) {
+  AddSheets(1);
+  TSketraLayer* sheet = FEditor->SheetList().CreateNewSketra(TfrmSetPaperColor::YellowColor);
+  sheet->SetModified(false);
+  Select(0);
+  FEditor->SheetList().ppMenuPaperPopup();
+  ASSERT_TRUE(MenuItem("更改颜色")->Enabled);
+  const auto chooseWhite = [](QWidget* AWindow) {
+    auto* chooser = dynamic_cast<TfrmSetPaperColor*>(AWindow);
+    ASSERT_NE(chooser, nullptr);
+    chooser->BtnWhite()->OnClick(chooser->BtnWhite());
+  };
+  const TModalLog seen = DriveModals({chooseWhite}, [&] { MenuItem("更改颜色")->Click(); });
+  EXPECT_EQ(seen.size(), 1u) << "the chooser";
+  EXPECT_EQ(sheet->Config()->Color(), QString::number(TfrmSetPaperColor::WhiteColor));
+  EXPECT_EQ(sheet->GetLayerColor(), TfrmSetPaperColor::WhiteColor);
+  EXPECT_TRUE(sheet->Modified()) << "its colour reaches the service with its first save";
+  EXPECT_FALSE(FEditor->Cloud().IsBusy());
+  // Closing the chooser chooses nothing.
+  const TModalLog closed =
+      DriveModals({[](QWidget* AWindow) { AWindow->close(); }}, [&] { MenuItem("更改颜色")->Click(); });
+  EXPECT_EQ(closed.size(), 1u);
+  EXPECT_EQ(sheet->Config()->Color(), QString::number(TfrmSetPaperColor::WhiteColor));
 }
