@@ -187,6 +187,10 @@ struct TBusyView {
     }
     Panel->SetDrawStyte(DS_Move);
     Panel->ClearSelection();
+    // SKETRA_BENCH_WASH=PERCENT: the washes' strength the view shows them at (100 when unset).
+    bool ok = false;
+    const int wash = qEnvironmentVariableIntValue("SKETRA_BENCH_WASH", &ok);
+    if (ok) Panel->SetWashStrength(wash);
     Panel->PaintView(View);
   }
 

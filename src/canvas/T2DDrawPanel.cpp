@@ -299,6 +299,14 @@ void T2DDrawPanel::SetMousePicture(const QString& AFileName) {
   }
 }
 
+void T2DDrawPanel::SetWashStrength(int APercent) {
+  const int value = std::clamp(APercent, 0, 100);
+  if (value == FWashStrength) return;
+  FWashStrength = value;
+  // The washes are laid when the view is composed; the sheets' tiles hold none of them.
+  RepaintStack();
+}
+
 qint32 T2DDrawPanel::MyOstrelID() const {
   return FCloud != nullptr ? FCloud->MyOstrelID() : 0;
 }

@@ -118,6 +118,10 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   void SetProjectID(qint32 AValue) { FProjectID = AValue; }
   bool Inited() const override { return FInited; }
   void SetInited(bool AValue = true) { FInited = AValue; }
+  // How strongly the sheets' washes show, 0 to 100 % of their stored alpha; display only. A change
+  // composes the view again from what it keeps of each sheet.
+  int WashStrength() const override { return FWashStrength; }
+  void SetWashStrength(int APercent);
   TTextEditorIntf* Editor() const override { return FEditor; }
   // The editor box lent to the notes; what is typed into it goes into its note as it is typed. Input
   // past what a note holds is refused by the box, and OnShowMessage says so once a note's editing.
@@ -397,6 +401,7 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   int FEraserRadius = 10;
   qint32 FProjectID = 0;
   bool FInited = false;
+  int FWashStrength = 100;
   bool FIsLoadPicture = false;
   TTextEditorIntf* FEditor = nullptr;
   TSheetCloudIntf* FCloud = nullptr;

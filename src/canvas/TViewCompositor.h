@@ -212,8 +212,8 @@ class TViewCompositor {
   // layer, at the current sheet and where the under part ends, so that every part of the view folds
   // the same washes whichever part is composed. AColours gets the premultiplied colour of each of its
   // segments (0: tiles, or a wash that adds nothing here), AArea where the washes lie (APart's
-  // coordinates: they all cover the same area). Returns its end, or AFrom when it holds fewer than two
-  // washes, which gain nothing.
+  // coordinates: they all cover the same area). Returns its end, or AFrom when it holds one wash, or
+  // none and fewer than two sheets' tiles, which gain nothing.
   size_t WashChain(const std::vector<const TSegment*>& ASegments, size_t AFrom, const QRect& APart,
                    std::vector<quint32>& AColours, QRect& AArea) const;
   // Lays the stretch ASegments[AFrom, ATo) that WashChain found over AArea of ATarget (whose top left

@@ -492,7 +492,7 @@ size_t TViewCompositor::WashChain(const std::vector<const TSegment*>& ASegments,
   AColours.clear();
   AArea = QRect();
   QRect unclipped;
-  int washes = 0;
+  int washes = 0, runs = 0;
   size_t end = AFrom;
   for (size_t s = AFrom; s < ASegments.size(); ++s) {
     const TSegment* segment = ASegments[s];
@@ -500,6 +500,7 @@ size_t TViewCompositor::WashChain(const std::vector<const TSegment*>& ASegments,
     if (segment->Run != nullptr) {
       if (segment->Run->Current) break;
       AColours.push_back(0);
+      ++runs;
       end = s + 1;
       continue;
     }
@@ -519,7 +520,9 @@ size_t TViewCompositor::WashChain(const std::vector<const TSegment*>& ASegments,
     }
     end = s + 1;
   }
-  return washes >= 2 ? end : AFrom;
+  // With no wash to fold (all shown at no strength) the sheets' tiles are still laid tile by tile,
+  // each tile through every sheet while it is in the processor's cache, as with washes between them.
+  return washes >= 2 || (washes == 0 && runs >= 2) ? end : AFrom;
 }
 
 void TViewCompositor::LayWashChain(const std::vector<const TSegment*>& ASegments, size_t AFrom, size_t ATo,

@@ -265,6 +265,7 @@ void TOstrelPaperEditor::ProjectLoadFinished() {
   FSheetList->Settings().LoadPaperListSort();
   FSheetList->Settings().LoadPaperListVisible();
   FSheetList->Settings().LoadPaperListCur();
+  FSheetList->LoadWashStrength();
   FDrawPanel->SetInited(true);
   FPaintBox->UpdateScrollBars();
   FStatusBar->ShowProjectState(0);

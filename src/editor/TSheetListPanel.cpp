@@ -3,6 +3,7 @@
 #include "editor/TSheetListPanel.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -21,7 +22,10 @@
 #include "editor/TSheetHolds.h"
 #include "editor/TVclInputBoxForm.h"
 #include "editor/TVclMessageDlgForm.h"
+#include "editor/TWashStrengthBar.h"
+#include "editor/TfrmSetPaperColor.h"
 #include "host/SketraUtils.h"
+#include "host/TConfigPath.h"
 #include "host/TOstrelSkinMgr.h"
 #include "platform/raster/TColor32.h"
 #include "records/TSketraConfigItem.h"
@@ -131,6 +135,14 @@ void TSheetListPanel::BuildPaperList() {
   FBtnClose->SetHotIcon(XGLoadPicture(images + QStringLiteral("PaperList-Spread3.png")));
   FBtnClose->OnClick = [this](QWidget*) { BtnCloseClick(); };
 
+  FWashStrengthBar = new TWashStrengthBar(FGBPaperList);
+  FWashStrengthBar->setObjectName(QStringLiteral("WashStrengthBar"));
+  FWashStrengthBar->setToolTip(QStringLiteral("硫酸纸底色浓度"));
+  FWashStrengthBar->SetValue(kDefaultWashStrength);
+  FDrawPanel.SetWashStrength(kDefaultWashStrength);
+  FWashStrengthBar->OnChange = [this](int AValue) { FDrawPanel.SetWashStrength(AValue); };
+  FWashStrengthBar->OnChanged = [this](int) { SaveWashStrength(); };
+
   FPnlShowPaperList = new TXGPanel(&FParent);
   FPnlShowPaperList->setObjectName(QStringLiteral("pnlShowPaperList"));
   FPnlShowPaperList->SetShowFrame(false);
@@ -196,6 +208,7 @@ void TSheetListPanel::BuildPaperList() {
   TXGMenuItem& items = FPpMenuPaper->Items();
   FNDeletePaper = items.Add(QStringLiteral("删除硫酸纸"), [this](TXGMenuItem*) { nDeletePaperClick(); });
   FNRenamePaper = items.Add(QStringLiteral("重命名"), [this](TXGMenuItem*) { nRenamePaperClick(); });
+  FNRecolorPaper = items.Add(QStringLiteral("更改颜色"), [this](TXGMenuItem*) { nRecolorPaperClick(); });
   items.AddSeparator();
   FNPaperOrder = items.Add(QStringLiteral("位置"));
   FNTop = FNPaperOrder->Add(QStringLiteral("置顶    Ctrl+Shift+["), [this](TXGMenuItem*) { nTopClick(); });
@@ -218,6 +231,11 @@ void TSheetListPanel::LayoutPaperBoxChildren() {
   FScrollBarPaperList->setGeometry(client.left() + client.width() - bar, client.top(), bar, height);
   FPaperListBox->UpdateScrollBar();
   FBtnClose->move(FGBPaperList->width() - FBtnClose->width() - 3, 1);
+  // Between the caption and the close button.
+  const int left =
+      4 + QFontMetrics(FGBPaperList->font()).horizontalAdvance(QStringLiteral("硫酸纸列表")) + 10;
+  FWashStrengthBar->setGeometry(left, 1, std::max(40, FBtnClose->x() - 6 - left),
+                                FGBPaperList->FixHeight() - 2);
 }
 
 // ---- rows ----------------------------------------------------------------------------------------
@@ -422,6 +440,7 @@ void TSheetListPanel::ppMenuPaperPopup() {
   const qint32 me = CloudUserID();
   const bool manager = me == FProjectInfo.GroupManagerOstrelID();
   FNRenamePaper->Enabled = sheet != nullptr && (me == sheet->Config()->CreatorOstrelID() || manager);
+  FNRecolorPaper->Enabled = FNRenamePaper->Enabled;
   FNDeletePaper->Enabled = FNRenamePaper->Enabled || manager;
   FNPaperOrder->Enabled = rows >= 2 && row >= 0;
   FNTop->Enabled = row > 0;
@@ -469,6 +488,39 @@ void TSheetListPanel::nRenamePaperClick() {
     ShowMessageDlg(QStringLiteral("重命名失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error, &FOwner);
     return;
   }
+}
+
+void TSheetListPanel::nRecolorPaperClick() {
+  TSketraLayer* sheet = PaperOfRow(FPaperListBox->ItemIndex());
+  if (sheet == nullptr) return;
+  // The chooser runs an event loop of its own: the sheet and its record stay until this is over.
+  const TSheetHold hold(FHolds);
+  TSketraConfigItem* config = sheet->Config();
+  quint32 chosen = 0;
+  if (!SelectPaperColor(chosen)) return;
+  const QString color = QString::number(chosen);
+  if (color == config->Color()) return;
+  if (FHost.IsRemovalPending(config->PaperID())) {
+    ShowMessageDlg(QStringLiteral("更改颜色失败，硫酸纸「%1」已在云端被删除").arg(config->PaperName()),
+                   DT_Error, &FOwner);
+    return;
+  }
+  // A sheet the service knows takes the colour there first, with the name it has; a sheet it never
+  // heard of is created with its colour when it is first saved.
+  if (config->PaperID() != 0 && !TBusyCursor::While([&] {
+        return FCloud.UpdatePaperProperty(config->PaperID(), config->PaperName(), color);
+      })) {
+    ShowMessageDlg(QStringLiteral("更改颜色失败，") + FCloud.LastError()->GetShowErrorMsg(), DT_Error,
+                   &FOwner);
+    return;
+  }
+  config->SetColor(color);
+  config->SetUpdateTime(static_cast<qint32>(QDateTime::currentSecsSinceEpoch()));
+  // A sheet only this program has keeps its colour in its draft until it is saved.
+  if (config->PaperID() == 0) sheet->SetModified(true);
+  // Only the wash changed: the view lays the washes again over what it keeps of each sheet.
+  FDrawPanel.RepaintStack();
+  RefreshPaperList();
 }
 
 void TSheetListPanel::nDeletePaperClick() {
@@ -697,6 +749,30 @@ TSketraLayer* TSheetListPanel::CreateNewSketra(TColor32 AColor) {
   SelectLastIndex();
   FSettings.SavePaperListCur();
   return sheet;
+}
+
+// ---- the washes' strength -----------------------------------------------------------------------
+
+QString TSheetListPanel::ViewIniFile() const {
+  return TConfigPath::Instance().UserPath(CloudUserID()) + QStringLiteral("view.ini");
+}
+
+void TSheetListPanel::LoadWashStrength() {
+  const qint64 stored =
+      TIniFile(ViewIniFile())
+          .ReadInteger(QStringLiteral("View"), QStringLiteral("WashStrength"), kDefaultWashStrength);
+  const int value = stored >= 0 && stored <= 100 ? static_cast<int>(stored) : kDefaultWashStrength;
+  FWashStrengthBar->SetValue(value);
+  FDrawPanel.SetWashStrength(value);
+}
+
+void TSheetListPanel::SaveWashStrength() const {
+  if (CloudUserID() <= 0) return;
+  QDir().mkpath(TConfigPath::Instance().UserPath(CloudUserID()));
+  TIniFile ini(ViewIniFile());
+  ini.WriteString(QStringLiteral("View"), QStringLiteral("WashStrength"),
+                  QString::number(FWashStrengthBar->Value()));
+  ini.UpdateFile();
 }
 
 // ---- what the settings ask of the window ------------------------------------------------------------

@@ -26,6 +26,7 @@ class TXGPanel;
 class TXGPopupMenu;
 class TXGScrollBar;
 class TXGToolButton;
+class TWashStrengthBar;
 
 // What the sheet list calls of the rest of the window: the buttons and the tip that follow the
 // current sheet, the project line, the markup list, the cursors, the user, the host's pending
@@ -117,6 +118,8 @@ class TSheetListPanel : private TSheetListSettingsHost {
   // Enables the row menu's items for the selected row and the user's role.
   void ppMenuPaperPopup();
   void nRenamePaperClick();
+  // Asks for a colour for the selected sheet; the service learns it first when it knows the sheet.
+  void nRecolorPaperClick();
   void nDeletePaperClick();
   void nUpdateClick();
   // Height dragging at the panel's lower edge; AY in the panel's coordinates.
@@ -124,6 +127,16 @@ class TSheetListPanel : private TSheetListSettingsHost {
   void GBPaperListMouseMove(int AY);
   void GBPaperListMouseUp();
   int PaperBoxHeight() const override { return FPaperBoxHeight; }
+
+  // The washes' strength control in the caption strip, and its value as the user keeps it (per user,
+  // in "view.ini" of the user's folder). Read once the user is known.
+  TWashStrengthBar* WashStrengthBar() const { return FWashStrengthBar; }
+  void LoadWashStrength();
+  void SaveWashStrength() const;
+  QString ViewIniFile() const;
+  // What the washes show at until the user chooses otherwise: twenty sheets of the chooser's colours
+  // (alpha 75) leave about 30 % of the plan's contrast at 20 %, and nearly none at 100 %.
+  static constexpr int kDefaultWashStrength = 20;
 
  private:
   // The panel: built with the window, set up the first time it opens.
@@ -162,6 +175,8 @@ class TSheetListPanel : private TSheetListSettingsHost {
   std::unique_ptr<TXGPopupMenu> FPpMenuPaper;
   TXGMenuItem* FNDeletePaper = nullptr;
   TXGMenuItem* FNRenamePaper = nullptr;
+  TXGMenuItem* FNRecolorPaper = nullptr;
+  TWashStrengthBar* FWashStrengthBar = nullptr;
   TXGMenuItem* FNPaperOrder = nullptr;
   TXGMenuItem* FNTop = nullptr;
   TXGMenuItem* FNBottom = nullptr;

@@ -43,6 +43,9 @@ class TSheetHostIntf {
   virtual TSheetCloudIntf* Cloud() const = 0;
   // False while the project is being opened: items made then are not undo steps.
   virtual bool Inited() const = 0;
+  // How strongly the washes show, in percent of their stored alpha (0 to 100). Only what is painted
+  // changes: the sheets' colours stay as stored.
+  virtual int WashStrength() const { return 100; }
   // The item the user is working on, on any sheet; null when none.
   virtual T2DDrawObjectItem* CurDrawObject() const = 0;
 

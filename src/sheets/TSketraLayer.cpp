@@ -96,6 +96,17 @@ TColor32 TSketraLayer::GetLayerColor() const {
   return static_cast<TColor32>(static_cast<qint64>(std::nearbyint(value)) & 0xFFFFFFFFLL);
 }
 
+TColor32 TSketraLayer::ShownWashColor() const {
+  return WeakenedColor(GetLayerColor(), FDrawPanel != nullptr ? FDrawPanel->WashStrength() : 100);
+}
+
+TColor32 TSketraLayer::WeakenedColor(TColor32 AColor, int APercent) {
+  if (APercent >= 100) return AColor;
+  const quint32 alpha = AColor >> 24;
+  const auto shown = static_cast<quint32>((alpha * static_cast<quint32>(std::max(APercent, 0)) + 50) / 100);
+  return (shown << 24) | (AColor & 0x00FFFFFFu);
+}
+
 T2DDrawObjectItem* TSketraLayer::GetSelection() const {
   return FDrawPanel != nullptr ? FDrawPanel->CurDrawObject() : nullptr;
 }
@@ -138,13 +149,13 @@ void TSketraLayer::BindDrawPanel(TSheetHostIntf* ADrawPanel) {
   FBGLayer->OnHitTest = [](int, int) { return false; };
   FBGLayer->OnSolidFill = [this](const TCustomPaintLayer* Sender, QRect& AArea, TColor32& AColor) {
     AArea = WashArea(Sender);
-    AColor = GetLayerColor();
+    AColor = ShownWashColor();
     return true;
   };
   FBGLayer->OnPaint = [this](const TCustomPaintLayer* Sender, TBitmap32& ABuffer) {
     const QRect fill = WashArea(Sender).intersected(ABuffer.BoundsRect());
     if (fill.isEmpty()) return;
-    ABuffer.FillRectTS(TRect{fill.left(), fill.top(), fill.right() + 1, fill.bottom() + 1}, GetLayerColor());
+    ABuffer.FillRectTS(TRect{fill.left(), fill.top(), fill.right() + 1, fill.bottom() + 1}, ShownWashColor());
   };
 }
 

@@ -41,6 +41,10 @@ class TSketraLayer : public T2DLayerBase {
   float GetScale() const override;
   int GetEraserRadius() const override;
   TColor32 GetLayerColor() const override;
+  // The colour the wash is laid with: the sheet colour with its alpha at the host's wash strength.
+  TColor32 ShownWashColor() const;
+  // AColor with its alpha at APercent (0 to 100) of what it is, rounded to nearest.
+  static TColor32 WeakenedColor(TColor32 AColor, int APercent);
   T2DDrawObjectItem* GetSelection() const override;
   void SetSelection(T2DDrawObjectItem* AItem) override;
   void NotifyUpdate() override;

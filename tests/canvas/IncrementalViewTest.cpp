@@ -550,6 +550,40 @@ TEST_F(IncrementalViewTest, ManyWashesShowWithinTwoOfLayingThemInTurn) {
   ExpectNearPaintedInTurn("zoomed out past the picture's edges");
 }
 
+// The washes shown weaker or not at all: the view follows each change of strength through pans, zooms,
+// a change of the current sheet and a hidden sheet as a paint from nothing does, and shows what the
+// layers paint in turn. With no wash left to fold, the sheets' tiles are still laid tile by tile.
+TEST_F(IncrementalViewTest, WashStrengthShowsAsAPaintFromNothingAndInTurn) {
+  FPanel->SetProjectString(QString());
+  Check("full strength");
+  for (int percent : {0, 35, 100, 1, 0}) {
+    const std::string at = " at " + std::to_string(percent) + " %";
+    FPanel->SetWashStrength(percent);
+    ASSERT_EQ(FPanel->WashStrength(), percent);
+    Check("strength changed" + at);
+    ExpectNearPaintedInTurn("strength changed" + at);
+    Pan(10, 0, "panned" + at);
+    Pan(0, -6, "panned up" + at);
+    FPanel->ChangeScale(2);
+    Check("75 %" + at);
+    FPanel->ChangeScale(0);
+    Check("25 %" + at);
+    FPanel->ChangeScale(3);
+    FPanel->SetCurPaperLayer(FSheets[0]);
+    Check("bottom sheet current" + at);
+    FSheets[1]->SetVisible(false);
+    Check("a sheet hidden" + at);
+    ExpectNearPaintedInTurn("a sheet hidden" + at);
+    FSheets[1]->SetVisible(true);
+    FPanel->SetCurPaperLayer(FSheets[2]);
+    Check("back" + at);
+  }
+  FPanel->SetWashStrength(250);
+  EXPECT_EQ(FPanel->WashStrength(), 100);
+  FPanel->SetWashStrength(-5);
+  EXPECT_EQ(FPanel->WashStrength(), 0);
+}
+
 // A note being edited draws a frame around its editor box, which lies in the view's own coordinates;
 // composed in parts, the frame still lands where a whole paint puts it.
 TEST_F(IncrementalViewTest, ANoteBeingEditedIsComposedInPartsAsAWhole) {

@@ -69,15 +69,18 @@ echo "window $a_window, $geometry"
 w="${geometry%x*}"
 h="${geometry#*x}"
 # Against an empty window (flat, in the background grey): the tool bar down the left holds buttons,
-# the picture area is covered by the project (the picture under its sheets' washes, not the empty
-# canvas's white), and the canvas names who made the picture at its bottom right.
+# the picture area is covered by the project (the plan's lines under its sheets' washes, not the empty
+# canvas's flat white: the washes show at a fifth of their strength by default, so the area's colour
+# alone tells little), and the canvas names who made the picture at its bottom right.
 convert-im6.q16 -size "$geometry" xc:'#f4f4f4' "$tmp/empty.png"
 toolbar="$(spread "$tmp/ready.png" "64x380+4+64")"
 caption_area="$(spread "$tmp/ready.png" "300x20+$((w - 310))+$((h - 40))")"
 picture="$(distance "$tmp/ready.png" "$((w / 2))x$((h / 3))+$((w / 4))+$((h / 3))" "$tmp/empty.png")"
-echo "tool bar spread $toolbar, picture's distance from empty $picture, creator line spread $caption_area"
+plan="$(spread "$tmp/ready.png" "$((w / 2))x$((h / 3))+$((w / 4))+$((h / 3))")"
+echo "tool bar spread $toolbar, picture's distance from empty $picture, its spread $plan, creator line spread $caption_area"
 awk -v t="$toolbar" 'BEGIN { exit !(t > 20) }' || fail "the tool bar area is flat ($toolbar)"
-awk -v p="$picture" 'BEGIN { exit !(p > 100) }' || fail "the picture area looks empty ($picture)"
+awk -v s="$plan" 'BEGIN { exit !(s > 60) }' ||
+  fail "the picture area looks empty (distance $picture, spread $plan)"
 awk -v c="$caption_area" 'BEGIN { exit !(c > 20) }' || fail "no creator line on the canvas ($caption_area)"
 cp "$tmp/ready.png" "$shots/ready.png" 2> /dev/null
 

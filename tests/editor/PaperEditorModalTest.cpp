@@ -1,13 +1,16 @@
 // The window's boxes and nested event loops while the host removes the sheet they act on: the row
-// menu's rename and delete, the picture tool's open dialog, and the tool windows beside the drawing.
+// menu's rename, recolour and delete, the picture tool's open dialog, and the tool windows beside the
+// drawing.
 // Run under AddressSanitizer, a sheet freed under an open box stops the test.
 #include <QFileDialog>
 #include <QSlider>
 
 #include "canvas/view/TPaintBox32Ex.h"
 #include "editor/TfrmEraserSize.h"
+#include "editor/TfrmSetPaperColor.h"
 #include "editor/TfrmSetPenStyte.h"
 #include "tests/editor/PaperEditorServiceFixture.h"
+#include "uikit/TXGImageButton.h"
 
 namespace {
 
@@ -100,6 +103,34 @@ TEST_F(PaperEditorModalTest, RowMenuBoxOutlivesTheSheetTheHostRemoved) {
     for (const QString& s : c.Shown) expected << s.arg(name);
     // No request for the sheet went out: the cloud would have answered that it is not there.
     EXPECT_EQ(rest.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+    ExpectTheSheetGone();
+    FEditor.reset();
+  }
+}
+
+TEST_F(PaperEditorModalTest, ColourChooserOutlivesTheSheetTheHostRemoved) {
+  const auto chooseBlue = [](QWidget* AWindow) {
+    auto* chooser = dynamic_cast<TfrmSetPaperColor*>(AWindow);
+    ASSERT_NE(chooser, nullptr);
+    chooser->BtnBlue()->OnClick(chooser->BtnBlue());
+  };
+  const auto closeIt = [](QWidget* AWindow) { AWindow->close(); };
+  for (const bool chosen : {true, false}) {
+    SCOPED_TRACE(chosen ? "a colour chosen" : "the chooser closed");
+    OpenWithANewSheet();
+    FEditor->SheetList().ShowPaperList(true);
+    FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, FSheetID));
+    const QString name = Sheet(FSheetID)->Config()->PaperName();
+    std::vector<TModalStep> steps{RemovedMeanwhile([&] { DeleteTheSheetElsewhere(); },
+                                                   chosen ? TModalStep(chooseBlue) : TModalStep(closeIt))};
+    if (chosen) steps.push_back(PressOk());
+    const TModalLog seen = DriveModals(steps, [&] { FEditor->SheetList().nRecolorPaperClick(); });
+    ASSERT_FALSE(seen.empty());
+    // No request for the sheet went out: the cloud would have answered that it is not there.
+    const TModalLog expected =
+        chosen ? TModalLog{seen[0], QStringLiteral("box:更改颜色失败，硫酸纸「%1」已在云端被删除").arg(name)}
+               : TModalLog{seen[0]};
+    EXPECT_EQ(seen, expected);
     ExpectTheSheetGone();
     FEditor.reset();
   }

@@ -3,8 +3,11 @@
 // endpoint beside the editor's.
 #include "drawing/T2DAffineLineItem.h"
 #include "drawing/TLinePoint.h"
+#include "editor/TSheetListPanel.h"
 #include "editor/TSketraCloudSheetLink.h"
+#include "editor/TfrmSetPaperColor.h"
 #include "tests/editor/PaperEditorServiceFixture.h"
+#include "uikit/TXGImageButton.h"
 
 namespace {
 
@@ -642,6 +645,7 @@ TEST_F(PaperEditorServiceTest, RowMenuFollowsTheUsersRole) {
     FEditor->SheetList().PaperListBox()->SetItemIndex(c.Sheet != 0 ? RowOf(*FEditor, c.Sheet) : -1);
     FEditor->SheetList().ppMenuPaperPopup();
     EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("重命名"))->Enabled, c.Rename);
+    EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("更改颜色"))->Enabled, c.Rename);
     EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("删除硫酸纸"))->Enabled, c.Delete);
     EXPECT_EQ(PaperMenuItem(*FEditor, QStringLiteral("位置"))->Enabled, c.Sheet != 0);
   }
@@ -673,6 +677,160 @@ TEST_F(PaperEditorServiceTest, RenameReachesTheServiceUnlessItRefuses) {
   Open(kAlice, FService.AliceToken);
   EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet)->Config()->PaperName(), QStringLiteral("二层改造"));
   EXPECT_EQ(Sheet(TCloudServiceProcess::kBobSheet)->Config()->PaperName(), bobsName);
+}
+
+// The colour chooser, answered with its blue button.
+void ChooseBlue(QWidget* AWindow) {
+  auto* chooser = dynamic_cast<TfrmSetPaperColor*>(AWindow);
+  ASSERT_NE(chooser, nullptr);
+  chooser->BtnBlue()->OnClick(chooser->BtnBlue());
+}
+
+void ChooseYellow(QWidget* AWindow) {
+  auto* chooser = dynamic_cast<TfrmSetPaperColor*>(AWindow);
+  ASSERT_NE(chooser, nullptr);
+  chooser->btnYellow()->OnClick(chooser->btnYellow());
+}
+
+TEST_F(PaperEditorServiceTest, RecolourReachesTheServiceForTheCreatorOnly) {
+  const QString blue = QString::number(TfrmSetPaperColor::BlueColor);
+  Open(kAlice, FService.AliceToken);
+  FEditor->SheetList().ShowPaperList(true);
+  T2DDrawPanel* panel = FEditor->DrawPanel();
+  panel->SetViewSize(300, 200);
+  TSketraLayer* mine = Sheet(TCloudServiceProcess::kAliceSheet);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(mine->Config()->Color(), blue);
+  const qint32 before = mine->Config()->UpdateTime();
+  TBitmap32 view;
+  panel->PaintView(view);
+  const QImage old = view.Image().copy();
+
+  FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+  FEditor->SheetList().ppMenuPaperPopup();
+  ASSERT_TRUE(PaperMenuItem(*FEditor, QStringLiteral("更改颜色"))->Enabled);
+  TModalLog seen =
+      DriveModals({ChooseBlue}, [&] { PaperMenuItem(*FEditor, QStringLiteral("更改颜色"))->Click(); });
+  ASSERT_EQ(seen.size(), 1u) << "the chooser";
+  EXPECT_EQ(mine->Config()->Color(), blue);
+  EXPECT_GE(mine->Config()->UpdateTime(), before);
+  EXPECT_FALSE(mine->Modified()) << "nothing of its archive changed";
+  // The view shows the new wash at once, as a paint from nothing does.
+  panel->PaintView(view);
+  TBitmap32 fresh;
+  panel->PaintViewFromScratch(fresh);
+  EXPECT_EQ(view.Image(), fresh.Image());
+  EXPECT_NE(view.Image(), old);
+
+  // The group's manager may rename and recolour by the menu's rule, but the service lets only the
+  // creator change a sheet: refused, said so, and the colour stays.
+  TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
+  const QString bobsColour = bobs->Config()->Color();
+  ASSERT_NE(bobsColour, QString::number(TfrmSetPaperColor::YellowColor));
+  FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kBobSheet));
+  seen = DriveModals({ChooseYellow, PressOk()}, [&] { FEditor->SheetList().nRecolorPaperClick(); });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[1].startsWith(QStringLiteral("box:更改颜色失败，错误："))) << seen[1].toStdString();
+  EXPECT_EQ(bobs->Config()->Color(), bobsColour);
+
+  // Bob, who neither created Alice's sheet nor manages the group, is not offered the command.
+  FEditor.reset();
+  Open(kBob, FService.BobToken);
+  EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet)->Config()->Color(), blue) << "as the service has it";
+  EXPECT_EQ(Sheet(TCloudServiceProcess::kBobSheet)->Config()->Color(), bobsColour);
+  FEditor->SheetList().ShowPaperList(true);
+  FEditor->SheetList().PaperListBox()->SetItemIndex(RowOf(*FEditor, TCloudServiceProcess::kAliceSheet));
+  FEditor->SheetList().ppMenuPaperPopup();
+  EXPECT_FALSE(PaperMenuItem(*FEditor, QStringLiteral("更改颜色"))->Enabled);
+  // And had it run regardless, the service would have refused it.
+  seen = DriveModals({ChooseYellow, PressOk()}, [&] { FEditor->SheetList().nRecolorPaperClick(); });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[1].startsWith(QStringLiteral("box:更改颜色失败，错误："))) << seen[1].toStdString();
+}
+
+// How far apart the plan's walls and its paper lie in AView, in mean grey level: the pixels where
+// the picture is dark against those where it is light.
+double PlanContrast(const QImage& APicture, const QImage& AView) {
+  double dark = 0, light = 0;
+  int darkCount = 0, lightCount = 0;
+  for (int y = 0; y < AView.height() && y < APicture.height(); ++y) {
+    for (int x = 0; x < AView.width() && x < APicture.width(); ++x) {
+      const int level = qGray(APicture.pixel(x, y));
+      const int shown = qGray(AView.pixel(x, y));
+      if (level < 80) {
+        dark += shown;
+        ++darkCount;
+      } else if (level > 240) {
+        light += shown;
+        ++lightCount;
+      }
+    }
+  }
+  if (darkCount == 0 || lightCount == 0) return 0;
+  return light / lightCount - dark / darkCount;
+}
+
+// Twenty sheets of the chooser's colours over the demo's plan: at the default strength the walls
+// still stand out; at the washes' full strength they are all but gone.
+TEST_F(PaperEditorServiceTest, TwentySheetsAtTheDefaultWashLeaveThePlanReadable) {
+  Open(kAlice, FService.AliceToken);
+  T2DDrawPanel* panel = FEditor->DrawPanel();
+  const quint32 colours[] = {TfrmSetPaperColor::YellowColor, TfrmSetPaperColor::WhiteColor,
+                             TfrmSetPaperColor::BlueColor};
+  for (int i = panel->PaperLayerList().Count(); i < 20; ++i) {
+    TSketraLayer* sheet = FEditor->SheetList().CreateNewSketra(colours[i % 3]);
+    if (i % 4 == 0) Draw(sheet, TFloatRect{40.0f + 20 * i, 60.0f + 10 * i, 140.0f + 20 * i, 120.0f + 10 * i});
+  }
+  ASSERT_EQ(panel->PaperLayerList().Count(), 20);
+  for (TSketraLayer* sheet : panel->PaperLayerList()) sheet->SetVisible(true);
+  FEditor->SheetList().ShowPaperList(true);
+  ASSERT_EQ(panel->WashStrength(), TSheetListPanel::kDefaultWashStrength);
+  const QByteArray dir = qgetenv("SKETRA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    FEditor->resize(1280, 860);
+    QTest::qWait(500);
+    FEditor->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("twenty-sheets.png")));
+  }
+
+  const QImage picture = panel->Picture().Image();
+  panel->SetScale(1.0);
+  panel->SetViewSize(picture.width(), picture.height());
+  panel->SetScrollPosition(0, 0);
+  const double bare = PlanContrast(picture, picture);
+  ASSERT_GT(bare, 150);
+  TBitmap32 view;
+  panel->PaintViewFromScratch(view);
+  const double shown = PlanContrast(picture, view.Image());
+  panel->SetWashStrength(100);
+  panel->PaintViewFromScratch(view);
+  const double full = PlanContrast(picture, view.Image());
+  EXPECT_GT(shown, 0.25 * bare) << "at the default";
+  qInfo("plan contrast: bare %.1f, default %.1f, full %.1f", bare, shown, full);
+  EXPECT_LT(full, 0.02 * bare) << "at full strength";
+}
+
+TEST_F(PaperEditorServiceTest, ColourGivenBeforeTheFirstSaveReachesTheService) {
+  Open(kAlice, FService.AliceToken);
+  FEditor->SheetList().CreateNewSketra(TfrmSetPaperColor::YellowColor);
+  TSketraLayer* sheet = FEditor->DrawPanel()->CurPaperLayer();
+  ASSERT_NE(sheet, nullptr);
+  sheet->SetModified(false);
+  FEditor->SheetList().ShowPaperList(true);
+  FEditor->SheetList().PaperListBox()->SetItemIndex(0);
+  // Not on the cloud yet: recoloured here, without a request, and left to be saved.
+  const TModalLog seen = DriveModals({ChooseBlue}, [&] { FEditor->SheetList().nRecolorPaperClick(); });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(sheet->Config()->Color(), QString::number(TfrmSetPaperColor::BlueColor));
+  EXPECT_TRUE(sheet->Modified());
+
+  bool saved = false;
+  EXPECT_TRUE(Answering(DR_OK, [&] { saved = FEditor->SaveFlow().SaveAll(); }).empty());
+  ASSERT_TRUE(saved);
+  const qint32 id = sheet->Config()->PaperID();
+  FEditor.reset();
+  Open(kAlice, FService.AliceToken);
+  ASSERT_NE(Sheet(id), nullptr);
+  EXPECT_EQ(Sheet(id)->Config()->Color(), QString::number(TfrmSetPaperColor::BlueColor));
 }
 
 TEST_F(PaperEditorServiceTest, NameGivenBeforeTheFirstSaveReachesTheService) {
@@ -769,6 +927,12 @@ TEST_F(PaperEditorServiceTest, FailedCloudCommandsSayWhyTheyFailed) {
                                       [&] { FEditor->SheetList().nRenamePaperClick(); }));
        },
        QStringLiteral("重命名失败，") + why},
+      {"recolour",
+       [&] {
+         return failureOf(
+             DriveModals({ChooseBlue, PressOk()}, [&] { FEditor->SheetList().nRecolorPaperClick(); }));
+       },
+       QStringLiteral("更改颜色失败，") + why},
       {"delete",
        [&] {
          return failureOf(

@@ -20,11 +20,13 @@
 #include "cloud/CloudClasses.h"
 #include "cloud/TSketraCloud.h"
 #include "drawing/DrawObjectModule.h"
+#include "drawing/T2DDrawObjectItem.h"
 #include "editor/TIniFile.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TPaperListBox.h"
 #include "editor/TVclInputBoxForm.h"
 #include "editor/TVclMessageDlgForm.h"
+#include "editor/TWashStrengthBar.h"
 #include "editor/TfrmSetPaperColor.h"
 #include "records/TSketraConfigItem.h"
 #include "sheets/TSketraLayer.h"
@@ -137,6 +139,36 @@ class PaperListTest : public ::testing::Test {
     TXGMenuItem* item = Item(FEditor->SheetList().PpMenuPaper()->Items(), QString::fromUtf8(ACaption));
     EXPECT_NE(item, nullptr) << ACaption;
     return item;
+  }
+
+  // Sets the caption strip's wash control to APercent with a click on its track, as a user does.
+  void ClickWash(int APercent) {
+    TWashStrengthBar* bar = FEditor->SheetList().WashStrengthBar();
+    ASSERT_TRUE(bar->isVisible());
+    int x = bar->TrackLeft();
+    while (x < bar->TrackRight() && bar->ValueAt(x) < APercent) ++x;
+    ASSERT_EQ(bar->ValueAt(x), APercent);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, bar->height() / 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, bar->height() / 2));
+  }
+
+  // A paint from nothing of the sheets with their washes' alpha taken down to APercent in their
+  // colours themselves, shown at full strength.
+  QImage FreshWithWeakenedColours(int APercent) {
+    const int shown = Panel()->WashStrength();
+    std::vector<QString> stored;
+    for (TSketraLayer* sheet : Panel()->PaperLayerList()) {
+      stored.push_back(sheet->Config()->Color());
+      sheet->Config()->SetColor(
+          QString::number(TSketraLayer::WeakenedColor(sheet->GetLayerColor(), APercent)));
+    }
+    Panel()->SetWashStrength(100);
+    TBitmap32 fresh;
+    Panel()->PaintViewFromScratch(fresh);
+    for (int i = 0; i < Panel()->PaperLayerList().Count(); ++i)
+      Panel()->PaperLayerList()[i]->Config()->SetColor(stored[static_cast<size_t>(i)]);
+    Panel()->SetWashStrength(shown);
+    return fresh.Image().copy();
   }
 
   QTemporaryDir FData;
@@ -377,6 +409,7 @@ TEST_F(PaperListTest, RowMenuFollowsTheSelectedRow) {
     EXPECT_EQ(MenuItem("置底    Ctrl+Shift+]")->Enabled, c.BottomDown);
     EXPECT_EQ(MenuItem("下移    Ctrl+]")->Enabled, c.BottomDown);
     EXPECT_EQ(MenuItem("重命名")->Enabled, c.Row >= 0) << "my own sheets";
+    EXPECT_EQ(MenuItem("更改颜色")->Enabled, c.Row >= 0);
     EXPECT_TRUE(MenuItem("新增硫酸纸")->Enabled);
     EXPECT_TRUE(MenuItem("更新配置")->Enabled);
   }
@@ -385,6 +418,7 @@ TEST_F(PaperListTest, RowMenuFollowsTheSelectedRow) {
   Select(2);
   FEditor->SheetList().ppMenuPaperPopup();
   EXPECT_FALSE(MenuItem("重命名")->Enabled);
+  EXPECT_FALSE(MenuItem("更改颜色")->Enabled);
   EXPECT_FALSE(MenuItem("删除硫酸纸")->Enabled);
 }
 
@@ -549,3 +583,130 @@ TEST_F(PaperListTest, PanelHeightDragStaysWithinItsLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// AColour (straight ARGB) laid over the opaque pixel ABelow, exactly.
+QColor Over(const QColor& ABelow, TColor32 AColour) {
+  const double a = (AColour >> 24) / 255.0;
+  const auto mix = [a](int ABack, int AFront) { return ABack * (1 - a) + AFront * a; };
+  return QColor::fromRgbF(static_cast<float>(mix(ABelow.red(), (AColour >> 16) & 0xFF) / 255.0),
+                          static_cast<float>(mix(ABelow.green(), (AColour >> 8) & 0xFF) / 255.0),
+                          static_cast<float>(mix(ABelow.blue(), AColour & 0xFF) / 255.0));
+}
+
+}  // namespace
+
+TEST_F(PaperListTest, WashControlShowsTheWashesAtItsStrengthAndKeepsTheirColours) {
+  AddSheets(3);
+  const TColor32 colours[] = {0x4BECECAAu, 0x4BFFFFFFu, 0x4B54AAECu};
+  for (int i = 0; i < 3; ++i) Panel()->PaperLayerList()[i]->Config()->SetColor(QString::number(colours[i]));
+  // A mark on the middle sheet, which the washes of the sheet above lie over.
+  T2DDrawObjectItem* box = Panel()->PaperLayerList()[1]->CreateDrawObject(DS_Rectangle);
+  box->SetThickness(6);
+  box->SetLocation(TFloatRect{40, 40, 200, 160});
+  Panel()->SetViewSize(400, 300);
+  Panel()->SetScale(1.0);
+  Panel()->SetScrollPosition(0, 0);
+  TBitmap32 view;
+  Panel()->PaintView(view);
+  const QPoint blank(300, 250), onMark(40, 100);
+  // Down, up and down again: the view follows the control each time, as a paint from nothing does.
+  for (int percent : {0, 50, 100, 50, 0}) {
+    SCOPED_TRACE(percent);
+    ClickWash(percent);
+    EXPECT_EQ(FEditor->SheetList().WashStrengthBar()->Value(), percent);
+    EXPECT_EQ(Panel()->WashStrength(), percent);
+    Panel()->PaintView(view);
+    const QImage shown = view.Image().copy();
+    TBitmap32 fresh;
+    Panel()->PaintViewFromScratch(fresh);
+    EXPECT_EQ(shown, fresh.Image());
+    EXPECT_EQ(shown, FreshWithWeakenedColours(percent));
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Panel()->PaperLayerList()[i]->Config()->Color(), QString::number(colours[i]))
+          << "stored as it was";
+    // Over the white picture: the three washes laid in turn at that strength (the view folds them
+    // into one blend, which rounds once: within 2).
+    QColor expected(Qt::white);
+    for (const TColor32 c : colours) expected = Over(expected, TSketraLayer::WeakenedColor(c, percent));
+    const QColor got = shown.pixelColor(blank);
+    EXPECT_NEAR(got.red(), expected.red(), 2);
+    EXPECT_NEAR(got.green(), expected.green(), 2);
+    EXPECT_NEAR(got.blue(), expected.blue(), 2);
+    if (percent == 0) {
+      EXPECT_EQ(got, QColor(Qt::white)) << "no wash at all";
+      int marked = 0;
+      for (int x = onMark.x() - 10; x <= onMark.x() + 10; ++x)
+        if (shown.pixelColor(x, onMark.y()) != QColor(Qt::white)) ++marked;
+      EXPECT_GE(marked, 4) << "the marks stay";
+    }
+  }
+  EXPECT_EQ(TSketraLayer::WeakenedColor(0x4B123456u, 50), 0x26123456u) << "37.5 rounds up";
+  EXPECT_EQ(TSketraLayer::WeakenedColor(0x4B123456u, 100), 0x4B123456u);
+  EXPECT_EQ(TSketraLayer::WeakenedColor(0xFF123456u, 0), 0x00123456u);
+}
+
+TEST_F(PaperListTest, WashStrengthIsKeptForEachUser) {
+  AddSheets(1);
+  EXPECT_EQ(FEditor->SheetList().WashStrengthBar()->Value(), TSheetListPanel::kDefaultWashStrength);
+  EXPECT_EQ(Panel()->WashStrength(), TSheetListPanel::kDefaultWashStrength);
+  ClickWash(50);
+  // The wheel steps by five.
+  QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(FEditor->SheetList().WashStrengthBar(), &up);
+  EXPECT_EQ(Panel()->WashStrength(), 55);
+  const QString file = FEditor->SheetList().ViewIniFile();
+  EXPECT_EQ(TIniFile(file).ReadInteger(QStringLiteral("View"), QStringLiteral("WashStrength"), -1), 55);
+
+  const auto reopen = [&](qint32 AUser) {
+    FEditor.reset();
+    // Each setting is put back as it was before it was set: the last one set goes first.
+    FEnv.ProjectType.reset();
+    FEnv.Session.reset();
+    FEnv.AppData.reset();
+    FEditor = OpenOfflineEditor(FData, FEnv, AUser);
+    ASSERT_NE(FEditor, nullptr);
+    const std::unique_ptr<TRspDownPaperProject> info = FEditor->Cloud().PaperProjectInfo();
+    FEditor->ProjectLoad().DoProjectDownFinish(&FEditor->Cloud(), 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FEditor->ProjectLoad().IsProjectLoading(); }, 10000));
+  };
+  reopen(kMe);
+  EXPECT_EQ(FEditor->SheetList().WashStrengthBar()->Value(), 55);
+  EXPECT_EQ(Panel()->WashStrength(), 55);
+  reopen(kOther);
+  EXPECT_EQ(Panel()->WashStrength(), TSheetListPanel::kDefaultWashStrength) << "another user's choice";
+  // A value no control can give is not taken.
+  TIniFile bad(FEditor->SheetList().ViewIniFile());
+  bad.WriteString(QStringLiteral("View"), QStringLiteral("WashStrength"), QStringLiteral("250"));
+  QDir().mkpath(QFileInfo(FEditor->SheetList().ViewIniFile()).path());
+  ASSERT_TRUE(bad.UpdateFile());
+  reopen(kOther);
+  EXPECT_EQ(Panel()->WashStrength(), TSheetListPanel::kDefaultWashStrength);
+}
+
+TEST_F(PaperListTest, NeverUploadedSheetIsRecolouredLocally) {
+  AddSheets(1);
+  TSketraLayer* sheet = FEditor->SheetList().CreateNewSketra(TfrmSetPaperColor::YellowColor);
+  sheet->SetModified(false);
+  Select(0);
+  FEditor->SheetList().ppMenuPaperPopup();
+  ASSERT_TRUE(MenuItem("更改颜色")->Enabled);
+  const auto chooseWhite = [](QWidget* AWindow) {
+    auto* chooser = dynamic_cast<TfrmSetPaperColor*>(AWindow);
+    ASSERT_NE(chooser, nullptr);
+    chooser->BtnWhite()->OnClick(chooser->BtnWhite());
+  };
+  const TModalLog seen = DriveModals({chooseWhite}, [&] { MenuItem("更改颜色")->Click(); });
+  EXPECT_EQ(seen.size(), 1u) << "the chooser";
+  EXPECT_EQ(sheet->Config()->Color(), QString::number(TfrmSetPaperColor::WhiteColor));
+  EXPECT_EQ(sheet->GetLayerColor(), TfrmSetPaperColor::WhiteColor);
+  EXPECT_TRUE(sheet->Modified()) << "its colour reaches the service with its first save";
+  EXPECT_FALSE(FEditor->Cloud().IsBusy());
+  // Closing the chooser chooses nothing.
+  const TModalLog closed =
+      DriveModals({[](QWidget* AWindow) { AWindow->close(); }}, [&] { MenuItem("更改颜色")->Click(); });
+  EXPECT_EQ(closed.size(), 1u);
+  EXPECT_EQ(sheet->Config()->Color(), QString::number(TfrmSetPaperColor::WhiteColor));
+}
