@@ -265,6 +265,7 @@ void T2DDrawPanel::SetDrawStyte(T2DDrawStyte AValue) {
   CloseToolPopups();
   FDrawStyte = AValue;
   FOldDrawStyte = AValue;
+  FToolLocked = false;
   if (FCurPaperLayer != nullptr) FCurPaperLayer->SetDrawStyte(AValue);
   SetCursor(AValue == DS_Handle ? crOpenHand : crDefault);
   FSelection->ToolChanged();
@@ -282,9 +283,28 @@ void T2DDrawPanel::RestorDrawStyte() {
 }
 
 void T2DDrawPanel::ReturnToMove() {
-  if (FDrawStyte == DS_Handle || FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
+  if (FToolLocked || FDrawStyte == DS_Handle || FDrawStyte == DS_Pen || FDrawStyte == DS_Eraser) return;
   const TItemSelection::TKeep keep(*FSelection);
   SetDrawStyte(DS_Move);
+}
+
+bool T2DDrawPanel::CanLockTool(T2DDrawStyte AStyle) {
+  switch (AStyle) {
+    case DS_None:
+    case DS_Move:
+    case DS_Handle:
+    case DS_Pen:
+    case DS_Eraser:
+    case DS_Picture:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void T2DDrawPanel::EndLockedTool() {
+  FToolLocked = false;
+  ReturnToMove();
 }
 
 void T2DDrawPanel::CloseToolPopups() {
@@ -559,8 +579,8 @@ T2DDrawObjectItem* T2DDrawPanel::Add2DControl(T2DControlStyte AControlStyte, int
   return FPlacement.Add2DControl(AControlStyte, X, Y);
 }
 
-void T2DDrawPanel::DropFiles(const QStringList& AFileNames) {
-  FPlacement.DropFiles(AFileNames);
+void T2DDrawPanel::DropFiles(const QStringList& AFileNames, std::optional<QPoint> AAt) {
+  FPlacement.DropFiles(AFileNames, AAt);
 }
 
 TSketraLayer* T2DDrawPanel::PlacementSheet() const {
@@ -578,6 +598,10 @@ std::optional<QString> T2DDrawPanel::ChoosePicture() {
 
 void T2DDrawPanel::PlacementNotice(const QString& AText) {
   if (OnShowMessage) OnShowMessage(AText);
+}
+
+void T2DDrawPanel::PlacementTip(const QString& AText) {
+  if (OnTipText) OnTipText(AText);
 }
 
 void T2DDrawPanel::PictureDropped(const QString& AFileName) {

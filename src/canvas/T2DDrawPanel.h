@@ -112,6 +112,13 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   void SetCurDrawObject(T2DDrawObjectItem* AItem) { FSelection->SetCurrent(AItem); }
   T2DDrawStyte DrawStyte() const override { return FDrawStyte; }
   void SetDrawStyte(T2DDrawStyte AValue);
+  // A locked tool stays after each item instead of going back to the move tool; choosing another
+  // tool ends the lock. Only tools that would go back can be locked.
+  bool IsToolLocked() const { return FToolLocked; }
+  void SetToolLocked(bool AValue) { FToolLocked = AValue && CanLockTool(FDrawStyte); }
+  static bool CanLockTool(T2DDrawStyte AStyle);
+  // Back to the move tool at once, without deselecting; ends a lock.
+  void EndLockedTool();
   int EraserRadius() const override { return FEraserRadius; }
   void SetEraserRadius(int AValue) override { FEraserRadius = AValue; }
   qint32 ProjectID() const override { return FProjectID; }
@@ -324,7 +331,9 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   T2DDrawObjectItem* Add2DControl(T2DControlStyte AControlStyte, int X, int Y);
   // Files dropped on the view: each picture file (.bmp, .jpg, .jpeg, .png, .gif) in turn becomes the
   // dropped file and is placed on the current sheet.
-  void DropFiles(const QStringList& AFileNames);
+  // Dropped at a view point, the first picture's top-left lies there (inside the picture); files
+  // that are no picture are named to OnTipText.
+  void DropFiles(const QStringList& AFileNames, std::optional<QPoint> AAt = std::nullopt);
   QString DropedFile() const { return FPlacement.DropedFile(); }
   // Offset of the next placed picture; scrolling resets it.
   TFloatPoint ObjectOffset() const { return FPlacement.ObjectOffset(); }
@@ -336,6 +345,8 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
 
   // A message for the user (the editor window shows it in its message box).
   std::function<void(const QString& AText)> OnShowMessage;
+  // A short word for the window's tip line, gone with the next change the window hears of.
+  std::function<void(const QString& AText)> OnTipText;
   // Fired after a drawing or item change; the sender is the sheet or null.
   std::function<void(void* Sender)> OnDrawObject;
   std::function<void(TSketraLayer* ALayer)> OnRemoveLayer;
@@ -379,6 +390,7 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   std::optional<QString> ChoosePicture() override;
   void PlacementNotice(const QString& AText) override;
   void PictureDropped(const QString& AFileName) override;
+  void PlacementTip(const QString& AText) override;
   // The placed item is selected, its sheet modified, and the tool goes back to moving.
   void ItemPlaced(TSketraLayer& ASheet, T2DDrawObjectItem* AItem) override;
   // The item whose button hint shows changed: the hint is asked of it again where it was given.
@@ -426,6 +438,7 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   quint32 FLastTick = 0;
   bool FIsDrawLineMode = false;
   T2DDrawStyte FOldDrawStyte = DS_Move;
+  bool FToolLocked = false;
   bool FLayerMouseEvents = false;
   bool FDeliveringPress = false;
   QString FProjectString;

@@ -154,8 +154,12 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
   TSketraLayer* sheet = FCurPaperLayer;
   if (sheet == nullptr) return;
   auto* positioned = dynamic_cast<TPositionedLayer*>(LayerHit);
-  if (positioned == nullptr || !positioned->Visible()) ClearSelection();
-  if (FDrawStyte != DS_Move) FSelection->SetCurrent(nullptr);
+  const bool onItem = positioned != nullptr && positioned->Visible();
+  if (!onItem) ClearSelection();
+  // A note tool that stays places notes on free places only: a press on an item is the item's, as
+  // with the move tool, so that a double click opens the note just placed for typing.
+  const bool itemsPress = onItem && FToolLocked && IsNoteTool(FDrawStyte);
+  if (FDrawStyte != DS_Move && !itemsPress) FSelection->SetCurrent(nullptr);
   // Space turns the press into a drag of the view, and another user's sheet only scrolls.
   if (FVKSPACEDown || !sheet->CanEdit()) return;
   if (FDrawStyte == DS_Eraser) {

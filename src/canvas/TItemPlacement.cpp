@@ -34,14 +34,17 @@ TItemPlacement::TItemPlacement(TItemPlacementHostIntf& AHost, const TViewGeometr
 T2DDrawObjectItem* TItemPlacement::PlacePicture(TSketraLayer* ASheet, const QString& AFileName) {
   // Decode first, so an unreadable file leaves no empty item (or undo step) behind.
   T2DPictureItem probe;
+  FPictureUnreadable = false;
   try {
     probe.SetFileName(AFileName);
   } catch (const std::exception& e) {
     qWarning().noquote() << e.what();
+    FPictureUnreadable = true;
     return nullptr;
   }
   if (probe.DefaultWidth() <= 0 || probe.DefaultHeight() <= 0) {
     qWarning().noquote() << "picture file not found:" << AFileName;
+    FPictureUnreadable = true;
     return nullptr;
   }
   auto* picture = static_cast<T2DPictureItem*>(ASheet->CreateDrawObject(DS_Picture));
@@ -55,10 +58,16 @@ T2DDrawObjectItem* TItemPlacement::PlacePicture(TSketraLayer* ASheet, const QStr
   const int viewH = ViewHeight();
   if (viewW < PictureWidth()) x = x - (PictureWidth() - viewW) / 2.0 + ScrollX();
   if (viewH < PictureHeight()) y = y - (PictureHeight() - viewH) / 2.0 + ScrollY();
-  TFloatRect r{static_cast<TFloat>(x), static_cast<TFloat>(y),
-               static_cast<TFloat>(x + std::min(viewW - 10, w)),
-               static_cast<TFloat>(y + std::min(viewH - 10, h))};
-  AdjustPastePosition(r, FObjectOffset);
+  const int rw = std::min(viewW - 10, w);
+  const int rh = std::min(viewH - 10, h);
+  if (FDropPoint) {
+    // Where it was dropped, but inside the picture as far as it fits.
+    x = std::clamp(std::nearbyint(FDropPoint->x()), 0.0, std::max(0.0, double(PictureWidth() - rw)));
+    y = std::clamp(std::nearbyint(FDropPoint->y()), 0.0, std::max(0.0, double(PictureHeight() - rh)));
+  }
+  TFloatRect r{static_cast<TFloat>(x), static_cast<TFloat>(y), static_cast<TFloat>(x + rw),
+               static_cast<TFloat>(y + rh)};
+  if (!FDropPoint) AdjustPastePosition(r, FObjectOffset);
   picture->SetLocation(r);
   // The picture's own size, not the bitmap's: a PNG's transparent margin belongs to the drawing.
   picture->SetWidth(static_cast<float>(picture->Picture()->Width()));
@@ -196,15 +205,37 @@ T2DDrawObjectItem* TItemPlacement::Add2DControl(T2DControlStyte AControlStyte, i
   return item;
 }
 
-void TItemPlacement::DropFiles(const QStringList& AFileNames) {
+void TItemPlacement::DropFiles(const QStringList& AFileNames, std::optional<QPoint> AAt) {
   static const QStringList kPictureSuffixes{QStringLiteral("bmp"), QStringLiteral("jpg"),
                                             QStringLiteral("jpeg"), QStringLiteral("png"),
                                             QStringLiteral("gif")};
+  // Several pictures dropped together lie one beside the other, not on top of each other.
+  constexpr double kNextDrop = 30;
+  std::optional<QPointF> at;
+  if (AAt) at = ControlToBitmap(AAt->x(), AAt->y());
+  QStringList refused;
   for (const QString& name : AFileNames) {
-    if (!kPictureSuffixes.contains(QFileInfo(name).suffix().toLower())) continue;
+    if (!kPictureSuffixes.contains(QFileInfo(name).suffix().toLower())) {
+      refused << QFileInfo(name).fileName();
+      continue;
+    }
     FDropedFile = name;
+    FDropPoint = at;
+    FPictureUnreadable = false;
     FHost.PictureDropped(name);
-    Add2DControl(CS_Picture, 0, 0);
+    if (Add2DControl(CS_Picture, 0, 0) != nullptr && at) *at += QPointF(kNextDrop, kNextDrop);
+    if (FPictureUnreadable) refused << QFileInfo(name).fileName();
     FDropedFile.clear();
+    FDropPoint.reset();
   }
+  // Told last: placing a picture brings the tip about the sheet back.
+  if (refused.isEmpty()) return;
+  const QString kinds = QStringLiteral("只能放入 BMP、JPG、PNG 或 GIF 图片");
+  if (refused.size() == 1)
+    FHost.PlacementTip(QStringLiteral("「%1」不是图片，没有放入；%2").arg(refused.first(), kinds));
+  else
+    FHost.PlacementTip(QStringLiteral("「%1」等 %2 个文件不是图片，没有放入；%3")
+                           .arg(refused.first())
+                           .arg(refused.size())
+                           .arg(kinds));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "canvas/TViewGeometry.h"
 #include "drawing/T2DTextFrameBaseItem.h"
@@ -34,8 +36,11 @@ class TItemPlacement {
   // The tail corner of a drag by (ADX, ADY) view pixels: the corner that faces where the drag began.
   // A drag shorter than a few pixels each way counts as one down and to the right.
   static TFrameType TailForDrag(int ADX, int ADY);
-  // Each picture file (.bmp, .jpg, .jpeg, .png, .gif) in turn becomes the dropped file and is placed.
-  void DropFiles(const QStringList& AFileNames);
+  // Each picture file (.bmp, .jpg, .jpeg, .png, .gif) in turn becomes the dropped file and is placed:
+  // with a drop point (view coordinates) the first one's top-left lies there and each next one 30
+  // pixels further right and down, kept inside the picture; without one, as a chosen picture is. The
+  // files that are no picture the view can read are named to the host's tip line afterwards.
+  void DropFiles(const QStringList& AFileNames, std::optional<QPoint> AAt = std::nullopt);
   QString DropedFile() const { return FDropedFile; }
   // Offset of the next placed picture; scrolling resets it.
   TFloatPoint ObjectOffset() const { return FObjectOffset; }
@@ -64,5 +69,9 @@ class TItemPlacement {
   const TViewGeometry& FGeometry;
   TFloatPoint FObjectOffset{0, 0};
   QString FDropedFile;
+  // Where the dropped file's top-left goes (picture coordinates), when it was dropped at a point.
+  std::optional<QPointF> FDropPoint;
+  // The last picture file could not be decoded.
+  bool FPictureUnreadable = false;
   qint32 FWaveInDeviceID = 0;
 };

@@ -23,6 +23,8 @@ class TItemPlacementHostIntf {
   virtual std::optional<QString> ChoosePicture() = 0;
   // A message for the user.
   virtual void PlacementNotice(const QString& AText) = 0;
+  // A short word for the tip line (files dropped that are no picture).
+  virtual void PlacementTip(const QString& AText) = 0;
   // A dropped picture file is about to be placed.
   virtual void PictureDropped(const QString& AFileName) = 0;
   // A new item lies on the sheet: the host selects it and takes it as the user's change.

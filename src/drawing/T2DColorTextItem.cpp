@@ -28,7 +28,7 @@ void T2DColorTextItem::DrawExpanded(TBitmap32& ABuffer) const {
   ABuffer.FillRectTS({box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1}, 0x80FFFFFFu);
   const TRect r{box.Left + 4, box.Top + 4, box.Right - 4, box.Bottom - 4};
   const TColor32 color = TColorToColor32(Color32ToTColor(sketra::drawing::ColorTextToColor32(PenColor())));
-  ABuffer.TextOut(r, DisplayText(), QStringLiteral("微软雅黑"), 9, color,
+  ABuffer.TextOut(r, DisplayText(), TextFontFamily(), TextPointSize(), color,
                   static_cast<int>(TTextFlag::WordBreak) | static_cast<int>(TTextFlag::EditControl) |
                       static_cast<int>(TTextFlag::VCenter));
 }

@@ -16,6 +16,8 @@ class T2DColorTextItem : public T2DTextItem {
   void SetFontSize(qint32 AValue);
 
   void DrawExpanded(TBitmap32& ABuffer) const override;
+  // Fixed, whatever the zoom.
+  int TextPointSize() const override { return 9; }
 
   // The box's 1-pixel outline: black, written over what lies beneath.
   static constexpr TColor32 kOutlineColor = 0xFF000000u;

@@ -63,6 +63,16 @@ void T2DTextItem::PlaceEditor() {
   const TFloatRect r = ViewRect();
   const int left = RoundEven(r.Left) + 1, top = RoundEven(r.Top) + 1;
   FEditor->SetBounds(QRect(left, top, RoundEven(r.Right) - left - 1, RoundEven(r.Bottom) - top - 1));
+  FEditor->SetTextFont(TextFontFamily(), TextPointSize());
+}
+
+QString T2DTextItem::TextFontFamily() {
+  return QStringLiteral("微软雅黑");
+}
+
+int T2DTextItem::TextPointSize() const {
+  const int size = FontSizeForZoom(ViewScaleX());
+  return size != 0 ? size : kCanvasFontSize;
 }
 
 void T2DTextItem::ShowEditor() {
@@ -134,10 +144,8 @@ void T2DTextItem::DrawExpanded(TBitmap32& ABuffer) const {
     }
     return;
   }
-  int size = FontSizeForZoom(ViewScaleX());
-  if (size == 0) size = kCanvasFontSize;
   const TColor32 color = TColorToColor32(Color32ToTColor(sketra::drawing::ColorTextToColor32(PenColor())));
-  ABuffer.TextOut(r, DisplayText(), QStringLiteral("微软雅黑"), size, color,
+  ABuffer.TextOut(r, DisplayText(), TextFontFamily(), TextPointSize(), color,
                   static_cast<int>(TTextFlag::WordBreak) | static_cast<int>(TTextFlag::EditControl) |
                       static_cast<int>(TTextFlag::VCenter));
 }

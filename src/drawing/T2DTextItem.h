@@ -41,6 +41,9 @@ class T2DTextItem : public T2DShrinkItem {
   QString DisplayText() const;
   // Point size of plain text at a view zoom (12 at 100 %); 0 for zooms off the zoom table.
   static int FontSizeForZoom(double AZoom);
+  // The font the note's text is drawn in at the view's zoom now; the editor box takes it too.
+  static QString TextFontFamily();
+  virtual int TextPointSize() const;
 
  private:
   QString FText;

@@ -23,6 +23,8 @@ class TTextEditorIntf {
   virtual void Hide() = 0;
   virtual void SetFocus() = 0;
   virtual void MoveCaretToEnd() = 0;
+  // The note's own font, so that what is typed looks as the note will show it.
+  virtual void SetTextFont(const QString& AFamily, int APointSize) = 0;
 
   // Raised after every change of the text, typed or set; whoever lends the editor connects it.
   std::function<void()> OnTextChanged;

@@ -84,6 +84,14 @@ void TEditorKeys::WatchKeyWindow(QWindow* AWindow) {
 }
 
 bool TEditorKeys::PreviewKey(QKeyEvent* AKey) {
+  // Esc ends a locked tool. On its press: the press that ends a note's typing is the box's, and
+  // its release must not end the lock as well.
+  if (AKey->key() == Qt::Key_Escape && AKey->type() == QEvent::KeyPress && !IsTextEditorFocused() &&
+      FDrawPanel.IsToolLocked()) {
+    FDrawPanel.EndLockedTool();
+    FToolBar.UpdateControl();
+    return true;
+  }
   const int code = QuickKeyCode(AKey->key(), AKey->modifiers(), AKey->nativeScanCode());
   if (AKey->type() == QEvent::KeyPress) {
     if (!AKey->isAutoRepeat() && code != 0) FKeyDownShift[code] = AKey->modifiers();
@@ -109,9 +117,11 @@ bool TEditorKeys::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift, bool AIsAu
     FDrawPanel.SetVKSPACEDown(true);
     if (!AIsAutoRepeat) {
       // A temporary hand, as in most drawing programs: the tool it replaces comes back with the key.
-      if (FToolBeforeSpace.isNull())
+      if (FToolBeforeSpace.isNull()) {
         for (const auto& [letter, button] : FToolBar.QuickButtons())
           if (button != FToolBar.BtnHand() && button->IsDown()) FToolBeforeSpace = button;
+        FToolBeforeSpaceLocked = FDrawPanel.IsToolLocked();
+      }
       ClickIfEnabled(FToolBar.BtnHand());
     }
     return true;
@@ -155,7 +165,13 @@ void TEditorKeys::FormKeyUp(int AKey, Qt::KeyboardModifiers AShift) {
     // Unless another tool was chosen meanwhile.
     TXGToolButton* before = FToolBeforeSpace;
     FToolBeforeSpace.clear();
-    if (before != nullptr && FDrawPanel.DrawStyte() == DS_Handle) ClickIfEnabled(before);
+    if (before != nullptr && FDrawPanel.DrawStyte() == DS_Handle) {
+      // A locked tool comes back locked.
+      if (FToolBeforeSpaceLocked && before->isEnabled())
+        FToolBar.btnToolDblClick(before);
+      else
+        ClickIfEnabled(before);
+    }
   }
   const T2DDrawStyte style = FDrawPanel.DrawStyte();
   if (style != DS_Handle && style != DS_Pen && style != DS_Eraser) FDrawPanel.SetCursor(0);

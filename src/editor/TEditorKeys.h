@@ -84,4 +84,5 @@ class TEditorKeys {
   std::map<int, Qt::KeyboardModifiers> FKeyDownShift;
   // The tool that space took the hand from: given back when space is let go.
   QPointer<TXGToolButton> FToolBeforeSpace;
+  bool FToolBeforeSpaceLocked = false;
 };

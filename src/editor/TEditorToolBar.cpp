@@ -294,6 +294,8 @@ void TEditorToolBar::ConnectButtons() {
       b->OnClick = [this](QWidget* Sender) { btnFontPicClick(Sender); };
     else
       b->OnClick = [this](QWidget* Sender) { btnPencilPicClick(Sender); };
+    if (b != FBtnPicture && b->OnClick && !std::count(FThicknessButtons.begin(), FThicknessButtons.end(), b))
+      b->OnDblClick = [this](QWidget* Sender) { btnToolDblClick(Sender); };
   }
   for (TXGColorButton* c : FColorButtons) c->OnClick = [this](QWidget* Sender) { ColorBtnClick(Sender); };
   FBtnCopyToCloud->OnClick = [this](QWidget*) { FHost.BtnCopyToCloudClick(); };
@@ -303,6 +305,14 @@ void TEditorToolBar::ConnectButtons() {
 
 void TEditorToolBar::btnPencilPicClick(QWidget* Sender) {
   FDrawPanel.SetDrawStyte(static_cast<T2DDrawStyte>(TagOf(Sender) & 0xFF));
+  FDrawPanel.SetToolLocked(false);
+  UpdateControl();
+}
+
+void TEditorToolBar::btnToolDblClick(QWidget* Sender) {
+  FDrawPanel.SetDrawStyte(static_cast<T2DDrawStyte>(TagOf(Sender) & 0xFF));
+  // The pen, eraser and hand stay anyway: a double click on them is a click.
+  FDrawPanel.SetToolLocked(true);
   UpdateControl();
 }
 
@@ -521,6 +531,7 @@ void TEditorToolBar::UpdateControl() {
     } else if (sheet != nullptr) {
       const int tag = TagOf(b);
       if (tag > 0) b->SetIsDown((tag & 0xFF) == style);
+      b->SetIsLocked(b->IsDown() && FDrawPanel.IsToolLocked());
     } else {
       b->SetIsDown(b == FBtnHand);
     }

@@ -68,6 +68,9 @@ class TEditorToolBar {
   // A tool button: the draw style in the low byte of its Tag.
   void btnPencilPicClick(QWidget* Sender);
   void btnFontPicClick(QWidget* Sender);
+  // A double click on a shape, note or voice tool: the tool stays after each item until another tool
+  // is chosen or Esc is pressed. A single click gives the one item and the move tool after it.
+  void btnToolDblClick(QWidget* Sender);
   // The picture tool: back to the move tool, then a picture chosen in the open dialog is placed.
   void btnPictureClick(QWidget* Sender);
   // A pen kind item ("像素画笔", "矢量画笔"): the pen button selects that kind from now on.

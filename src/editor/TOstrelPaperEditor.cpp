@@ -181,6 +181,7 @@ void TOstrelPaperEditor::FormCreate() {
     const TSheetHold hold(FHolds);
     ShowMessageDlg(AText, DT_Hint, this);
   };
+  FDrawPanel->OnTipText = [this](const QString& AText) { SetTipInfo(AText); };
   FDrawPanel->OnToolPopup = [this](TToolPopupKind AKind) {
     if (AKind == TToolPopupKind::EraserSize)
       ShowEraserSizeDlg(CurrentSheet());

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 #include "uikit/TXGPopupMenu.h"
 
@@ -31,6 +32,20 @@ void TXGToolButton::DrawContent(QPainter& p) {
   if (!enabled && FIsDown) {
     FillShape(p, FDisabledBGColor);
     DrawFrame(p, FDisabledFrameColor, FIsHotFrame);
+  }
+  const bool locked = FIsLocked && FIsDown && enabled;
+  if (locked) {
+    FillShape(p, FLockedBkColor);
+    DrawFrame(p, FFrameColor, true);
+    // A corner wedge, so the lock shows without relying on the colour alone.
+    const int w = width() - (FIsDropDown ? FDropWidth : 0);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(FFrameColor.darker(160));
+    p.drawPolygon(
+        QPolygon({QPoint(w - 2, height() - 9), QPoint(w - 2, height() - 2), QPoint(w - 9, height() - 2)}));
+    p.restore();
   }
 
   const QSize is = XGPictureSize(icon);
@@ -81,14 +96,23 @@ void TXGToolButton::mousePressEvent(QMouseEvent* e) {
   TXGBaseDrawControl::mousePressEvent(e);
 }
 
+void TXGToolButton::mouseDoubleClickEvent(QMouseEvent* e) {
+  mousePressEvent(e);
+  FDblClickPress = e->button() == Qt::LeftButton && OnDblClick && FPressPart == TXGButtonPart::Left;
+}
+
 void TXGToolButton::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   FMouseDown = false;
+  const bool dblClick = std::exchange(FDblClickPress, false);
   const TXGButtonPart part = XGButtonPartAt(size(), FDropWidth, FIsDropDown, e->position().toPoint());
   update();
   if (!isEnabled()) return;
   if (part == TXGButtonPart::Left) {
-    if (OnClick) OnClick(this);
+    if (dblClick && OnDblClick)
+      OnDblClick(this);
+    else if (OnClick)
+      OnClick(this);
   } else if (part == TXGButtonPart::Drop) {
     if (DropMenu) ShowDropMenu();
   }

@@ -41,10 +41,16 @@ class TXGToolButton : public TXGBaseDrawControl {
   XG_PROPERTY(int, LeftOffSet, 0);
   XG_PROPERTY(int, TextOffSet, 0);
   XG_PROPERTY(QColor, DropFontColor, QColor(Qt::black));
+  // Pressed and locked (a tool that stays): drawn on LockedBkColor with a mark in the corner.
+  XG_PROPERTY(bool, IsLocked, false);
+  XG_PROPERTY(QColor, LockedBkColor, XGColor(0xC9B48F));
 
  public:
   TXGPopupMenu* DropMenu = nullptr;
   TOnGetDropMenuPos OnGetDropMenuPos;
+  // A double click on the button's main part, in place of its second click; without it a double
+  // click is two clicks.
+  std::function<void(QWidget*)> OnDblClick;
   void ShowDropMenu();
 
   TXGButtonPart MousePart() const { return FMousePart; }
@@ -54,10 +60,13 @@ class TXGToolButton : public TXGBaseDrawControl {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
 
   TXGButtonPart FMousePart = TXGButtonPart::None;
   TXGButtonPart FPressPart = TXGButtonPart::None;
+  // The press was a double click: its release runs OnDblClick.
+  bool FDblClickPress = false;
 };
 
 #endif  // SKETRA_UIKIT_TXGTOOLBUTTON_H_

@@ -37,6 +37,7 @@ class TPlainEditor : public TTextEditorIntf {
   void Hide() override { Visible = false; }
   void SetFocus() override {}
   void MoveCaretToEnd() override {}
+  void SetTextFont(const QString&, int) override {}
   bool Visible = false;
 
  private:

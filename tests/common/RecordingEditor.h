@@ -18,6 +18,12 @@ class TRecordingEditor : public TTextEditorIntf {
   void Hide() override { Visible = false; }
   void SetFocus() override { Focused = true; }
   void MoveCaretToEnd() override { CaretAtEnd = true; }
+  void SetTextFont(const QString& AFamily, int APointSize) override {
+    FontFamily = AFamily;
+    FontPointSize = APointSize;
+  }
+  QString FontFamily;
+  int FontPointSize = 0;
 
   bool Visible = false;
   bool Focused = false;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -35,6 +37,7 @@
 #include "drawing/T2DTextFrameBaseItem.h"
 #include "drawing/T2DTextItem.h"
 #include "editor/QuickKeys.h"
+#include "editor/TEditorStatusBar.h"
 #include "editor/TMarkupListPanel.h"
 #include "editor/TOstrelPaperEditor.h"
 #include "editor/TVclMessageDlgForm.h"
@@ -50,6 +53,7 @@
 #include "uikit/TXGColorButton.h"
 #include "uikit/TXGMenuItem.h"
 #include "uikit/TXGMenuPopWindow.h"
+#include "uikit/TXGPanel.h"
 #include "uikit/TXGPopupMenu.h"
 #include "uikit/TXGToolButton.h"
 
@@ -213,6 +217,215 @@ TEST_F(PaperEditorToolsTest, ToolButtonsSelectTheirStyleAndShowPressed) {
     for (const char* other : tools) EXPECT_EQ(Button(other)->IsDown(), other == name) << other;
     EXPECT_FALSE(Button("BtnHand")->IsDown());
   }
+}
+
+// A double click on a tool's button, as the mouse gives it to the window: press, release, and the
+// second press and release that the system makes a double click.
+void DoubleClickButton(QWidget* AWindow, QWidget* AButton) {
+  QTest::mouseDClick(AWindow->windowHandle(), Qt::LeftButton, {}, AButton->mapTo(AWindow, QPoint(5, 5)));
+}
+
+TEST_F(PaperEditorToolsTest, DoubleClickedToolStaysUntilAnotherToolOrEsc) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  auto drag = [&](int AX, int AY) {
+    Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, AX, AY);
+    for (int step = 1; step <= 3; ++step) {
+      FTick += 10;
+      Panel()->MouseMove(ssLeft, AX + 20 * step, AY + 15 * step);
+    }
+    Panel()->MouseUp(TMouseButton::mbLeft, 0, AX + 60, AY + 45);
+    FEditor->ToolBar().UpdateControl();
+  };
+  struct TCase {
+    const char* Button;
+    T2DDrawStyte Style;
+  };
+  const TCase cases[] = {{"btnRectangle", DS_Rectangle}, {"btnRoundedRectangle", DS_RoundRect},
+                         {"btnCloudBox", DS_CloudRect},  {"btnCircular", DS_Ellipse},
+                         {"btnLine", DS_Straight},       {"btnArrow", DS_Arrow},
+                         {"btnColorFont", DS_ColorText}, {"btnText", DS_Text}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Button);
+    // A sheet of its own: a locked note tool leaves a press on an item to the item.
+    Panel()->Remove2DLayer(sheet);
+    sheet = AddSheet(kMe);
+    TXGToolButton* b = Button(c.Button);
+    DoubleClickButton(FEditor.get(), b);
+    ASSERT_EQ(Panel()->DrawStyte(), c.Style);
+    EXPECT_TRUE(Panel()->IsToolLocked());
+    EXPECT_TRUE(b->IsDown());
+    EXPECT_TRUE(b->IsLocked());
+    const int count = sheet->DrawObjectList().Count();
+    for (int i = 0; i < 3; ++i) {
+      drag(40 + 200 * i, 60 + 100 * i);
+      EXPECT_EQ(Panel()->DrawStyte(), c.Style) << "item " << i;
+      EXPECT_TRUE(b->IsLocked());
+    }
+    EXPECT_EQ(sheet->DrawObjectList().Count(), count + 3);
+    // Esc ends the lock: back at the move tool, the last item still framed.
+    T2DDrawObjectItem* last = sheet->DrawObjectList().Last();
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
+    EXPECT_FALSE(Panel()->IsToolLocked());
+    EXPECT_FALSE(b->IsDown());
+    EXPECT_FALSE(b->IsLocked());
+    EXPECT_EQ(Panel()->CurDrawObject(), last);
+    // A single click keeps the one item and the move tool after it.
+    Click(b);
+    EXPECT_FALSE(Panel()->IsToolLocked());
+    EXPECT_FALSE(b->IsLocked());
+    drag(300, 300);
+    EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
+    EXPECT_EQ(sheet->DrawObjectList().Count(), count + 4);
+  }
+
+  // Another tool chosen, by its button or its key, ends the lock.
+  DoubleClickButton(FEditor.get(), Button("btnRectangle"));
+  ASSERT_TRUE(Panel()->IsToolLocked());
+  Click(Button("btnLine"));
+  EXPECT_FALSE(Panel()->IsToolLocked());
+  EXPECT_FALSE(Button("btnRectangle")->IsLocked());
+  EXPECT_FALSE(Button("btnLine")->IsLocked());
+  drag(100, 100);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
+  DoubleClickButton(FEditor.get(), Button("btnRectangle"));
+  Key(Qt::Key_Y);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Ellipse);
+  EXPECT_FALSE(Panel()->IsToolLocked());
+  // A single click on the locked tool's own button: one more item, then the move tool.
+  DoubleClickButton(FEditor.get(), Button("btnRectangle"));
+  Click(Button("btnRectangle"));
+  EXPECT_FALSE(Panel()->IsToolLocked());
+  drag(120, 120);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
+
+  // The pen and the eraser stay anyway: a double click is no lock there, and Esc leaves them.
+  for (const char* name : {"btnPencil", "btnEraser"}) {
+    DoubleClickButton(FEditor.get(), Button(name));
+    EXPECT_FALSE(Panel()->IsToolLocked()) << name;
+    EXPECT_FALSE(Button(name)->IsLocked()) << name;
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Panel()->DrawStyte(), TEditorToolBar::TagOf(Button(name)) & 0xFF) << name;
+  }
+}
+
+TEST_F(PaperEditorToolsTest, LockedToolShowsPressedDifferently) {
+  AddSheet(kMe);
+  TXGToolButton* b = Button("btnRectangle");
+  auto shot = [&] {
+    b->repaint();
+    return b->Buffer().copy();
+  };
+  Click(b);
+  ASSERT_TRUE(b->IsDown());
+  const QImage pressed = shot();
+  DoubleClickButton(FEditor.get(), b);
+  ASSERT_TRUE(b->IsLocked());
+  const QImage locked = shot();
+  EXPECT_NE(locked, pressed);
+  // The corner wedge is dark whatever the icon.
+  const QColor corner(locked.pixel(locked.width() - 4, locked.height() - 4));
+  EXPECT_LT(corner.lightness(), QColor(pressed.pixel(pressed.width() - 4, pressed.height() - 4)).lightness());
+  Key(Qt::Key_Escape);
+  Click(b);
+  EXPECT_EQ(shot(), pressed) << "a single click shows the plain pressed look again";
+  if (const QByteArray dir = qgetenv("SKETRA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    DoubleClickButton(FEditor.get(), b);
+    FEditor->ToolBar().PlToolBar()->grab().save(
+        QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("tool-locked.png")));
+  }
+}
+
+TEST_F(PaperEditorToolsTest, LockedNoteToolPlacesNoteAfterNoteAndEscEndsTypingFirst) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  TViewTextEditor* box = FEditor->PaintBox()->Editor();
+  DoubleClickButton(FEditor.get(), Button("btnColorFont"));
+  ASSERT_TRUE(Panel()->IsToolLocked());
+  const QPoint places[] = {{80, 80}, {320, 90}, {150, 260}};
+  for (const QPoint& at : places) {
+    QTest::mouseClick(FEditor->PaintBox(), Qt::LeftButton, {}, at);
+    FEditor->ToolBar().UpdateControl();
+    EXPECT_EQ(Panel()->DrawStyte(), DS_ColorText);
+  }
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 3);
+  // Typing into the last note: Esc ends the typing, keeps the text and the lock.
+  auto* note = static_cast<T2DTextItem*>(sheet->DrawObjectList().Last());
+  const TFloatRect r = note->ViewRect();
+  QTest::mouseDClick(FEditor->PaintBox(), Qt::LeftButton, {},
+                     QPoint(RoundEven((r.Left + r.Right) / 2), RoundEven((r.Top + r.Bottom) / 2)));
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 3) << "a press on a note is the note's, even with the tool";
+  EXPECT_TRUE(note->IsEditMode());
+  ASSERT_TRUE(FEditor->Keys().IsTextEditorFocused());
+  Key(Qt::Key_O);
+  Key(Qt::Key_K);
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(note->Text(), QStringLiteral("ok"));
+  EXPECT_EQ(Panel()->DrawStyte(), DS_ColorText);
+  EXPECT_TRUE(Panel()->IsToolLocked());
+  // The next Esc is the lock's.
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Move);
+  EXPECT_FALSE(Panel()->IsToolLocked());
+}
+
+TEST_F(PaperEditorToolsTest, SpaceGivesBackALockedToolLocked) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  DoubleClickButton(FEditor.get(), Button("btnCircular"));
+  ASSERT_TRUE(Panel()->IsToolLocked());
+  QTest::keyPress(Window(), Qt::Key_Space);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Handle);
+  QTest::keyRelease(Window(), Qt::Key_Space);
+  EXPECT_EQ(Panel()->DrawStyte(), DS_Ellipse);
+  EXPECT_TRUE(Panel()->IsToolLocked());
+  EXPECT_TRUE(Button("btnCircular")->IsLocked());
+  for (int i = 0; i < 2; ++i) {
+    Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, 50 + 100 * i, 50);
+    FTick += 10;
+    Panel()->MouseMove(ssLeft, 90 + 100 * i, 90);
+    Panel()->MouseUp(TMouseButton::mbLeft, 0, 90 + 100 * i, 90);
+    FEditor->ToolBar().UpdateControl();
+    EXPECT_EQ(Panel()->DrawStyte(), DS_Ellipse);
+  }
+  EXPECT_EQ(sheet->DrawObjectList().Count(), 2);
+}
+
+TEST_F(PaperEditorToolsTest, DroppedFileThatIsNoPictureIsNamedInTheTipLine) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  QLabel* tip = FEditor->StatusBar().LbTipInfo();
+  ASSERT_FALSE(tip->isVisible()) << "nothing to say about an editable sheet";
+  const QString txt = FData.filePath(QStringLiteral("minutes.txt"));
+  {
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+  }
+  QImage image(30, 20, QImage::Format_ARGB32);
+  image.fill(0xFF102030u);
+  const QString png = FData.filePath(QStringLiteral("photo.png"));
+  ASSERT_TRUE(image.save(png, "PNG"));
+  auto drop = [&](const QStringList& AFiles, QPoint AAt) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& f : AFiles) urls << QUrl::fromLocalFile(f);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(AAt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FEditor->PaintBox(), &enter);
+    QDropEvent e(QPointF(AAt), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FEditor->PaintBox(), &e);
+  };
+  const QPoint middle(FEditor->PaintBox()->width() / 2, FEditor->PaintBox()->height() / 2);
+  drop({txt, png}, middle);
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 1) << "the picture is placed all the same";
+  const TFloatRect r = sheet->DrawObjectList()[0]->Location();
+  const QPointF at = Panel()->ControlToBitmap(middle.x(), middle.y());
+  EXPECT_EQ(QPointF(std::nearbyint(at.x()), std::nearbyint(at.y())), QPointF(r.Left, r.Top))
+      << "at the drop point";
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_TRUE(tip->text().contains(QStringLiteral("「minutes.txt」不是图片"))) << tip->text().toStdString();
+  // The next change brings back the tip about the sheet (none here).
+  Key(Qt::Key_R);
+  EXPECT_FALSE(tip->isVisible());
 }
 
 TEST_F(PaperEditorToolsTest, ToolsOfASheetTheUserMayNotChangeStayDisabled) {
@@ -950,6 +1163,55 @@ TEST_F(PaperEditorToolsTest, WhatIsTypedIntoANoteIsThereForWhateverReadsTheSheet
     EXPECT_FALSE(FEditor->Keys().IsTextEditorFocused());
     while (Panel()->PaperLayerList().Count() > 0) Panel()->Remove2DLayer(Panel()->PaperLayerList()[0]);
   }
+}
+
+TEST_F(PaperEditorToolsTest, NoteBoxTypesInTheNotesOwnFontAtEveryZoom) {
+  TSketraLayer* sheet = AddSheet(kMe);
+  TViewTextEditor* box = FEditor->PaintBox()->Editor();
+  auto pixels = [](int APoints) { return static_cast<int>(std::lround(APoints * 96.0 / 72.0)); };
+  struct TCase {
+    const char* Label;
+    T2DControlStyte Kind;
+    int ScaleIndex;
+    int Points;  // as the note draws its text there
+  };
+  const TCase cases[] = {
+      {"plain note at 100 %", CS_Text, 3, 12},        {"plain note at 200 %", CS_Text, 4, 24},
+      {"plain note at 50 %", CS_Text, 1, 6},          {"coloured note at 100 %", CS_ColorText, 3, 9},
+      {"coloured note at 300 %", CS_ColorText, 5, 9},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Panel()->ChangeScale(3);
+    Panel()->SetScrollPosition(0, 0);
+    auto* note = static_cast<T2DTextItem*>(Panel()->Add2DControl(c.Kind, 100, 100));
+    ASSERT_NE(note, nullptr);
+    FEditor->ToolBar().UpdateControl();
+    Panel()->ChangeScale(c.ScaleIndex);
+    const TFloatRect r = note->ViewRect();
+    QTest::mouseDClick(FEditor->PaintBox(), Qt::LeftButton, {},
+                       QPoint(RoundEven((r.Left + r.Right) / 2), RoundEven((r.Top + r.Bottom) / 2)));
+    ASSERT_TRUE(note->IsEditMode());
+    EXPECT_EQ(box->font().family(), QStringLiteral("微软雅黑"));
+    EXPECT_EQ(box->font().pixelSize(), pixels(c.Points));
+    Key(Qt::Key_Escape);
+    ASSERT_FALSE(note->IsEditMode());
+  }
+  // The box follows its note's size as the view zooms while it is open.
+  Panel()->ChangeScale(3);
+  auto* note = static_cast<T2DTextItem*>(Panel()->Add2DControl(CS_Text, 320, 220));
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(sheet->DrawObjectList().Last(), note);
+  FEditor->ToolBar().UpdateControl();
+  const TFloatRect r = note->ViewRect();
+  QTest::mouseDClick(FEditor->PaintBox(), Qt::LeftButton, {},
+                     QPoint(RoundEven((r.Left + r.Right) / 2), RoundEven((r.Top + r.Bottom) / 2)));
+  ASSERT_TRUE(note->IsEditMode());
+  EXPECT_EQ(box->font().pixelSize(), pixels(12));
+  Panel()->ChangeScale(4);
+  EXPECT_EQ(box->font().pixelSize(), pixels(24));
+  Panel()->ChangeScale(1);
+  EXPECT_EQ(box->font().pixelSize(), pixels(6));
 }
 
 TEST_F(PaperEditorToolsTest, SpaceHoldsTheHandAndTheWheelZoomsOnceIn300ms) {

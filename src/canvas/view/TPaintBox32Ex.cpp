@@ -447,7 +447,7 @@ void TPaintBox32Ex::dropEvent(QDropEvent* e) {
   if (FPanel == nullptr || files.isEmpty()) return;
   e->acceptProposedAction();
   FDropedFile = files.last();
-  FPanel->DropFiles(files);
+  FPanel->DropFiles(files, e->position().toPoint());
   if (OnDropFile) OnDropFile(files);
 }
 

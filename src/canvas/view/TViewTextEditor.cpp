@@ -1,10 +1,12 @@
 #include "canvas/view/TViewTextEditor.h"
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 
 #include "drawing/NoteTextLimit.h"
 
@@ -94,4 +96,11 @@ void TViewTextEditor::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QPlainTextEdit::keyPressEvent(e);
+}
+
+void TViewTextEditor::SetTextFont(const QString& AFamily, int APointSize) {
+  QFont f(AFamily);
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(APointSize * 96.0 / 72.0))));
+  if (f == font()) return;
+  setFont(f);
 }

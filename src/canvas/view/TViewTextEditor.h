@@ -22,6 +22,8 @@ class TViewTextEditor : public QPlainTextEdit, public TTextEditorIntf {
   void Hide() override { hide(); }
   void SetFocus() override { setFocus(Qt::OtherFocusReason); }
   void MoveCaretToEnd() override;
+  // The size in pixels as the notes draw it: points at 96 dots per inch.
+  void SetTextFont(const QString& AFamily, int APointSize) override;
   // Esc: the view ends the editing (the note keeps what was typed).
   std::function<void()> OnEscape;
 

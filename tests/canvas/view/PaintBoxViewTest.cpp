@@ -413,8 +413,125 @@ TEST_F(PaintBoxViewTest, DroppedPictureFilesArePlaced) {
   ASSERT_EQ(FSheet->DrawObjectList().Count(), 1);
   EXPECT_EQ(FSheet->DrawObjectList()[0]->DrawStyte, DS_Picture);
   EXPECT_EQ(FView->DropedFile(), png);
-  // The picture shows in the middle of the view.
-  EXPECT_TRUE(Near(Grab().pixel(200, 150), 0xFF20C040u, 40));
+  // The picture's top-left lies where it was dropped (it used to land in the middle of the view).
+  EXPECT_EQ(FSheet->DrawObjectList()[0]->Location().Left, 200);
+  EXPECT_EQ(FSheet->DrawObjectList()[0]->Location().Top, 150);
+  EXPECT_TRUE(Near(Grab().pixel(200 + 30, 150 + 20), 0xFF20C040u, 40));
+}
+
+TEST_F(PaintBoxViewTest, DroppedPictureLiesAtTheDropPointInsideThePicture) {
+  QImage small(60, 40, QImage::Format_ARGB32);
+  small.fill(0xFF20C040u);
+  const QString png = FTemp.filePath(QStringLiteral("drop.png"));
+  ASSERT_TRUE(small.save(png, "PNG"));
+  auto drop = [&](const QStringList& AFiles, QPoint AAt) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : AFiles) urls << QUrl::fromLocalFile(f);
+    data.setUrls(urls);
+    QDragEnterEvent enter(AAt, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FView.get(), &enter);
+    QDragMoveEvent move(AAt, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FView.get(), &move);
+    QDropEvent e(QPointF(AAt), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FView.get(), &e);
+    return e.isAccepted();
+  };
+  struct TCase {
+    const char* Label;
+    int ScaleIndex;
+    QPoint Scroll;
+    QPoint At;
+    QPointF TopLeft;  // picture coordinates
+  };
+  // The item is the picture's bitmap, 64 x 44 (a PNG keeps a margin of 2).
+  const TCase cases[] = {
+      {"at 100 %", 3, {0, 0}, {120, 70}, {120, 70}},
+      {"at the bottom right, kept inside", 3, {0, 0}, {395, 295}, {400 - 64, 300 - 44}},
+      {"at 200 %, scrolled", 4, {200, 100}, {100, 60}, {150, 80}},
+      {"at 200 %, the far corner", 4, {400, 300}, {399, 299}, {400 - 64, 300 - 44}},
+      {"at 50 %, beside the centred picture", 1, {0, 0}, {20, 10}, {0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FPanel->ChangeScale(c.ScaleIndex);
+    FPanel->SetScrollPosition(c.Scroll.x(), c.Scroll.y());
+    const int count = FSheet->DrawObjectList().Count();
+    EXPECT_TRUE(drop({png}, c.At));
+    ASSERT_EQ(FSheet->DrawObjectList().Count(), count + 1);
+    const TFloatRect r = FSheet->DrawObjectList().Last()->Location();
+    EXPECT_EQ(QPointF(r.Left, r.Top), c.TopLeft);
+    EXPECT_EQ(r.Right - r.Left, 64);
+    EXPECT_EQ(r.Bottom - r.Top, 44);
+  }
+
+  // Several pictures at once lie 30 pixels apart, each inside the picture.
+  FPanel->ChangeScale(3);
+  FPanel->SetScrollPosition(0, 0);
+  const int before = FSheet->DrawObjectList().Count();
+  EXPECT_TRUE(drop({png, png, png}, {100, 200}));
+  ASSERT_EQ(FSheet->DrawObjectList().Count(), before + 3);
+  const QPointF tops[] = {{100, 200}, {130, 230}, {160, 256}};
+  for (int i = 0; i < 3; ++i) {
+    const TFloatRect r = FSheet->DrawObjectList()[before + i]->Location();
+    EXPECT_EQ(QPointF(r.Left, r.Top), tops[i]) << i;
+  }
+}
+
+TEST_F(PaintBoxViewTest, DroppedFilesThatAreNoPictureAreNamedToTheTip) {
+  QImage small(60, 40, QImage::Format_ARGB32);
+  small.fill(0xFF20C040u);
+  const QString png = FTemp.filePath(QStringLiteral("drop.png"));
+  ASSERT_TRUE(small.save(png, "PNG"));
+  auto file = [&](const char* AName, const QByteArray& AData) {
+    const QString name = FTemp.filePath(QString::fromUtf8(AName));
+    QFile f(name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(AData);
+    return name;
+  };
+  const QString txt = file("notes.txt", "not a picture");
+  const QString fake = file("fake.png", "not a png either");
+  const QString doc = file("plan.pdf", "%PDF-1.4");
+  QStringList tips;
+  FPanel->OnTipText = [&](const QString& AText) { tips << AText; };
+  auto drop = [&](const QStringList& AFiles) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : AFiles) urls << QUrl::fromLocalFile(f);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FView.get(), &enter);
+    QDropEvent e(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(FView.get(), &e);
+  };
+  struct TCase {
+    const char* Label;
+    QStringList Files;
+    int Placed;
+    QString Tip;  // empty: no word
+  };
+  const QString kinds = QStringLiteral("只能放入 BMP、JPG、PNG 或 GIF 图片");
+  const TCase cases[] = {
+      {"a text file", {txt}, 0, QStringLiteral("「notes.txt」不是图片，没有放入；") + kinds},
+      {"a picture's name on something else",
+       {fake},
+       0,
+       QStringLiteral("「fake.png」不是图片，没有放入；") + kinds},
+      {"a picture and two others",
+       {txt, png, doc},
+       1,
+       QStringLiteral("「notes.txt」等 2 个文件不是图片，没有放入；") + kinds},
+      {"a picture alone", {png}, 1, QString()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    tips.clear();
+    const int count = FSheet->DrawObjectList().Count();
+    drop(c.Files);
+    EXPECT_EQ(FSheet->DrawObjectList().Count(), count + c.Placed);
+    EXPECT_EQ(tips, c.Tip.isEmpty() ? QStringList() : QStringList{c.Tip});
+  }
 }
 
 TEST_F(PaintBoxViewTest, CursorFollowsTheTool) {
