@@ -196,10 +196,23 @@ TSketraLayer* T2DDrawPanel::Create2DLayer(TColor32 AColor) {
   return layer;
 }
 
+TSketraLayer* T2DDrawPanel::Add2DLayer(TColor32 AColor) {
+  auto* layer = new TSketraLayer();
+  layer->SetDrawContext(&FDrawContext);
+  layer->Config()->SetColor(QString::number(static_cast<quint32>(AColor)));
+  layer->BindDrawPanel(this);
+  FPaperLayerList.Add(layer);
+  return layer;
+}
+
+void T2DDrawPanel::RaiseSelectionFrame() {
+  FSelection->Frame()->BringToFront();
+}
+
 void T2DDrawPanel::Remove2DLayer(TSketraLayer* ALayer) {
   const int index = FPaperLayerList.IndexOf(ALayer);
   if (index < 0) return;
-  ClearSelection();
+  if (SelectionTouches(*ALayer)) ClearSelection();
   FPaperLayerList.Delete(index);
   if (FCurPaperLayer == ALayer) {
     FCurPaperLayer = nullptr;
@@ -390,8 +403,18 @@ void T2DDrawPanel::SheetItemDeleted(TSketraLayer& ASheet, T2DDrawObjectItem*) {
   if (OnDrawObject) OnDrawObject(&ASheet);
 }
 
+bool T2DDrawPanel::SelectionTouches(const TSketraLayer& ASheet) const {
+  // The current sheet's, or one that holds a selected item: another sheet changing behind the user's
+  // back (another user's, reloaded) leaves the user's frame where it is.
+  if (&ASheet == FCurPaperLayer) return true;
+  const auto items = FSelection->Items();
+  return std::any_of(items.begin(), items.end(), [&](const T2DDrawObjectItem* AItem) {
+    return ASheet.DrawObjectList().IndexOf(AItem) >= 0;
+  });
+}
+
 void T2DDrawPanel::SheetItemsFreeing(TSketraLayer& ASheet) {
-  ClearSelection();
+  if (SelectionTouches(ASheet)) ClearSelection();
   if (SheetOf(FTextSession.Item) == &ASheet) FTextSession = {};
   // A menu must not keep naming an item that is about to go.
   const auto menus = FItemMenus.find(&ASheet);
@@ -401,7 +424,7 @@ void T2DDrawPanel::SheetItemsFreeing(TSketraLayer& ASheet) {
 }
 
 void T2DDrawPanel::SheetVisibilityChanged(TSketraLayer& ASheet) {
-  FSelection->SheetVisibilityChanged(ASheet);
+  if (SelectionTouches(ASheet)) FSelection->SheetVisibilityChanged(ASheet);
 }
 
 void T2DDrawPanel::SheetVisibilityApplied(TSketraLayer&) {

@@ -90,6 +90,13 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   bool IsLoadPicture() const { return FIsLoadPicture; }
 
   TSketraLayer* Create2DLayer(TColor32 AColor);
+  // A sheet put on top of the stack without the user's doing (another user's, arriving): the current
+  // sheet, the tool and the selection stay. Once it holds its items, RaiseSelectionFrame keeps the
+  // frame above them.
+  TSketraLayer* Add2DLayer(TColor32 AColor);
+  void RaiseSelectionFrame();
+  // Whether a change of ASheet's items or visibility can concern the selection.
+  bool SelectionTouches(const TSketraLayer& ASheet) const;
   void Remove2DLayer(TSketraLayer* ALayer);
   void Remove2DLayer(qint32 APaperID);
   TSketraLayer* GetLayer(qint32 APaperID) const;

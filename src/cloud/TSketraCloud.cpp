@@ -650,6 +650,8 @@ void TSketraCloud::RunSheetDownload(qint32 APaperID) {
     if (found != nullptr) {
       found->SetUpdateTime(rsp.UpdateTime());
       found->SetDownURL(rsp.DownURL());
+      // A rename on the cloud reaches the sheet list with the next download of the sheet.
+      found->SetPaperName(rsp.PaperName());
     } else {
       auto* item = new TSketraConfigItem();
       item->SetPaperID(APaperID);

@@ -305,7 +305,9 @@ void TOstrelPaperEditor::DoRemoveLayer(TSketraLayer* ALayer) {
     ClosePenStyteDlg();
   if (TfrmEraserSize* eraser = EraserSizeDlg(); eraser != nullptr && eraser->PaperLayer() == ALayer)
     CloseEraserSizeDlg();
-  FDrawPanel->SelectNextCurPaperLayer();
+  // Another sheet than the current one going leaves the user where he was.
+  if (FDrawPanel->CurPaperLayer() == nullptr || FDrawPanel->CurPaperLayer() == ALayer)
+    FDrawPanel->SelectNextCurPaperLayer();
   FToolBar->UpdateControl();
   FStatusBar->ShowProjectState(0);
 }
@@ -322,7 +324,8 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
   }
   // While the sheets come in, or while a command holds one, removing or reloading a sheet waits.
   if ((FProjectLoad->IsProjectLoading() || FHolds.IsHeld()) &&
-      ((msg == FAppDeleteProjectMessage && AMessage.LParam != 0) || msg == FAppUpdateProjectPaperMessage)) {
+      ((msg == FAppDeleteProjectMessage && AMessage.LParam != 0) || msg == FAppUpdateProjectPaperMessage ||
+       msg == FAppAddProjectPaperMessage)) {
     FPendingHostMessages.push_back(AMessage);
     return;
   }
@@ -347,15 +350,35 @@ void TOstrelPaperEditor::HostMessage(const TIpcMessage& AMessage) {
         FIsFoceClose = true;
         close();
       } else if (AMessage.LParam > 0 && AMessage.LParam <= std::numeric_limits<qint32>::max()) {
-        if (TSketraLayer* sheet = FDrawPanel->GetLayer(static_cast<qint32>(AMessage.LParam)))
-          FDrafts->DropDraft(sheet);
-        FDrawPanel->Remove2DLayer(static_cast<qint32>(AMessage.LParam));
-        FSheetList->RefreshPaperList();
-        FSheetList->SelectLastIndex();
+        const auto paperID = static_cast<qint32>(AMessage.LParam);
+        FProjectLoad->ForgetPaperLayer(paperID);
+        TSketraLayer* sheet = FDrawPanel->GetLayer(paperID);
+        if (sheet != nullptr && sheet->Modified()) {
+          // Whoever deleted it on the cloud cannot throw away work that was never saved: the sheet
+          // and its draft stay while the window is open, and a save of it says the sheet is gone.
+          qWarning() << "sheet" << paperID << "was deleted on the cloud; its unsaved changes are kept";
+          const TSheetHold hold(FHolds);
+          ShowMessageDlg(QStringLiteral("硫酸纸「%1」已在云端被删除，您未保存的修改会保留到关闭窗口为止。")
+                             .arg(sheet->Config()->PaperName()),
+                         DT_Hint, this);
+        } else {
+          if (sheet != nullptr) {
+            FDrafts->DropDraft(sheet);
+            // The rows under the one that goes move up with the sheets they show.
+            const TPaperLayerList& list = FDrawPanel->PaperLayerList();
+            if (list.Count() - 1 - list.IndexOf(sheet) < FSheetList->LastIndex())
+              FSheetList->SetLastIndex(FSheetList->LastIndex() - 1);
+          }
+          FDrawPanel->Remove2DLayer(paperID);
+          FSheetList->RefreshPaperList();
+          FSheetList->SelectLastIndex();
+        }
       }
     }
   } else if (msg == FAppAddProjectPaperMessage) {
-    // Registered so that its id is taken; the sheet arrives with the next project load.
+    if (wParam == FProjectInfo->ProjectID() && FProjectInfo->ProjectID() > 0 && AMessage.LParam > 0 &&
+        AMessage.LParam <= std::numeric_limits<qint32>::max())
+      FProjectLoad->AddPaperLayer(static_cast<qint32>(AMessage.LParam));
   } else if (msg == FAppUpdateProjectPaperMessage) {
     if (wParam == FProjectInfo->ProjectID() && FProjectInfo->ProjectID() > 0 && AMessage.LParam > 0 &&
         AMessage.LParam <= std::numeric_limits<qint32>::max())
@@ -369,6 +392,19 @@ void TOstrelPaperEditor::ReplayHeldMessages() {
   std::vector<TIpcMessage> pending;
   pending.swap(FPendingHostMessages);
   for (const TIpcMessage& message : pending) HostMessage(message);
+  // Sheets read meanwhile, after the removals that came with them.
+  FProjectLoad->AttachHeldSheets();
+}
+
+bool TOstrelPaperEditor::IsSheetAttachHeld() const {
+  return FHolds.IsHeld() || FSaveFlow->IsSaving();
+}
+
+void TOstrelPaperEditor::SheetAddedOnTop() {
+  // The rows under the new top row show the sheets they showed before, one lower.
+  if (FDrawPanel->PaperLayerList().Count() > 1) FSheetList->SetLastIndex(FSheetList->LastIndex() + 1);
+  FSheetList->RefreshPaperList();
+  FSheetList->SelectLastIndex();
 }
 
 bool TOstrelPaperEditor::IsRemovalPending(qint32 APaperID) const {

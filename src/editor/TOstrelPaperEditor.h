@@ -124,6 +124,8 @@ class TOstrelPaperEditor : public TVclTitleForm,
   TSketraLayer* CurrentSheet() const override;
   qint32 CloudUserID() const override;
   void ProjectLoadFinished() override;
+  bool IsSheetAttachHeld() const override;
+  void SheetAddedOnTop() override;
   std::vector<QWidget*> ViewOverlays() const override;
   void QueueClose() override;
   void RestoreMinimized() override;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "canvas/T2DDrawPanel.h"
@@ -43,7 +44,8 @@ TProjectLoad::TProjectLoad(TProjectLoadHost& AHost, QWidget* AOwner, QProgressBa
       FDrawPanel(APanel),
       FCloud(ACloud),
       FProjectInfo(AProjectInfo),
-      FLoadWorker(std::make_unique<TProjectLoadWorker>()) {
+      FLoadWorker(std::make_unique<TProjectLoadWorker>()),
+      FSheetWorker(std::make_unique<TProjectLoadWorker>()) {
   FTmrAttach.setSingleShot(true);
   FTmrAttach.setInterval(0);
   QObject::connect(&FTmrAttach, &QTimer::timeout, AOwner, [this] { AttachNextSheet(); });
@@ -55,6 +57,7 @@ TProjectLoad::~TProjectLoad() {
 
 void TProjectLoad::StopWorker() {
   FLoadWorker->Stop();
+  FSheetWorker->Stop();
   FTmrAttach.stop();
 }
 
@@ -250,7 +253,17 @@ void TProjectLoad::DoProjectDownProgress(TSketraCloud*, qint32 AProgress) {
 }
 
 void TProjectLoad::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32 APaperID) {
+  const auto flight = FSheetFlights.find(APaperID);
   if (AErrorID != 0) {
+    // A sheet deleted on the cloud cannot be fetched any more; there is nothing to tell.
+    if (FDeletedSheets.count(APaperID) > 0 || (flight != FSheetFlights.end() && flight->second.Adding)) {
+      // A sheet someone made that could not be fetched comes with the next load of the project; the
+      // user's work is not interrupted for it.
+      qWarning() << "sheet" << APaperID << "made on the cloud could not be downloaded, error" << AErrorID;
+      SheetFlightEnded(APaperID);
+      return;
+    }
+    SheetFlightEnded(APaperID);
     FHost.ShowProjectState(AErrorID);
     // Nothing was loaded over the sheet; what it holds stays, and the user learns that it did.
     const TSketraLayer* sheet = FDrawPanel.GetLayer(APaperID);
@@ -261,39 +274,162 @@ void TProjectLoad::DoConfigDownloadFinish(TSketraCloud*, qint32 AErrorID, qint32
     return;
   }
   // Only over the loaded base picture: the file the project load opened.
-  if (FBasePictureFile.isEmpty() || !QFileInfo::exists(FBasePictureFile)) return;
+  if (FBasePictureFile.isEmpty() || !QFileInfo::exists(FBasePictureFile)) {
+    SheetFlightEnded(APaperID);
+    return;
+  }
+  // The archive is read off the user-interface thread, one sheet after another.
+  FSheetReads.push_back(APaperID);
+  StartNextSheetRead();
+}
+
+void TProjectLoad::StartNextSheetRead() {
+  // While a save or a box holds the sheets the project folder is theirs: reading waits too.
+  if (FSheetReading || FSheetReads.empty() || FHost.IsSheetAttachHeld()) return;
+  const qint32 paperID = FSheetReads.front();
+  FSheetReads.pop_front();
+  FSheetReading = true;
+  const QString folder = FDrawPanel.ProjectPath();
+  const TSheetTileGrid grid{LineTileSize, FDrawPanel.PictureWidth(), FDrawPanel.PictureHeight()};
+  const QString archive = TSketraLayer::ArchiveFileName(folder, paperID);
+  // With no archive on the cloud, a file lying there is the user's (a failed upload's) and stays.
+  bool onCloud = false;
+  const std::unique_ptr<TRspDownPaperProject> project = FCloud.PaperProjectInfo();
+  const TSketraConfigList* list = project->PaperList();
+  for (int i = 0; list != nullptr && i < list->Count(); ++i)
+    if (list->GetItem(i)->PaperID() == paperID) onCloud = !list->GetItem(i)->DownURL().trimmed().isEmpty();
+  TProjectLoadWorker* worker = FSheetWorker.get();
+  worker->Start([this, worker, paperID, archive, folder, grid, onCloud] {
+    auto sheet = std::make_shared<TLoadedSheet>();
+    sheet->Found = onCloud && QFileInfo(archive).isFile();
+    if (sheet->Found) {
+      try {
+        sheet->Load = TSheetLoad::Read(archive, folder, grid);
+      } catch (const std::exception& e) {
+        sheet->Load = TSheetLoad();
+        sheet->Load.AddReport(QStringLiteral("archive cannot be read: %1").arg(QString::fromUtf8(e.what())));
+      }
+      QFile::remove(archive);
+    }
+    worker->Post([this, paperID, sheet] { SheetReadDone(paperID, sheet); });
+  });
+}
+
+void TProjectLoad::SheetReadDone(qint32 APaperID, const std::shared_ptr<TLoadedSheet>& ASheet) {
+  FSheetReading = false;
+  if (FHost.IsSheetAttachHeld())
+    FHeldSheets.emplace_back(APaperID, ASheet);
+  else
+    AttachSheetRead(APaperID, *ASheet);
+  StartNextSheetRead();
+}
+
+void TProjectLoad::AttachHeldSheets() {
+  while (!FHeldSheets.empty() && !FHost.IsSheetAttachHeld()) {
+    const auto [paperID, sheet] = std::move(FHeldSheets.front());
+    FHeldSheets.pop_front();
+    AttachSheetRead(paperID, *sheet);
+  }
+  StartNextSheetRead();
+}
+
+void TProjectLoad::AttachSheetRead(qint32 APaperID, TLoadedSheet& ASheet) {
+  const auto flight = FSheetFlights.find(APaperID);
+  const bool fromHost = flight != FSheetFlights.end();
+  if (FDeletedSheets.count(APaperID) > 0 || FBasePictureFile.isEmpty() ||
+      !QFileInfo::exists(FBasePictureFile)) {
+    SheetFlightEnded(APaperID);
+    return;
+  }
   FProjectInfo.CopyFrom(FCloud.PaperProjectInfo().get());
   const TSketraConfigList* list = FProjectInfo.PaperList();
   const TSketraConfigItem* record = nullptr;
   for (int i = 0; list != nullptr && i < list->Count() && record == nullptr; ++i) {
     if (list->GetItem(i)->PaperID() == APaperID) record = list->GetItem(i);
   }
-  if (record == nullptr) return;
   TSketraLayer* sheet = FDrawPanel.GetLayer(APaperID);
+  // What the host tells of never changes the user's own sheet, loaded or not.
+  const qint32 me = FCloud.UserSignInfo().MyOstrelID;
+  const bool own = sheet != nullptr ? sheet->Config()->CreatorOstrelID() == me
+                                    : record != nullptr && record->CreatorOstrelID() == me;
+  if (record == nullptr || (fromHost && own)) {
+    SheetFlightEnded(APaperID);
+    return;
+  }
   // Loading empties the sheet first: with no archive to load, its items and ink (perhaps work whose
   // first upload failed) are kept, and the user is told why the sheet did not change.
   QString kept;
   if (sheet != nullptr) {
     if (record->DownURL().trimmed().isEmpty())
       kept = QStringLiteral("云端还没有硫酸纸「%1」的文件，已保留当前内容。");
-    else if (!QFileInfo(sheet->ArchiveFileName()).isFile())
+    else if (!ASheet.Found)
       kept = QStringLiteral("未能从云端下载硫酸纸「%1」的文件，已保留当前内容。");
   }
-  if (sheet == nullptr) sheet = FDrawPanel.Create2DLayer(PaperColorOf(record->Color()));
+  const bool created = sheet == nullptr;
+  if (created) {
+    // On top of the stack, behind the user's back: the current sheet, its tool and its selection
+    // stay as they are.
+    sheet = FDrawPanel.Add2DLayer(PaperColorOf(record->Color()));
+    sheet->SetVisible(false);
+  }
   sheet->Config()->CopyFrom(record);
-  if (kept.isEmpty()) sheet->LoadConfig();
+  if (kept.isEmpty() && ASheet.Found) {
+    sheet->AttachLoad(ASheet.Load);
+    sheet->NotifyUpdate();
+  }
+  if (created) FDrawPanel.RaiseSelectionFrame();
   sheet->SetVisible(true);
   FDrawPanel.RepaintView();
+  if (created) FHost.SheetAddedOnTop();
   FHost.RefreshPaperList();
   FHost.UpdateControl();
+  const QString name = sheet->Config()->PaperName();
+  const bool hasContent = SheetHasContent(*sheet);
+  SheetFlightEnded(APaperID);
   // An empty sheet loses nothing: it stays as quiet as a load of nothing.
-  if (!kept.isEmpty() && SheetHasContent(*sheet))
-    ShowMessageDlg(kept.arg(sheet->Config()->PaperName()), DT_Hint, FOwner);
+  if (!kept.isEmpty() && hasContent) ShowMessageDlg(kept.arg(name), DT_Hint, FOwner);
+}
+
+void TProjectLoad::SheetFlightEnded(qint32 APaperID) {
+  const auto flight = FSheetFlights.find(APaperID);
+  if (flight == FSheetFlights.end()) return;
+  const bool again = flight->second.Again;
+  FSheetFlights.erase(flight);
+  if (!again) return;
+  if (FDrawPanel.GetLayer(APaperID) != nullptr)
+    UpdatePaperLayer(APaperID);
+  else
+    AddPaperLayer(APaperID);
 }
 
 void TProjectLoad::UpdatePaperLayer(qint32 APaperID) {
   // Only other users' sheets change behind the editor's back; the user's own are edited here.
   TSketraLayer* sheet = FDrawPanel.GetLayer(APaperID);
   if (sheet == nullptr || sheet->Config()->CreatorOstrelID() == FCloud.UserSignInfo().MyOstrelID) return;
+  // One download of a sheet at a time: a change while one runs is fetched once it is attached.
+  const auto [flight, fresh] = FSheetFlights.try_emplace(APaperID);
+  if (!fresh) {
+    flight->second.Again = true;
+    return;
+  }
   FCloud.DownloadConfig(APaperID);
+}
+
+void TProjectLoad::AddPaperLayer(qint32 APaperID) {
+  if (!FIsAllowWork || FDeletedSheets.count(APaperID) > 0 || FDrawPanel.GetLayer(APaperID) != nullptr) return;
+  const auto [flight, fresh] = FSheetFlights.try_emplace(APaperID);
+  if (!fresh) return;
+  flight->second.Adding = true;
+  FCloud.DownloadConfig(APaperID);
+}
+
+void TProjectLoad::ForgetPaperLayer(qint32 APaperID) {
+  // Sheet ids are never given again: what still comes of this one is dropped when it arrives.
+  FDeletedSheets.insert(APaperID);
+  FSheetReads.erase(std::remove(FSheetReads.begin(), FSheetReads.end(), APaperID), FSheetReads.end());
+  FHeldSheets.erase(std::remove_if(FHeldSheets.begin(), FHeldSheets.end(),
+                                   [APaperID](const auto& AHeld) { return AHeld.first == APaperID; }),
+                    FHeldSheets.end());
+  if (const auto flight = FSheetFlights.find(APaperID); flight != FSheetFlights.end())
+    flight->second.Again = false;
 }

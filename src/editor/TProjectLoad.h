@@ -4,7 +4,9 @@
 #include <QString>
 #include <QTimer>
 #include <deque>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QProgressBar;
@@ -26,12 +28,19 @@ class TProjectLoadHost {
   // Every sheet is attached, or the load ended without a picture: the window shows the project
   // (caption, stored sheet order, view, bars) and handles what waited for the load.
   virtual void ProjectLoadFinished() = 0;
+  // True while a save or a box keeps the sheets in hand: a sheet read meanwhile waits to be attached
+  // until AttachHeldSheets.
+  virtual bool IsSheetAttachHeld() const = 0;
+  // Another user's sheet joined the top of the stack: the list's selected row follows the sheet it
+  // showed.
+  virtual void SheetAddedOnTop() = 0;
 };
 
 // The project load: once the cloud has downloaded the project, the base picture and every sheet's
 // archive are read and decoded on a worker thread; the window takes the picture, then one sheet per
 // turn of the event loop, so that it keeps painting and answering while a large project comes in.
-// Also the reload of one sheet after the host said it changed.
+// Also the reload of one sheet after the host said it changed, and the arrival of one another user
+// made: its archive is read on the same kind of worker and only attached on the user-interface thread.
 class TProjectLoad {
  public:
   // AProjectInfo: the window's copy of the project as the service described it, filled here.
@@ -49,6 +58,14 @@ class TProjectLoad {
   void DoConfigDownloadFinish(TSketraCloud* Sender, qint32 AErrorID, qint32 APaperID);
   // The host says another user's sheet changed: its record and archive are downloaded again.
   void UpdatePaperLayer(qint32 APaperID);
+  // The host says a sheet was made on the cloud: when it is not loaded, its record and archive are
+  // downloaded and it joins the top of the stack, without becoming current. The user's own sheet
+  // is left alone.
+  void AddPaperLayer(qint32 APaperID);
+  // The host says a sheet was deleted: a download or read of it under way attaches nothing.
+  void ForgetPaperLayer(qint32 APaperID);
+  // A save or a box let go of the sheets: the sheet reads that waited are attached.
+  void AttachHeldSheets();
 
   // True from the end of the download until every sheet of the project is attached: the picture and
   // the archives are read on a worker thread meanwhile, and nothing can be edited.
@@ -75,6 +92,11 @@ class TProjectLoad {
   // of one would put that emptiness over the copy the cloud still has.
   void ReportFailedSheetFiles();
   void FinishProjectLoad();
+  // One sheet downloaded again or for the first time: read on FSheetWorker, then attached.
+  void StartNextSheetRead();
+  void SheetReadDone(qint32 APaperID, const std::shared_ptr<TLoadedSheet>& ASheet);
+  void AttachSheetRead(qint32 APaperID, TLoadedSheet& ASheet);
+  void SheetFlightEnded(qint32 APaperID);
 
   TProjectLoadHost& FHost;
   QWidget* FOwner;
@@ -94,4 +116,21 @@ class TProjectLoad {
   std::deque<std::shared_ptr<TLoadedSheet>> FLoadReady;
   QTimer FTmrAttach;
   bool FIsLoadingProject = false;
+
+  // Sheets the host told of that are being downloaded, read or attached, by id: a second message
+  // about one of them downloads it again once the first has been attached, so that no download
+  // writes an archive the worker is reading.
+  struct TSheetFlight {
+    bool Adding = false;  // not loaded when the host told of it
+    bool Again = false;   // changed again meanwhile
+  };
+  std::map<qint32, TSheetFlight> FSheetFlights;
+  // The worker that reads single sheets, the downloaded sheets waiting for it, and the reads that
+  // wait for a save or a box to let go of the sheets.
+  std::unique_ptr<TProjectLoadWorker> FSheetWorker;
+  std::deque<qint32> FSheetReads;
+  bool FSheetReading = false;
+  std::deque<std::pair<qint32, std::shared_ptr<TLoadedSheet>>> FHeldSheets;
+  // Sheets the host said were deleted.
+  std::set<qint32> FDeletedSheets;
 };

@@ -96,7 +96,7 @@ TEST_F(PaperEditorServiceTest, DraftOfAChangedSheetComesBackAfterTheNextStartAnd
   EXPECT_TRUE(StateOf(Sheet(TCloudServiceProcess::kAliceSheet)) == drawn);
 }
 
-TEST_F(PaperEditorServiceTest, DeclinedDraftsAreKeptOrDiscardedAndADeletedSheetDropsItsDraft) {
+TEST_F(PaperEditorServiceTest, DeclinedDraftsAreKeptOrDiscardedAndADeletedSheetKeepsItsUnsavedDraft) {
   FKeepDrafts = true;
   Open(kAlice, FService.AliceToken);
   TSketraLayer* sheet = Sheet(TCloudServiceProcess::kAliceSheet);
@@ -136,16 +136,19 @@ TEST_F(PaperEditorServiceTest, DeclinedDraftsAreKeptOrDiscardedAndADeletedSheetD
   FEditor->Drafts().FlushDrafts();
   EXPECT_FALSE(QFileInfo::exists(file));
 
-  // A sheet deleted by the host's message takes its draft with it.
+  // A sheet with unsaved changes deleted by the host's message keeps them, and its draft.
   sheet = Sheet(TCloudServiceProcess::kAliceSheet);
   Draw(sheet, TFloatRect{10, 10, 60, 60});
   FEditor->Drafts().WriteDrafts(true);
   ASSERT_TRUE(QFileInfo::exists(file));
-  FEditor->HostMessage(
-      Message(FEditor->AppDeleteProjectMessage(), kProject, TCloudServiceProcess::kAliceSheet));
-  EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet), nullptr);
+  const auto told = Answering(DR_OK, [&] {
+    FEditor->HostMessage(
+        Message(FEditor->AppDeleteProjectMessage(), kProject, TCloudServiceProcess::kAliceSheet));
+  });
+  EXPECT_FALSE(told.empty());
+  EXPECT_EQ(Sheet(TCloudServiceProcess::kAliceSheet), sheet);
   FEditor->Drafts().FlushDrafts();
-  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_TRUE(QFileInfo::exists(file));
   // Someone else's sheet is never drafted: it cannot become modified.
   TSketraLayer* bobs = Sheet(TCloudServiceProcess::kBobSheet);
   ASSERT_NE(bobs, nullptr);

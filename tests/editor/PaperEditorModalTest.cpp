@@ -144,18 +144,25 @@ TEST_F(PaperEditorModalTest, PictureChosenForASheetTheHostRemovedMeanwhile) {
   ASSERT_TRUE(image.save(picture));
   const int bobsItems = Sheet(kBobSheet)->DrawObjectList().Count();
 
-  const TModalLog seen =
-      DriveModals({RemovedMeanwhile([&] { DeleteTheSheetElsewhere(); },
-                                    [&](QWidget* AWindow) {
-                                      auto* dialog = qobject_cast<QFileDialog*>(AWindow);
-                                      ASSERT_NE(dialog, nullptr);
-                                      dialog->selectFile(picture);
-                                      static_cast<QDialog*>(dialog)->accept();
-                                    })},
-                  [&] { FEditor->ToolBar().btnPictureClick(FEditor->Component("btnPicture")); });
+  TModalLog seen;
+  // The picture placed is unsaved work: the sheet deleted meanwhile stays with it, and the user is told.
+  const auto told = Answering(DR_OK, [&] {
+    seen = DriveModals({RemovedMeanwhile([&] { DeleteTheSheetElsewhere(); },
+                                         [&](QWidget* AWindow) {
+                                           auto* dialog = qobject_cast<QFileDialog*>(AWindow);
+                                           ASSERT_NE(dialog, nullptr);
+                                           dialog->selectFile(picture);
+                                           static_cast<QDialog*>(dialog)->accept();
+                                         })},
+                       [&] { FEditor->ToolBar().btnPictureClick(FEditor->Component("btnPicture")); });
+    QTest::qWait(500);
+  });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], QStringLiteral("other:QFileDialog"));
-  ExpectTheSheetGone();
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(told[0].Text.contains(QStringLiteral("已在云端被删除"))) << told[0].Text.toStdString();
+  ASSERT_NE(Sheet(FSheetID), nullptr);
+  EXPECT_TRUE(Sheet(FSheetID)->Modified());
   // The picture went nowhere else.
   EXPECT_EQ(Sheet(kBobSheet)->DrawObjectList().Count(), bobsItems);
 }

@@ -10,7 +10,14 @@
 #include <QThread>
 #include <memory>
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
 #include "platform/session/THostSession.h"
+#include "tests/common/CloudServiceProcess.h"
+#include "tests/tools/RawHttp.h"
 
 namespace {
 
@@ -306,6 +313,93 @@ TEST_F(HostOpenSend, OpenNeedsASessionAProjectAndAProgram) {
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(p.readAll()).contains(QStringLiteral("cannot be started")));
+}
+
+// Processor time (user and system) the process has used so far, in milliseconds.
+qint64 CpuMs(qint64 APid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(APid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray text = f.readAll();
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  const qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+  return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+TEST_F(HostOpenSend, TheProjectsChangesOnTheServiceReachTheEditorAlsoAcrossARestart) {
+  TCloudServiceProcess service(QStringLiteral(CLOUD_SERVICE_PATH));
+  QString error;
+  ASSERT_TRUE(service.Start(&error)) << error.toStdString();
+  THostSession s;
+  s.Server = service.BaseURL;
+  s.UserID = TCloudServiceProcess::kAlice;
+  s.NickName = QStringLiteral("alice");
+  s.Token = service.AliceToken;
+  ASSERT_TRUE(s.Save(SessionFile(), &error)) << error.toStdString();
+
+  const auto bob = [&](const QString& APath, const QString& AQuery, const QByteArray& AMethod = "GET") {
+    const QByteArray target =
+        (APath + QStringLiteral("?ostrelid=2&sign=") + service.BobToken + QLatin1Char('&') + AQuery).toUtf8();
+    const TRawResponse r = AMethod == "POST" ? RawRequest(service.Port, "POST", target, QByteArray(),
+                                                          {"Content-Type: application/x-www-form-urlencoded"})
+                                             : RawRequest(service.Port, "GET", target);
+    return QJsonDocument::fromJson(r.Body).object();
+  };
+  const auto create = [&] {
+    const QString record = bob(QStringLiteral("/project/create2dconfigfile.action"),
+                               QStringLiteral("projectid=1&color=4294901760"))
+                               .value(QStringLiteral("configfile"))
+                               .toString();
+    return QJsonDocument::fromJson(record.toUtf8()).object().value(QStringLiteral("paperid")).toInt();
+  };
+
+  auto run = Open(1);
+  ASSERT_FALSE(run->WaitFor(QStringLiteral("following the project's changes from")).isEmpty());
+  const qint32 sheet = create();
+  ASSERT_GT(sheet, 0);
+  const QByteArray body = "an archive";
+  const QString md5 = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+  const QString oss = bob(QStringLiteral("/project/upload2dfile.action"),
+                          QStringLiteral("projectid=1&filename=a.zip&md5=%1&twodid=%2").arg(md5).arg(sheet))
+                          .value(QStringLiteral("ossurl"))
+                          .toString();
+  ASSERT_EQ(RawRequest(service.Port, "PUT", QUrl(oss).path().toUtf8(), body).Status, 200);
+  bob(QStringLiteral("/project/upload2dfilefinished.action"), QStringLiteral("twodid=%1&isnew=1").arg(sheet));
+  bob(QStringLiteral("/project/update-2d-configfile.action"),
+      QStringLiteral("twodid=%1&papername=renamed&color=4294901760").arg(sheet), "POST");
+  bob(QStringLiteral("/project/deletesketra.action"), QStringLiteral("twodid=%1").arg(sheet));
+
+  int from = 0;
+  for (const QString& expected : {QStringLiteral("editor: got TOstrel#AddProjectPaperMessage 1 %1"),
+                                  QStringLiteral("editor: got TOstrel#UpdateProjectPaperMessage 1 %1"),
+                                  QStringLiteral("editor: got TOstrel#UpdateProjectPaperMessage 1 %1"),
+                                  QStringLiteral("editor: got TOstrel#DeleteProjectMessage 1 %1")}) {
+    const QString line = run->WaitFor(expected.arg(sheet), from);
+    ASSERT_FALSE(line.isEmpty()) << expected.arg(sheet).toStdString();
+    from = static_cast<int>(run->Lines().indexOf(line)) + 1;
+  }
+  EXPECT_FALSE(run->WaitFor(QStringLiteral("forwarded sheet %1 renamed").arg(sheet)).isEmpty());
+
+  // The service goes away: told once, asked again at a growing interval, not in a busy loop.
+  const int port = service.Port;
+  service.Stop();
+  ASSERT_FALSE(run->WaitFor(QStringLiteral("the service cannot be reached")).isEmpty());
+  const qint64 cpu = CpuMs(run->Pid());
+  QThread::msleep(3000);
+  EXPECT_LT(CpuMs(run->Pid()) - cpu, 500);
+  run->Lines();
+  EXPECT_EQ(run->Lines().filter(QStringLiteral("the service cannot be reached")).size(), 1);
+
+  // Back on the same address: the host follows again, and the next change arrives.
+  service.ServeArgs = {QStringLiteral("--port"), QString::number(port)};
+  ASSERT_TRUE(service.Serve(&error)) << error.toStdString();
+  ASSERT_FALSE(run->WaitFor(QStringLiteral("the service answers again")).isEmpty());
+  const qint32 second = create();
+  EXPECT_FALSE(
+      run->WaitFor(QStringLiteral("editor: got TOstrel#AddProjectPaperMessage 1 %1").arg(second)).isEmpty());
+  // The log file holds what standard output showed.
+  QFile log(LogFile());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains(QStringLiteral("forwarded sheet %1 created").arg(second).toUtf8()));
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -121,6 +123,11 @@ void TCloudServer::Run() {
 }
 
 void TCloudServer::Stop() {
+  {
+    std::lock_guard lock(FDb.Lock());
+    FStopping = true;
+  }
+  FDb.FeedChanged().notify_all();
   FServer->stop();
 }
 
@@ -390,6 +397,65 @@ void TCloudServer::Route() {
                                const qint64 n = file->read(chunk.data(), chunk.size());
                                return n > 0 && sink.write(chunk.constData(), static_cast<std::size_t>(n));
                              });
+  });
+
+  // A project's change feed, for the members of its group: the events after the caller's sequence
+  // number, at once when there are some, else when one comes or after the wait. The token and the
+  // group are checked again when the wait ends: a follower signed out or taken out of the group
+  // meanwhile learns nothing more.
+  s.Get("/project/changes.action", [this, projectFor](const httplib::Request& req, httplib::Response& res) {
+    std::unique_lock lock(FDb.Lock());
+    try {
+      const auto check = [&] {
+        const std::optional<qint32> user = FDb.UserOfToken(Param(req, "sign"));
+        if (!user) throw TRefusal{kBadToken};
+        if (req.has_param("ostrelid") && IntParam(req, "ostrelid") != *user) throw TRefusal{kBadToken};
+        return projectFor(IntParam(req, "projectid"), *user).ID;
+      };
+      const qint32 project = check();
+      bool ok = true;
+      const qint64 after = req.has_param("after") ? Param(req, "after").toLongLong(&ok) : -1;
+      if (!ok) throw TRefusal{kBadParameter};
+      qint64 waitMs = FOptions.FeedWait.count();
+      if (req.has_param("wait")) {
+        waitMs = Param(req, "wait").toLongLong(&ok);
+        if (!ok || waitMs < 0) throw TRefusal{kBadParameter};
+        waitMs = std::min<qint64>(waitMs, FOptions.FeedWait.count());
+      }
+      constexpr int kPage = 200;
+      TFeedPage page = FDb.Feed(project, after, kPage);
+      if (after >= 0 && !page.Reload && page.Events.isEmpty() && waitMs > 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (!FStopping && page.Events.isEmpty() && !page.Reload &&
+               FDb.FeedChanged().wait_until(lock, until) != std::cv_status::timeout) {
+          check();
+          page = FDb.Feed(project, after, kPage);
+        }
+        check();
+        page = FDb.Feed(project, after, kPage);
+      }
+      QJsonArray events;
+      for (const TFeedEvent& e : page.Events) {
+        QJsonObject o;
+        o[QStringLiteral("seq")] = e.Seq;
+        o[QStringLiteral("kind")] = e.Kind;
+        o[QStringLiteral("twodid")] = e.SheetID;
+        events.append(o);
+      }
+      QJsonObject o;
+      o[QStringLiteral("errorid")] = 0;
+      o[QStringLiteral("errmsg")] = QString();
+      o[QStringLiteral("projectid")] = project;
+      o[QStringLiteral("last")] = page.Last;
+      o[QStringLiteral("reload")] = page.Reload;
+      o[QStringLiteral("events")] = events;
+      Reply(res, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    } catch (const TRefusal& r) {
+      Reply(res, TRspCommonError::CreateError(r.ErrorID, Text(r.ErrorID)));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "cloud-service: %s failed: %s\n", req.path.c_str(), e.what());
+      Reply(res, TRspCommonError::CreateError(500, Text(500)));
+    }
   });
 
   // The host client's sign-in: a name and a password give a token; signing out revokes it.

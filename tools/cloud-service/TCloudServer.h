@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -14,6 +15,8 @@ struct TCloudServerOptions {
   std::chrono::seconds UploadLifetime{3600};
   // The largest archive the object store takes.
   std::size_t MaxArchive = 256u * 1024u * 1024u;
+  // The longest a follower of a change feed waits for news before it is answered with none.
+  std::chrono::milliseconds FeedWait{20000};
 };
 
 // The reference cloud service over HTTP: the project and sheet endpoints of the editor, an object
@@ -43,4 +46,6 @@ class TCloudServer {
   QString FBase;
   TCloudServerOptions FOptions;
   std::unique_ptr<TGuardedServer> FServer;
+  // Set by Stop: followers of a feed are answered at once.
+  std::atomic<bool> FStopping{false};
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <stdexcept>
 
 #include "tools/cloud-service/ServiceFaults.h"
@@ -40,6 +41,12 @@ CREATE TABLE IF NOT EXISTS sheets(
 CREATE TABLE IF NOT EXISTS slots(
   key TEXT PRIMARY KEY, sheet_id INTEGER NOT NULL, user_id INTEGER NOT NULL, md5 TEXT NOT NULL,
   file TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS events(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, project_id INTEGER NOT NULL, sheet_id INTEGER NOT NULL,
+  kind TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS events_by_project ON events(project_id, seq);
+CREATE TABLE IF NOT EXISTS event_floor(
+  project_id INTEGER PRIMARY KEY, pruned_through INTEGER NOT NULL);
 )sql";
 
 QString PasswordHash(const QString& password, const QString& salt) {
@@ -303,10 +310,57 @@ std::optional<TProjectRow> TServiceDb::Project(qint32 AID) {
 
 qint32 TServiceDb::AddSheet(qint32 AProjectID, const QString& AName, const QString& AColor,
                             qint32 ACreatorID) {
+  TTransaction t(FDb);
   TStatement s(FDb,
                "INSERT INTO sheets(project_id, name, color, creator_id, update_time) VALUES(?, ?, ?, ?, ?)");
   s.Bind(1, AProjectID).Bind(2, AName).Bind(3, AColor).Bind(4, ACreatorID).Bind(5, Now()).Run();
-  return static_cast<qint32>(sqlite3_last_insert_rowid(FDb));
+  const auto id = static_cast<qint32>(sqlite3_last_insert_rowid(FDb));
+  AddEvent(AProjectID, id, "created");
+  t.Commit();
+  return id;
+}
+
+void TServiceDb::AddEvent(qint32 AProjectID, qint32 ASheetID, const char* AKind) {
+  TStatement add(FDb, "INSERT INTO events(project_id, sheet_id, kind, created) VALUES(?, ?, ?, ?)");
+  add.Bind(1, AProjectID).Bind(2, ASheetID).Bind(3, QString::fromLatin1(AKind)).Bind(4, Now()).Run();
+  // The feed keeps the newest FFeedSize events of the project; the number of the newest one pruned
+  // tells a follower that fell behind that it missed some.
+  TStatement edge(FDb, "SELECT seq FROM events WHERE project_id = ? ORDER BY seq DESC LIMIT 1 OFFSET ?");
+  edge.Bind(1, AProjectID).Bind(2, FFeedSize);
+  if (edge.Step()) {
+    const qint64 pruned = edge.Int(0);
+    TStatement floor(FDb,
+                     "INSERT INTO event_floor(project_id, pruned_through) VALUES(?, ?) "
+                     "ON CONFLICT(project_id) DO UPDATE SET pruned_through = MAX(pruned_through, "
+                     "excluded.pruned_through)");
+    floor.Bind(1, AProjectID).Bind(2, pruned).Run();
+    TStatement drop(FDb, "DELETE FROM events WHERE project_id = ? AND seq <= ?");
+    drop.Bind(1, AProjectID).Bind(2, pruned).Run();
+  }
+  // Followers wake once the change is committed and the lock is given up.
+  FFeedChanged.notify_all();
+}
+
+TFeedPage TServiceDb::Feed(qint32 AProjectID, qint64 AAfter, int AMax) {
+  TFeedPage page;
+  TStatement floor(FDb, "SELECT pruned_through FROM event_floor WHERE project_id = ?");
+  floor.Bind(1, AProjectID);
+  const qint64 pruned = floor.Step() ? floor.Int(0) : 0;
+  TStatement last(FDb, "SELECT MAX(seq) FROM events WHERE project_id = ?");
+  last.Bind(1, AProjectID);
+  page.Last = std::max(pruned, last.Step() ? last.Int(0) : 0);
+  if (AAfter < 0) return page;
+  if (AAfter < pruned || AAfter > page.Last) {
+    page.Reload = true;
+    return page;
+  }
+  TStatement s(
+      FDb, "SELECT seq, sheet_id, kind FROM events WHERE project_id = ? AND seq > ? ORDER BY seq LIMIT ?");
+  s.Bind(1, AProjectID).Bind(2, AAfter).Bind(3, AMax);
+  while (s.Step()) page.Events.append(TFeedEvent{s.Int(0), static_cast<qint32>(s.Int(1)), s.Text(2)});
+  // A page that does not reach the newest event leaves the caller at its own last one.
+  if (!page.Events.isEmpty()) page.Last = page.Events.last().Seq;
+  return page;
 }
 
 namespace {
@@ -346,13 +400,28 @@ QList<TSheetRow> TServiceDb::Sheets(qint32 AProjectID) {
 }
 
 void TServiceDb::RenameSheet(qint32 AID, const QString& AName, const QString& AColor) {
+  TTransaction t(FDb);
+  TStatement was(FDb, "SELECT project_id, name FROM sheets WHERE id = ?");
+  was.Bind(1, AID);
+  if (!was.Step()) return;
+  const auto project = static_cast<qint32>(was.Int(0));
+  const bool renamed = was.Text(1) != AName;
   TStatement s(FDb, "UPDATE sheets SET name = ?, color = ?, update_time = ? WHERE id = ?");
   s.Bind(1, AName).Bind(2, AColor).Bind(3, Now()).Bind(4, AID).Run();
+  AddEvent(project, AID, renamed ? "renamed" : "changed");
+  t.Commit();
 }
 
 void TServiceDb::DeleteSheet(qint32 AID) {
+  TTransaction t(FDb);
+  TStatement was(FDb, "SELECT project_id FROM sheets WHERE id = ? AND deleted = 0");
+  was.Bind(1, AID);
+  if (!was.Step()) return;
+  const auto project = static_cast<qint32>(was.Int(0));
   TStatement s(FDb, "UPDATE sheets SET deleted = 1, update_time = ? WHERE id = ?");
   s.Bind(1, Now()).Bind(2, AID).Run();
+  AddEvent(project, AID, "deleted");
+  t.Commit();
 }
 
 QString TServiceDb::AddUploadSlot(qint32 ASheetID, qint32 AUserID, const QString& AMD5) {
@@ -386,11 +455,12 @@ TServiceDb::TFinished TServiceDb::FinishUpload(qint32 ASheetID, qint32 AUserID) 
   // The sheet's new file and its slot used up change together: a slot left unused would expire and
   // take the sheet's file with it.
   TTransaction t(FDb);
-  TStatement cur(FDb, "SELECT file, file_slot FROM sheets WHERE id = ?");
+  TStatement cur(FDb, "SELECT file, file_slot, project_id FROM sheets WHERE id = ?");
   cur.Bind(1, ASheetID);
   if (!cur.Step()) return out;  // rolled back: nothing changed
   out.File = cur.Text(0);
   const qint64 current = cur.Int(1);
+  const auto project = static_cast<qint32>(cur.Int(2));
   ServiceFault("finish:begun");
 
   TStatement s(FDb,
@@ -409,6 +479,7 @@ TServiceDb::TFinished TServiceDb::FinishUpload(qint32 ASheetID, qint32 AUserID) 
     ServiceFault("finish:sheet-set");
     TStatement used(FDb, "UPDATE slots SET used = 1 WHERE rowid = ?");
     used.Bind(1, newest).Run();
+    AddEvent(project, ASheetID, "changed");
     ServiceFault("finish:slot-used");
   }
   // Uploads older than the sheet's file can never become it: drop them now.

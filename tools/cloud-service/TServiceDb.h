@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -52,6 +53,21 @@ struct TProjectRow {
   QString MD5;
 };
 
+// One entry of a project's change feed.
+struct TFeedEvent {
+  qint64 Seq = 0;
+  qint32 SheetID = 0;
+  QString Kind;  // "created", "changed", "renamed", "deleted"
+};
+
+// What a follower of the feed gets: the events after its sequence number, the number to ask after
+// next time, and whether events it never saw were pruned (it must read the whole project again).
+struct TFeedPage {
+  qint64 Last = 0;
+  bool Reload = false;
+  QList<TFeedEvent> Events;
+};
+
 struct TSheetRow {
   qint32 ID = 0;
   qint32 ProjectID = 0;
@@ -77,6 +93,10 @@ class TServiceDb {
   bool IsOpen() const { return FDb != nullptr; }
   QString LastError() const { return FError; }
   std::mutex& Lock() { return FLock; }
+  // Signalled (under Lock) whenever an event joins a feed, and when the service stops.
+  std::condition_variable& FeedChanged() { return FFeedChanged; }
+  // How many events each project's feed keeps; older ones are pruned.
+  void SetFeedSize(int ASize) { FFeedSize = ASize; }
 
   qint32 AddUser(const QString& AName, const QString& ANick, const QString& APassword);
   std::optional<TUserRow> FindUser(const QString& AName);
@@ -102,11 +122,17 @@ class TServiceDb {
                     const QString& AFileType, const QString& AMD5);
   std::optional<TProjectRow> Project(qint32 AID);
 
+  // Each change of a sheet goes into its project's feed in the same transaction.
   qint32 AddSheet(qint32 AProjectID, const QString& AName, const QString& AColor, qint32 ACreatorID);
   std::optional<TSheetRow> Sheet(qint32 AID);
   QList<TSheetRow> Sheets(qint32 AProjectID);
   void RenameSheet(qint32 AID, const QString& AName, const QString& AColor);
   void DeleteSheet(qint32 AID);
+
+  // The project's feed after AAfter (at most AMax events, oldest first). AAfter below 0: nothing
+  // but the current number. A number older than what was pruned, or newer than any event (another
+  // database's), asks for a reload.
+  TFeedPage Feed(qint32 AProjectID, qint64 AAfter, int AMax);
 
   QString AddUploadSlot(qint32 ASheetID, qint32 AUserID, const QString& AMD5);
   struct TSlot {
@@ -143,4 +169,9 @@ class TServiceDb {
   sqlite3* FDb = nullptr;
   QString FError;
   std::mutex FLock;
+  std::condition_variable FFeedChanged;
+  int FFeedSize = 1000;
+
+  // Called inside the transaction of the change.
+  void AddEvent(qint32 AProjectID, qint32 ASheetID, const char* AKind);
 };

@@ -18,10 +18,12 @@ const char* const kUsage =
     "usage: cloud-service COMMAND --db FILE [options]\n"
     "  serve --db FILE --store DIR [--host 127.0.0.1] [--port N] [--port-file FILE]\n"
     "        [--head-timeout MS] [--idle-timeout MS] [--workers N] [--upload-lifetime SECONDS]\n"
+    "        [--feed-size N] [--feed-wait MS]\n"
     "        serve until SIGINT or SIGTERM; port 0 (the default) takes a free port, written to --port-file.\n"
     "        A client gets --head-timeout (10000) to send its request head and --idle-timeout (5000)\n"
     "        between the bytes of a body; --workers (32) requests are served at once; an upload not\n"
-    "        finished within --upload-lifetime (3600) is removed\n"
+    "        finished within --upload-lifetime (3600) is removed; each project's change feed keeps\n"
+    "        its newest --feed-size (1000) events, and a follower waits at most --feed-wait MS (20000)\n"
     "  add-user --db FILE NAME NICKNAME --password-file FILE     print the new user's id\n"
     "  add-group --db FILE NAME MANAGER [MEMBER...]              users by name; print the group's id\n"
     "  add-project --db FILE --store DIR NAME GROUP CREATOR PICTURE   print the project's id\n"
@@ -91,7 +93,11 @@ int Serve(TServiceDb& db, const TArgs& a) {
   const auto idle = number("idle-timeout", 5000, 10, 3600000);
   const auto workers = number("workers", 32, 1, 1024);
   const auto lifetime = number("upload-lifetime", 3600, 1, 86400 * 365);
-  if (!head || !idle || !workers || !lifetime) return 64;
+  const auto feedSize = number("feed-size", 1000, 1, 1000000);
+  const auto feedWait = number("feed-wait", 20000, 0, 600000);
+  if (!head || !idle || !workers || !lifetime || !feedSize || !feedWait) return 64;
+  db.SetFeedSize(static_cast<int>(*feedSize));
+  options.FeedWait = std::chrono::milliseconds(*feedWait);
   options.Limits.HeadTime = std::chrono::milliseconds(*head);
   options.Limits.IdleTime = std::chrono::milliseconds(*idle);
   options.Limits.Workers = static_cast<std::size_t>(*workers);

@@ -20,10 +20,12 @@
 #include <optional>
 
 #include "platform/ipc/TMessageBus.h"
+#include "platform/ipc/TRegisteredMessages.h"
 #include "platform/ipc/TRuntimeFolder.h"
 #include "platform/ipc/TUniqueFd.h"
 #include "platform/session/THostSession.h"
 #include "tools/ostrel-host/HostMessages.h"
+#include "tools/ostrel-host/THostFeed.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ class THostRun {
       : FProject(AProject), FType(AType), FCommand(std::move(ACommand)), FLogFile(std::move(ALogFile)) {}
 
   ~THostRun() {
+    FFeed.reset();
     // The session copy goes first: an editor that looks now finds no host rather than a dead one.
     if (!FCopy.isEmpty()) QFile::remove(FCopy);
     FBus.reset();
@@ -128,6 +131,11 @@ class THostRun {
     Log(QStringLiteral("started %1 for project %2 (user %3); host endpoint %4")
             .arg(FCommand.join(QLatin1Char(' ')), QString::number(FProject), QString::number(FUserID),
                  QString::number(FBus->Handle())));
+    // Other users' saved work reaches the program while it runs.
+    FFeed = std::make_unique<THostFeed>(
+        FProject, [this](const THostFeed::TChange& AChange) { Forward(AChange); },
+        [this](const QString& AText) { Log(AText); });
+    if (FPublished) FFeed->SetSession(FPublished->Server, FPublished->UserID, FPublished->Token);
     return QCoreApplication::exec();
   }
 
@@ -179,7 +187,55 @@ class THostRun {
       return false;
     }
     FPublished = copy;
+    if (FFeed) FFeed->SetSession(copy.Server, copy.UserID, copy.Token);
     return true;
+  }
+
+  // A change of the project's feed as the host message the program knows, posted to the program's
+  // own endpoints only (other editors of the user follow their own projects).
+  void Forward(const THostFeed::TChange& AChange) {
+    const char* name = nullptr;
+    if (AChange.Kind == QLatin1String("created"))
+      name = HostMessages::kAddProjectPaper;
+    else if (AChange.Kind == QLatin1String("deleted"))
+      name = HostMessages::kDeleteProject;
+    else if (AChange.Kind == QLatin1String("changed") || AChange.Kind == QLatin1String("renamed"))
+      name = HostMessages::kUpdateProjectPaper;
+    // Sheet 0 would mean the whole project: a feed's change always names its sheet.
+    if (name == nullptr || AChange.SheetID <= 0) {
+      Log(QStringLiteral("change %1 (%2 of sheet %3) is not forwarded")
+              .arg(AChange.Seq)
+              .arg(AChange.Kind)
+              .arg(AChange.SheetID));
+      return;
+    }
+    TIpcMessage m;
+    m.Msg = TRegisteredMessages::IdOf(QString::fromLatin1(name));
+    m.WParam = static_cast<quint64>(FProject);
+    m.LParam = AChange.SheetID;
+    const qint64 pid = FChild.processId();
+    int sent = 0;
+    QStringList failed;
+    const QDir folder(FBus->Folder());
+    for (const QString& file : folder.entryList(QDir::System | QDir::Files | QDir::Hidden)) {
+      const std::optional<qint64> handle = TMessagePoster::HandleOfSocketName(file);
+      if (!handle || pid <= 0 || (*handle >> 16) != pid) continue;
+      const TIpcResult r = FBus->Post(*handle, m);
+      if (r.Ok)
+        ++sent;
+      else
+        failed << r.Reason;
+    }
+    const QString what =
+        QStringLiteral("sheet %1 %2 (change %3): ").arg(AChange.SheetID).arg(AChange.Kind).arg(AChange.Seq) +
+        HostMessages::Describe(m);
+    if (sent > 0)
+      Log(QStringLiteral("forwarded ") + what);
+    else
+      Log(QStringLiteral("not forwarded (%1) ")
+              .arg(failed.isEmpty() ? QStringLiteral("the program has no endpoint")
+                                    : failed.join(QStringLiteral("; "))) +
+          what);
   }
 
   bool WatchSignals() {
@@ -218,6 +274,7 @@ class THostRun {
   QString FCopy;
   std::optional<THostSession> FPublished;
   std::unique_ptr<TMessageBus> FBus;
+  std::unique_ptr<THostFeed> FFeed;
   TUniqueFd FLog;
   QTimer FMirrorTimer;
   std::unique_ptr<QSocketNotifier> FSignalNotifier;
