@@ -367,6 +367,42 @@ void T2DDrawPanel::ClearSelection() {
   FSelection->Clear();
 }
 
+std::vector<T2DDrawObjectItem*> T2DDrawPanel::SelectedItems() const {
+  const auto items = FSelection->Items();
+  return {items.begin(), items.end()};
+}
+
+T2DDrawObjectItem* T2DDrawPanel::ItemAt(int X, int Y) const {
+  if (FCurPaperLayer == nullptr || !FCurPaperLayer->Visible()) return nullptr;
+  const T2DDrawObjectList& items = FCurPaperLayer->DrawObjectList();
+  for (int i = items.Count() - 1; i >= 0; --i)
+    if (items[i]->Visible() && items[i]->HitTest(X, Y)) return items[i];
+  return nullptr;
+}
+
+bool T2DDrawPanel::ToggleItemAt(int X, int Y) {
+  T2DDrawObjectItem* item = ItemAt(X, Y);
+  if (item == nullptr || EditableSheetOf(item) == nullptr) return false;
+  if (FEditor != nullptr && FEditor->OwnerItem() != nullptr) CloseTextEditor();
+  FSelection->Toggle(item);
+  FPressToggled = true;
+  if (OnDrawObject) OnDrawObject(FCurPaperLayer);
+  return true;
+}
+
+void T2DDrawPanel::SelectAllItems() {
+  TSketraLayer* sheet = FCurPaperLayer;
+  if (sheet == nullptr || !sheet->CanEdit() || !sheet->Visible()) return;
+  std::vector<T2DDrawObjectItem*> items;
+  const T2DDrawObjectList& list = sheet->DrawObjectList();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i]->Visible()) items.push_back(list[i]);
+  if (items.empty()) return;
+  if (FEditor != nullptr && FEditor->OwnerItem() != nullptr) CloseTextEditor();
+  FSelection->SelectItems(std::move(items));
+  if (OnDrawObject) OnDrawObject(sheet);
+}
+
 // ---- the sheets' host ---------------------------------------------------------------------------
 
 TSheetItemMenu* T2DDrawPanel::ItemMenu(TSketraLayer* ASheet, TItemMenuKind AKind) {
@@ -442,6 +478,26 @@ void T2DDrawPanel::SheetItemPasted(TSketraLayer&, T2DDrawObjectItem* AItem, TFlo
   AdjustPastePosition(r, AOffset);
   AItem->SetLocation(r);
   FSelection->Select(AItem);
+}
+
+void T2DDrawPanel::SheetItemsPasted(TSketraLayer&, const std::vector<T2DDrawObjectItem*>& AItems,
+                                    TFloatPoint& AOffset) {
+  if (AItems.empty()) return;
+  // The group keeps its shape: its bounds are placed as one item would be, and every item follows.
+  TFloatRect bounds = TRubberbandLayerEx::ItemBounds(*AItems.front());
+  for (const T2DDrawObjectItem* item : AItems) {
+    const TFloatRect r = TRubberbandLayerEx::ItemBounds(*item);
+    bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top), std::max(bounds.Right, r.Right),
+              std::max(bounds.Bottom, r.Bottom)};
+  }
+  TFloatRect placed = bounds;
+  AdjustPastePosition(placed, AOffset);
+  const TFloat dx = placed.Left - bounds.Left, dy = placed.Top - bounds.Top;
+  for (T2DDrawObjectItem* item : AItems) {
+    TFloatRect r = item->Location();
+    item->SetLocation({r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy});
+  }
+  FSelection->SelectItems(AItems);
 }
 
 T2DDrawObjectItem* T2DDrawPanel::PasteControl(T2DControlStyte AControlStyte) {
@@ -773,6 +829,7 @@ void T2DDrawPanel::PaintWith(TViewCompositor& ACompositor, TBitmap32& ABuffer) {
   front.EraserRadius = FEraserRadius;
   front.MousePicture = &FMousePicture;
   front.ProjectString = FProjectString;
+  front.Band = BandRect();
   ACompositor.Paint(ABuffer, TViewContent{FPicture, FLayers, FGeometry, wash}, front);
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -111,6 +112,16 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   void SelectNextCurPaperLayer();
 
   T2DDrawObjectItem* CurDrawObject() const override { return FSelection->Current(); }
+  std::vector<T2DDrawObjectItem*> SelectedItems() const override;
+  // The topmost shown item of the current sheet under the view point, or none.
+  T2DDrawObjectItem* ItemAt(int X, int Y) const;
+  // Shift+click: the item under the view point joins the selection or leaves it, when the user may
+  // edit it; false when there is no such item.
+  bool ToggleItemAt(int X, int Y);
+  // Every shown item of the current sheet, when the user may edit it, as one selection (Ctrl+A).
+  void SelectAllItems();
+  // The rubber band being drawn with the move tool, in view coordinates; empty when none.
+  QRect BandRect() const;
   // The sheet an item lies on (its host), or none.
   static TSketraLayer* SheetOf(const T2DDrawObjectItem* AItem);
   // The item's sheet when the user may change the item: it lies on the current sheet and the user
@@ -159,6 +170,8 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   void RepaintSheet(TSketraLayer& ASheet) override;
   void SheetItemStarted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, int X, int Y) override;
   void SheetItemPasted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, TFloatPoint& AOffset) override;
+  void SheetItemsPasted(TSketraLayer& ASheet, const std::vector<T2DDrawObjectItem*>& AItems,
+                        TFloatPoint& AOffset) override;
   T2DDrawObjectItem* PasteControl(T2DControlStyte AControlStyte) override;
   // Goes to OnShowMessage.
   void SheetNotice(TSketraLayer& ASheet, const QString& AText) override;
@@ -437,6 +450,13 @@ class T2DDrawPanel : public TSheetHostIntf, private TItemPlacementHostIntf {
   bool FItemMenuOpened = false;
   // A callout tool was pressed on empty space (at FMouseMoveX, FMouseMoveY): the release places it.
   bool FCalloutPressed = false;
+  // The move tool was pressed on empty space (at FMouseMoveX, FMouseMoveY): a rubber band to FBandEnd
+  // selects what it touches on release; with Shift it adds to the selection.
+  bool FBanding = false;
+  bool FBandAdds = false;
+  QPoint FBandEnd;
+  // The press was a Shift+click that changed the selection: it starts nothing else.
+  bool FPressToggled = false;
   int FCursor = 0;
   QString FHint;
   // The item and view point of a button hint; none for other hints.

@@ -65,6 +65,7 @@ QPoint T2DDrawPanel::PicturePoint(int X, int Y) const {
 
 void T2DDrawPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomLayer* hit = nullptr;
+  FPressToggled = false;
   if (FLayerMouseEvents) {
     FDeliveringPress = true;
     hit = FLayers.MouseDown(Button, Shift, X, Y);
@@ -140,11 +141,13 @@ void T2DDrawPanel::StartItem(TSketraLayer* ASheet) {
   if (CurDrawObject() != nullptr) ASheet->SetModified(true);
 }
 
-void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y, TCustomLayer* LayerHit) {
+void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y,
+                                 TCustomLayer* LayerHit) {
   FIsMouseMove = false;
   FIsMouseDown = true;
   FItemMenuOpened = false;
   FCalloutPressed = false;
+  FBanding = false;
   FMouseMoveX = X;
   FMouseMoveY = Y;
   if (Button == TMouseButton::mbLeft) {
@@ -152,13 +155,15 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
     if (FDrawStyte == DS_Handle) SetCursor(crClosedHand);
   }
   TSketraLayer* sheet = FCurPaperLayer;
-  if (sheet == nullptr) return;
+  if (sheet == nullptr || std::exchange(FPressToggled, false)) return;
   auto* positioned = dynamic_cast<TPositionedLayer*>(LayerHit);
-  const bool onItem = positioned != nullptr && positioned->Visible();
-  if (!onItem) ClearSelection();
+  const bool onEmpty = positioned == nullptr || !positioned->Visible();
+  // With the move tool, Shift keeps what is selected: the band adds to it.
+  const bool bandAdds = FDrawStyte == DS_Move && (Shift & ssShift) && Button == TMouseButton::mbLeft;
+  if (onEmpty && !bandAdds) ClearSelection();
   // A note tool that stays places notes on free places only: a press on an item is the item's, as
   // with the move tool, so that a double click opens the note just placed for typing.
-  const bool itemsPress = onItem && FToolLocked && IsNoteTool(FDrawStyte);
+  const bool itemsPress = !onEmpty && FToolLocked && IsNoteTool(FDrawStyte);
   if (FDrawStyte != DS_Move && !itemsPress) FSelection->SetCurrent(nullptr);
   // Space turns the press into a drag of the view, and another user's sheet only scrolls.
   if (FVKSPACEDown || !sheet->CanEdit()) return;
@@ -172,6 +177,11 @@ void T2DDrawPanel::ViewMouseDown(TMouseButton Button, TShiftState, int X, int Y,
     if (FDrawStyte == DS_Pen && CurDrawObject() == nullptr) {
       sheet->BeginInkGesture();
       TakePenPoint(sheet, X, Y, 30);
+    } else if (FDrawStyte == DS_Move && onEmpty) {
+      // A press on empty space with the move tool draws a rubber band.
+      FBanding = true;
+      FBandAdds = bandAdds;
+      FBandEnd = QPoint(X, Y);
     } else if (CurDrawObject() == nullptr) {
       if (FDrawStyte == DS_TextRoundRect || FDrawStyte == DS_TextEllipse)
         FCalloutPressed = true;  // the drag's direction chooses the tail
@@ -219,6 +229,14 @@ void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
     if (FIsMouseDown) FIsMouseMove = true;
     return;
   }
+  if (FBanding) {
+    if (FIsMouseDown) {
+      FBandEnd = QPoint(X, Y);
+      FIsMouseMove = true;
+      RepaintFront();
+    }
+    return;
+  }
   if (leftHeld && FIsMouseDown) {
     if (FDrawStyte == DS_Pen && CurDrawObject() == nullptr)
       TakePenPoint(sheet, X, Y, 5);
@@ -232,8 +250,42 @@ void T2DDrawPanel::ViewMouseMove(TShiftState Shift, int X, int Y) {
   if (FIsMouseDown) FIsMouseMove = true;
 }
 
+QRect T2DDrawPanel::BandRect() const {
+  if (!FBanding) return {};
+  // Both corners inside, whichever way it was drawn.
+  return QRect(QPoint(std::min(FMouseMoveX, FBandEnd.x()), std::min(FMouseMoveY, FBandEnd.y())),
+               QPoint(std::max(FMouseMoveX, FBandEnd.x()), std::max(FMouseMoveY, FBandEnd.y())));
+}
+
 void T2DDrawPanel::ViewMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
   FIsMouseDown = false;
+  if (FBanding && Button == TMouseButton::mbLeft) {
+    FBandEnd = QPoint(X, Y);
+    const QRect band = BandRect();
+    FBanding = false;
+    RepaintFront();
+    TSketraLayer* sheet = FCurPaperLayer;
+    if (sheet == nullptr || !sheet->CanEdit() || !sheet->Visible()) return;
+    // What the band touches, not only what it holds; in picture coordinates, as the items lie.
+    const QPointF a = ControlToBitmap(band.left(), band.top());
+    const QPointF b = ControlToBitmap(band.right() + 1, band.bottom() + 1);
+    std::vector<T2DDrawObjectItem*> items;
+    if (FBandAdds) {
+      const auto kept = FSelection->Items();
+      items.assign(kept.begin(), kept.end());
+    }
+    const T2DDrawObjectList& list = sheet->DrawObjectList();
+    for (int i = 0; i < list.Count(); ++i) {
+      T2DDrawObjectItem* item = list[i];
+      if (!item->Visible() || std::find(items.begin(), items.end(), item) != items.end()) continue;
+      const TFloatRect r = TRubberbandLayerEx::ItemBounds(*item);
+      if (r.Left <= b.x() && r.Right >= a.x() && r.Top <= b.y() && r.Bottom >= a.y()) items.push_back(item);
+    }
+    if (!items.empty() || !FBandAdds) FSelection->SelectItems(std::move(items));
+    if (OnDrawObject) OnDrawObject(sheet);
+    return;
+  }
+  FBanding = false;
   if (FDrawStyte == DS_Handle && Button == TMouseButton::mbLeft) SetCursor(crOpenHand);
   TSketraLayer* sheet = FCurPaperLayer;
   // An erasure ends with its release, whatever else the release does.
@@ -354,6 +406,21 @@ void T2DDrawPanel::DoObjectMouseDown(TCustomLayer* Sender, TMouseButton Button, 
     if (FEditor != nullptr && FEditor->OwnerItem() != nullptr && FEditor->OwnerItem() != item)
       CloseTextEditor();
     if (!sheetShown) return;
+    // Shift+click with the move tool adds the item to what is selected. With nothing selected the
+    // press frames the item as before, so that Shift snaps the drag it starts.
+    if (FDrawStyte == DS_Move && Button == TMouseButton::mbLeft && (Shift & ssShift) && !FVKSPACEDown &&
+        !FSelection->IsEmpty() && EditableSheetOf(FSelection->Current()) == sheet) {
+      FSelection->Toggle(item);
+      FPressToggled = true;
+      if (OnDrawObject) OnDrawObject(sheet);
+      return;
+    }
+    // A press on a member of a group moves the group.
+    if (FSelection->IsGroup() && FSelection->Contains(item)) {
+      FLayers.SetMouseListener(FSelection->Frame());
+      FSelection->Frame()->MouseDown(Button, Shift, X, Y);
+      return;
+    }
     // A press leaves the item where its sheet stores it: only the frame comes over everything.
     FSelection->Select(item);
     FSelection->Frame()->MouseDown(Button, Shift, X, Y);
@@ -383,6 +450,18 @@ void T2DDrawPanel::BeginSizeObject(int X, int Y) {
 }
 
 void T2DDrawPanel::SetDrawObjectLocation(int Key) {
+  if (FSelection->IsGroup()) {
+    // The group moves as one step.
+    TSketraLayer* sheet = EditableSheetOf(FSelection->Current());
+    if (sheet == nullptr) return;
+    std::vector<TSketraLayer::TItemChange> changes;
+    for (T2DDrawObjectItem* member : FSelection->Items())
+      changes.push_back({member, TSketraLayer::ItemState(*member), {}});
+    FSelection->Frame()->NudgeLocation(Key);
+    for (TSketraLayer::TItemChange& change : changes) change.After = TSketraLayer::ItemState(*change.Item);
+    sheet->RecordItemChanges(std::move(changes));
+    return;
+  }
   T2DDrawObjectItem* item = FSelection->Framed();
   TSketraLayer* sheet = EditableSheetOf(item);
   if (sheet == nullptr) return;

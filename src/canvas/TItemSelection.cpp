@@ -17,13 +17,17 @@ TItemSelection::TItemSelection(TLayerCollection& ALayers, T2DDrawPanel* APanel)
 
 TItemSelection::~TItemSelection() = default;
 
-std::span<T2DDrawObjectItem* const> TItemSelection::Items() const {
-  if (FCurrent == nullptr) return {};
-  return {&FCurrent, 1};
+void TItemSelection::SetCurrent(T2DDrawObjectItem* AItem) {
+  FItems.clear();
+  if (AItem != nullptr) FItems.push_back(AItem);
+}
+
+bool TItemSelection::Contains(const T2DDrawObjectItem* AItem) const {
+  return AItem != nullptr && std::find(FItems.begin(), FItems.end(), AItem) != FItems.end();
 }
 
 TSketraLayer* TItemSelection::Sheet() const {
-  return T2DDrawPanel::SheetOf(FCurrent);
+  return T2DDrawPanel::SheetOf(Current());
 }
 
 T2DDrawObjectItem* TItemSelection::Framed() const {
@@ -32,7 +36,40 @@ T2DDrawObjectItem* TItemSelection::Framed() const {
 
 void TItemSelection::Select(T2DDrawObjectItem* AItem) {
   Attach(AItem);
-  FCurrent = AItem;
+  SetCurrent(AItem);
+}
+
+void TItemSelection::SelectItems(std::vector<T2DDrawObjectItem*> AItems) {
+  std::erase(AItems, nullptr);
+  if (AItems.empty()) {
+    Clear();
+    return;
+  }
+  if (AItems.size() == 1) {
+    if (FFrame->ChildLayer() != AItems.front()) {
+      if (FFrame->ChildLayer() != nullptr || FFrame->IsGroup()) Detach();
+      Select(AItems.front());
+    } else {
+      SetCurrent(AItems.front());
+    }
+    return;
+  }
+  if (FFrame->ChildLayer() != nullptr) Detach();
+  FItems = std::move(AItems);
+  FFrame->SetGroup(FItems);
+  FFrame->SetVisible(true);
+  FFrame->BringToFront();
+  FLayers.SetMouseListener(FFrame.get());
+}
+
+void TItemSelection::Toggle(T2DDrawObjectItem* AItem) {
+  if (AItem == nullptr) return;
+  std::vector<T2DDrawObjectItem*> items = FItems;
+  if (const auto it = std::find(items.begin(), items.end(), AItem); it != items.end())
+    items.erase(it);
+  else
+    items.push_back(AItem);
+  SelectItems(std::move(items));
 }
 
 void TItemSelection::Attach(T2DDrawObjectItem* AItem) {
@@ -56,6 +93,7 @@ void TItemSelection::Hold(T2DDrawObjectItem* AItem) {
 
 void TItemSelection::Detach() {
   if (OnLetGo) OnLetGo();
+  FFrame->SetGroup({});
   FFrame->SetChildLayer(nullptr);
   FFrame->OnMouseMove = nullptr;
   FFrame->OnMouseDown = nullptr;
@@ -66,17 +104,17 @@ void TItemSelection::Detach() {
 }
 
 void TItemSelection::UpdateFrame() {
-  if (FFrame->ChildLayer() != nullptr) FFrame->UpdateChildLayer();
+  if (FFrame->ChildLayer() != nullptr || FFrame->IsGroup()) FFrame->UpdateChildLayer();
 }
 
 void TItemSelection::Clear() {
-  FCurrent = nullptr;
-  if (FFrame->ChildLayer() != nullptr) Detach();
+  FItems.clear();
+  if (FFrame->ChildLayer() != nullptr || FFrame->IsGroup()) Detach();
   if (OnCleared) OnCleared();
 }
 
 void TItemSelection::ToolChanged() {
-  if (FCurrent != nullptr && FClearOnTool) Clear();
+  if (!FItems.empty() && FClearOnTool) Clear();
 }
 
 void TItemSelection::SheetChanged() {
@@ -85,7 +123,14 @@ void TItemSelection::SheetChanged() {
 }
 
 void TItemSelection::ItemRemoved(const T2DDrawObjectItem* AItem) {
-  FCurrent = nullptr;
+  if (IsGroup()) {
+    // The rest of a group stays selected.
+    std::vector<T2DDrawObjectItem*> rest = FItems;
+    std::erase(rest, AItem);
+    if (rest.size() != FItems.size()) SelectItems(std::move(rest));
+    return;
+  }
+  FItems.clear();
   // A removed item leaves the frame with it.
   if (FFrame->ChildLayer() == AItem) Detach();
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 class T2DDrawObjectItem;
 class T2DDrawPanel;
@@ -14,8 +15,9 @@ class TSketraLayer;
 // is what keys, menus and styles act on; it may be set without the frame (the hand, an item being
 // drawn). The frame holds one item and moves, sizes and turns it. The rules of when a selection ends
 // (a tool change, a sheet change, an item leaving its sheet, a sheet shown or hidden) live here, so
-// that the panel only reports what happened. Holds at most one item; callers that walk Items() keep
-// working when it holds more.
+// that the panel only reports what happened. Several items of one sheet may be selected together (a
+// group): the frame then shows their common bounds and moves them as one, while sizing and turning
+// stay with a single item.
 class TItemSelection {
  public:
   // Builds the frame, hidden, in ALayers; the frame asks APanel about the tool and the rights.
@@ -25,12 +27,15 @@ class TItemSelection {
   TItemSelection& operator=(const TItemSelection&) = delete;
 
   // ---- What is selected ----
-  T2DDrawObjectItem* Current() const { return FCurrent; }
-  void SetCurrent(T2DDrawObjectItem* AItem) { FCurrent = AItem; }
-  // The selected items, the current one first: none or one for now.
-  std::span<T2DDrawObjectItem* const> Items() const;
-  bool IsEmpty() const { return FCurrent == nullptr; }
-  bool Contains(const T2DDrawObjectItem* AItem) const { return AItem != nullptr && AItem == FCurrent; }
+  T2DDrawObjectItem* Current() const { return FItems.empty() ? nullptr : FItems.front(); }
+  // The item alone becomes the selection (none with null).
+  void SetCurrent(T2DDrawObjectItem* AItem);
+  // The selected items, the current one first.
+  std::span<T2DDrawObjectItem* const> Items() const { return FItems; }
+  bool IsEmpty() const { return FItems.empty(); }
+  // More than one item is selected.
+  bool IsGroup() const { return FItems.size() > 1; }
+  bool Contains(const T2DDrawObjectItem* AItem) const;
   // The sheet the selected items lie on, or none.
   TSketraLayer* Sheet() const;
 
@@ -40,6 +45,11 @@ class TItemSelection {
   T2DDrawObjectItem* Framed() const;
   // Frames the item and makes it the current one.
   void Select(T2DDrawObjectItem* AItem);
+  // Selects the items (of one sheet the user may edit; the caller sees to that) and frames them: none
+  // clears, one is Select, more frame their common bounds.
+  void SelectItems(std::vector<T2DDrawObjectItem*> AItems);
+  // Adds the item to the selection, or takes it out when it is in it.
+  void Toggle(T2DDrawObjectItem* AItem);
   // The frame shows in front, takes the view's mouse and forwards it to the item's own handlers, and
   // takes the item's location.
   void Attach(T2DDrawObjectItem* AItem);
@@ -82,6 +92,7 @@ class TItemSelection {
  private:
   TLayerCollection& FLayers;
   std::unique_ptr<TRubberbandLayerEx> FFrame;
-  T2DDrawObjectItem* FCurrent = nullptr;
+  // The current item first; several only as a group.
+  std::vector<T2DDrawObjectItem*> FItems;
   bool FClearOnTool = true;
 };

@@ -85,6 +85,7 @@ TRubberbandLayerEx::~TRubberbandLayerEx() {
 void TRubberbandLayerEx::SetChildLayer(T2DDrawObjectItem* AChild) {
   // Letting go of an item (deselected, deleted, about to be freed) ends the change of it.
   if (FChangeItem != nullptr && FChangeItem != AChild) EndItemChange();
+  if (AChild != nullptr && IsGroup()) SetGroup({});
   FChildLayer = AChild;
   FIsDragging = false;
   FDragState = dsNone;
@@ -93,7 +94,57 @@ void TRubberbandLayerEx::SetChildLayer(T2DDrawObjectItem* AChild) {
   Changed();
 }
 
+void TRubberbandLayerEx::SetGroup(std::vector<T2DDrawObjectItem*> AItems) {
+  EndGroupChange();
+  if (!AItems.empty() && FChildLayer != nullptr) SetChildLayer(nullptr);
+  FGroup = std::move(AItems);
+  FIsDragging = false;
+  FDragState = dsNone;
+  FNeedInit = true;
+  UpdateChildLayer();
+  Changed();
+}
+
+TFloatRect TRubberbandLayerEx::ItemBounds(const T2DDrawObjectItem& AItem) {
+  const TFloatRect r = AItem.Location();
+  const auto* affine = dynamic_cast<const T2DAffineItem*>(&AItem);
+  if (affine == nullptr || affine->Angle() % 360 == 0) return r;
+  // The corners turned about the centre, as the item is drawn.
+  TAffineTransformation turn;
+  turn.Rotate((r.Left + r.Right) / 2.0, (r.Top + r.Bottom) / 2.0, affine->Angle());
+  TFloatRect b{};
+  bool first = true;
+  for (const QPointF& corner : {QPointF(r.Left, r.Top), QPointF(r.Right, r.Top), QPointF(r.Right, r.Bottom),
+                                QPointF(r.Left, r.Bottom)}) {
+    const QPointF p = turn.Transform(corner);
+    const auto x = static_cast<TFloat>(p.x()), y = static_cast<TFloat>(p.y());
+    if (first) {
+      b = {x, y, x, y};
+      first = false;
+    }
+    b.Left = std::min(b.Left, x);
+    b.Top = std::min(b.Top, y);
+    b.Right = std::max(b.Right, x);
+    b.Bottom = std::max(b.Bottom, y);
+  }
+  return b;
+}
+
 void TRubberbandLayerEx::UpdateChildLayer() {
+  if (IsGroup()) {
+    TFloatRect b = ItemBounds(*FGroup.front());
+    for (const T2DDrawObjectItem* item : FGroup) {
+      const TFloatRect r = ItemBounds(*item);
+      b.Left = std::min(b.Left, r.Left);
+      b.Top = std::min(b.Top, r.Top);
+      b.Right = std::max(b.Right, r.Right);
+      b.Bottom = std::max(b.Bottom, r.Bottom);
+    }
+    FTakingChildLocation = true;
+    SetLocation(b);
+    FTakingChildLocation = false;
+    return;
+  }
   if (FChildLayer == nullptr) return;
   FTakingChildLocation = true;
   SetLocation(FChildLayer->Location());
@@ -101,8 +152,52 @@ void TRubberbandLayerEx::UpdateChildLayer() {
 }
 
 void TRubberbandLayerEx::DoSetLocation(const TFloatRect& ANewLocation) {
+  const TFloatRect old = Location();
   TPositionedLayer::DoSetLocation(ANewLocation);
-  if (FChildLayer != nullptr && !FTakingChildLocation) FChildLayer->SetLocation(ANewLocation);
+  if (FTakingChildLocation) return;
+  if (IsGroup()) {
+    // A group only moves: every item by what the bounds moved.
+    const TFloat dx = ANewLocation.Left - old.Left, dy = ANewLocation.Top - old.Top;
+    for (T2DDrawObjectItem* item : FGroup) {
+      TFloatRect r = item->Location();
+      r.Left += dx;
+      r.Right += dx;
+      r.Top += dy;
+      r.Bottom += dy;
+      item->SetLocation(r);
+    }
+    return;
+  }
+  if (FChildLayer != nullptr) FChildLayer->SetLocation(ANewLocation);
+}
+
+void TRubberbandLayerEx::BeginGroupChange() {
+  if (!FGroupJson.empty() || FDrawPanel == nullptr) return;
+  for (T2DDrawObjectItem* item : FGroup) {
+    if (FDrawPanel->EditableSheetOf(item) == nullptr) continue;
+    const TSketraLayer::TItemState state = TSketraLayer::ItemState(*item);
+    FGroupJson.emplace_back(item, state.Json);
+    FGroupBefore.push_back(state.Location);
+  }
+}
+
+void TRubberbandLayerEx::EndGroupChange() {
+  if (FGroupJson.empty()) return;
+  std::vector<TSketraLayer::TItemChange> changes;
+  TSketraLayer* owner = nullptr;
+  for (size_t i = 0; i < FGroupJson.size(); ++i) {
+    T2DDrawObjectItem* item = FGroupJson[i].first;
+    auto* sheet = dynamic_cast<TSketraLayer*>(item->Host());
+    // An item that left its sheet meanwhile went with a step of its own.
+    if (sheet == nullptr || sheet->DrawObjectList().IndexOf(item) < 0) continue;
+    owner = sheet;
+    changes.push_back(TSketraLayer::TItemChange{
+        item, TSketraLayer::TItemState{std::move(FGroupJson[i].second), FGroupBefore[i]},
+        TSketraLayer::ItemState(*item)});
+  }
+  FGroupJson.clear();
+  FGroupBefore.clear();
+  if (owner != nullptr) owner->RecordItemChanges(std::move(changes));
 }
 
 QPointF TRubberbandLayerEx::ToPicture(const QPointF& AView) const {
@@ -115,6 +210,15 @@ void TRubberbandLayerEx::SetViewCursor(int ACursor) {
 
 bool TRubberbandLayerEx::HitTest(int X, int Y) const {
   if (FChildLayer != nullptr && FChildLayer->HitTest(X, Y)) return true;
+  if (IsGroup() && FDrawPanel != nullptr) {
+    // Within the bounds, unless an item outside the group lies there: a press on it selects it.
+    const QPointF p = ToPicture(QPointF(X, Y));
+    const TFloatRect& b = Location();
+    if (p.x() >= b.Left && p.x() <= b.Right && p.y() >= b.Top && p.y() <= b.Bottom) {
+      T2DDrawObjectItem* under = FDrawPanel->ItemAt(X, Y);
+      if (under == nullptr || std::find(FGroup.begin(), FGroup.end(), under) != FGroup.end()) return true;
+    }
+  }
   // Off the item the tool's own cursor comes back.
   if (FDrawPanel != nullptr) FDrawPanel->DoViewMouseEnter();
   return false;
@@ -124,6 +228,7 @@ TRBDragState TRubberbandLayerEx::GetDragState(int X, int Y) {
   FTestX = X;
   FTestY = Y;
   if (!Visible()) return dsMove;
+  if (IsGroup()) return HitTest(X, Y) ? dsMove : dsNone;
   T2DDrawObjectItem* child = FChildLayer;
   if (child == nullptr) return dsNone;
   if (!child->ShowSizeBox()) return child->HitTest(X, Y) ? dsMove : dsNone;
@@ -183,6 +288,22 @@ void TRubberbandLayerEx::BeginSizeDrag(int X, int Y) {
 void TRubberbandLayerEx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TSketraLayer* sheet = FDrawPanel != nullptr ? FDrawPanel->CurPaperLayer() : nullptr;
   if (FDrawPanel != nullptr && (sheet == nullptr || !sheet->Visible())) return;
+  // Shift+press on an item's body adds it to the selection or takes it out.
+  if (FDrawPanel != nullptr && Button == TMouseButton::mbLeft && (Shift & ssShift) &&
+      FDrawPanel->DrawStyte() == DS_Move && !FDrawPanel->VKSPACEDown() && GetDragState(X, Y) == dsMove &&
+      FDrawPanel->ToggleItemAt(X, Y))
+    return;
+  if (IsGroup()) {
+    if (FDrawPanel != nullptr && FDrawPanel->VKSPACEDown()) return;
+    if (Button != TMouseButton::mbLeft) return;
+    BeginGroupChange();
+    FDragState = GetDragState(X, Y);
+    FIsDragging = FDragState == dsMove;
+    FOldLocation = Location();
+    const QPointF p = ToPicture(QPointF(X, Y));
+    FMouseShift = QPointF(p.x() - FOldLocation.Left, p.y() - FOldLocation.Top);
+    return;
+  }
   // Only an item of the current sheet, on a sheet its user created, is dragged: the rights are the
   // item's own sheet's.
   if (sheet != nullptr &&
@@ -235,6 +356,18 @@ void TRubberbandLayerEx::MouseMove(TShiftState Shift, int X, int Y) {
   if (FDrawPanel != nullptr && FDrawPanel->VKSPACEDown()) return;
   if (FDrawPanel != nullptr) FDrawPanel->HideHint();
   if (!Visible()) return;
+  if (IsGroup()) {
+    if (!FIsDragging) {
+      SetViewCursor(GetDragState(X, Y) == dsMove ? crMoveCursor : crDefault);
+    } else if (!(FDrawPanel != nullptr && FDrawPanel->ToolPopupOpen())) {
+      TFloatRect r;
+      if (DragRect(Shift, X, Y, r) && !(r == Location())) {
+        SetLocation(r);
+        if (OnUserChange) OnUserChange(this);
+      }
+    }
+    return;
+  }
   T2DDrawObjectItem* child = FChildLayer;
   if (!FIsDragging) {
     FDragState = GetDragState(X, Y);
@@ -448,6 +581,15 @@ bool TRubberbandLayerEx::DragRect(TShiftState Shift, int X, int Y, TFloatRect& A
 
 void TRubberbandLayerEx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   SetViewCursor(crDefault);
+  if (IsGroup()) {
+    FIsDragging = false;
+    FDragState = dsNone;
+    FNeedInit = true;
+    UpdateChildLayer();
+    FOldLocation = Location();
+    EndGroupChange();
+    return;
+  }
   const TRBDragState state = FDragState;
   FIsDragging = false;
   // A copy: the item's handler may end the selection, which clears the frame's handlers.
@@ -493,7 +635,26 @@ void TRubberbandLayerEx::PaintOutline(TBitmap32& ABuffer) const {
   ABuffer.DrawTransformed(FBitmap, place);
 }
 
+void TRubberbandLayerEx::PaintGroup(TBitmap32& ABuffer) const {
+  auto dashed = [&](const TFloatRect& r, const TAffineTransformation* ATurn) {
+    const QPolygonF outline{QPointF(r.Left, r.Top), QPointF(r.Right, r.Top), QPointF(r.Right, r.Bottom),
+                            QPointF(r.Left, r.Bottom)};
+    PolygonFS(ABuffer, BuildDashedPolyline(outline, true, 2, {4, 4}, TJoinStyle::Miter, TEndStyle::Butt),
+              kFrameColor, TPolyFillMode::Winding, ATurn);
+  };
+  // Each item's own outline, and the bounds of them all without grips: a group is only moved.
+  for (const T2DDrawObjectItem* item : FGroup) {
+    const auto* affine = dynamic_cast<const T2DAffineItem*>(item);
+    dashed(item->ViewRect(), affine != nullptr ? &affine->Transformation() : nullptr);
+  }
+  dashed(GetAdjustedLocation(), nullptr);
+}
+
 void TRubberbandLayerEx::Paint(TBitmap32& ABuffer) const {
+  if (IsGroup()) {
+    PaintGroup(ABuffer);
+    return;
+  }
   const T2DDrawObjectItem* child = FChildLayer;
   if (child == nullptr || !child->ShowSizeBox()) return;
   if (const auto* line = dynamic_cast<const T2DStraightItem*>(child))
@@ -507,7 +668,7 @@ void TRubberbandLayerEx::Paint(TBitmap32& ABuffer) const {
 }
 
 void TRubberbandLayerEx::NudgeLocation(int Key) {
-  if (!Visible() || FChildLayer == nullptr) return;
+  if (!Visible() || (FChildLayer == nullptr && !IsGroup())) return;
   TFloatRect r = Location();
   TFloat dx = 0, dy = 0;
   switch (Key) {

@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "drawing/T2DStraightItem.h"
 #include "platform/layers/TPositionedLayer.h"
@@ -31,9 +32,10 @@ enum TRBOption : unsigned {
 using TRBOptions = unsigned;
 
 // The selection frame of the draw panel: holds the one selected item (ChildLayer) and moves, sizes and
-// rotates it by the mouse. Its location is the child's, in picture coordinates; changing it moves the
-// child. It also decides what the mouse is over (move, stretch, rotate, an item's own buttons) and
-// paints the dashed outline, the grip and the rotation handle.
+// rotates it by the mouse. Holding a group of items instead (Group), it shows their common bounds and
+// moves them together; a group is never sized or turned. Its location is the child's, in picture coordinates;
+// changing it moves the child. It also decides what the mouse is over (move, stretch, rotate, an item's own
+// buttons) and paints the dashed outline, the grip and the rotation handle.
 class TRubberbandLayerEx : public TPositionedLayer {
  public:
   TRubberbandLayerEx(TLayerCollection* ALayerCollection, T2DDrawPanel* ADrawPanel);
@@ -44,6 +46,12 @@ class TRubberbandLayerEx : public TPositionedLayer {
   void SetChildLayer(T2DDrawObjectItem* AChild);
   // Takes the child's location again (after the child moved itself).
   void UpdateChildLayer();
+  // Holds the items as a group (lets go of a child first); an empty list lets go of the group.
+  void SetGroup(std::vector<T2DDrawObjectItem*> AItems);
+  const std::vector<T2DDrawObjectItem*>& Group() const { return FGroup; }
+  bool IsGroup() const { return !FGroup.empty(); }
+  // What an item covers in picture coordinates, turned with it: the part of a group's bounds it makes.
+  static TFloatRect ItemBounds(const T2DDrawObjectItem& AItem);
 
   int HandleSize = 3;
   TRBHandles Handles = rhCenter | rhSides | rhCorners;
@@ -82,6 +90,10 @@ class TRubberbandLayerEx : public TPositionedLayer {
 
  private:
   void EndItemChange();
+  // The group's press and release: the states of its items before the drag, recorded as one step.
+  void BeginGroupChange();
+  void EndGroupChange();
+  void PaintGroup(TBitmap32& ABuffer) const;
   QPointF ToPicture(const QPointF& AView) const;
   void SetViewCursor(int ACursor);
   // The next rectangle of a drag step, or false when the step changes no rectangle.
@@ -102,6 +114,10 @@ class TRubberbandLayerEx : public TPositionedLayer {
   bool FNeedInit = true;
 
   T2DDrawObjectItem* FChildLayer = nullptr;
+  std::vector<T2DDrawObjectItem*> FGroup;
+  // Each group item's state at the press, while a press of the group lasts.
+  std::vector<std::pair<T2DDrawObjectItem*, QString>> FGroupJson;
+  std::vector<TFloatRect> FGroupBefore;
   // The item a press began changing, until its release: its sheet records the change as one step.
   T2DDrawObjectItem* FChangeItem = nullptr;
   TRBDragState FDragState = dsNone;

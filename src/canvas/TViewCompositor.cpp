@@ -753,6 +753,9 @@ std::vector<TViewCompositor::TFrontPart> TViewCompositor::FrontParts(const TView
                        picture.Image().cacheKey()});
     }
   }
+  if (!AFront.Band.isEmpty()) {
+    parts.push_back({TFrontKind::Band, AFront.Band, 0});
+  }
   if (!AFront.ProjectString.isEmpty()) {
     const bool bar = AGeometry.HScrollVisible();
     if (AFront.ProjectString != FTextFor || ASize != FTextSize || bar != FTextBar) {
@@ -791,6 +794,28 @@ void TViewCompositor::DrawFrontPart(TBitmap32& ABuffer, const TFrontPart& APart,
     case TFrontKind::ProjectText:
       DrawProjectString(ABuffer, AFront.ProjectString, AGeometry.HScrollVisible());
       break;
+    case TFrontKind::Band: {
+      // A thin outline over a faint fill, in the frame's colour.
+      const QRect b = APart.Rect & ABuffer.BoundsRect();
+      for (int y = b.top(); y <= b.bottom(); ++y) {
+        for (int x = b.left(); x <= b.right(); ++x) {
+          const bool edge = x == APart.Rect.left() || x == APart.Rect.right() || y == APart.Rect.top() ||
+                            y == APart.Rect.bottom();
+          const TColor32 c = ABuffer.Pixel(x, y);
+          if (edge) {
+            ABuffer.SetPixel(x, y, 0xFF1E78D2u);
+          } else {
+            // One eighth of the band's blue over what lies under it.
+            auto mix = [](TColor32 AUnder, int AShift, int AOver) {
+              const int u = static_cast<int>((AUnder >> AShift) & 0xFFu);
+              return static_cast<TColor32>((u * 7 + AOver) / 8) << AShift;
+            };
+            ABuffer.SetPixel(x, y, (c & 0xFF000000u) | mix(c, 16, 0x1E) | mix(c, 8, 0x78) | mix(c, 0, 0xD2));
+          }
+        }
+      }
+      break;
+    }
   }
 }
 

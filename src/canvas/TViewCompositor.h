@@ -45,6 +45,8 @@ struct TViewFront {
   // Drawn beside the mouse for the coloured-text and voice-note tools; may be null.
   const TBitmap32* MousePicture = nullptr;
   QString ProjectString;
+  // The rubber band the move tool is drawing, in view coordinates; empty when none.
+  QRect Band;
 };
 
 // Paints the view from two caches the size of the view, each made from the one before:
@@ -252,7 +254,7 @@ class TViewCompositor {
   void Record(size_t ABegin, size_t AEnd, const TViewMapping& AMapping, const QRect& AView);
   QRect RecordedBounds(const TCustomLayer* ALayer, const TViewMapping& AMapping) const;
   // One piece of the front drawing: where it may draw, and a key that changes with what it shows.
-  enum class TFrontKind { Eraser, ToolPicture, ProjectText };
+  enum class TFrontKind { Eraser, ToolPicture, ProjectText, Band };
   struct TFrontPart {
     TFrontKind Kind;
     QRect Rect;

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 
 const QString GClipboardFormat = QStringLiteral("application/x-T2DDrawObjectItem");
+const QString GClipboardItemsFormat = QStringLiteral("application/x-T2DDrawObjectItems");
 
 namespace {
 
@@ -69,14 +70,16 @@ void FinalizeDrawObjects() {
   UnregisterDrawObjectClasses();
 }
 
-void GetClipboardItemText(QClipboard* AClipboard, QString& AText) {
+namespace {
+
+void GetClipboardText(QClipboard* AClipboard, const QString& AFormat, QString& AText) {
   if (AClipboard == nullptr) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
     AClipboard = QGuiApplication::clipboard();
   }
   const QMimeData* mime = AClipboard->mimeData();
-  if (mime == nullptr || !mime->hasFormat(GClipboardFormat)) return;
-  QByteArray bytes = mime->data(GClipboardFormat);
+  if (mime == nullptr || !mime->hasFormat(AFormat)) return;
+  QByteArray bytes = mime->data(AFormat);
   // An odd trailing byte cannot be a UTF-16 unit: it is dropped, as the length in units says.
   const qsizetype units = bytes.size() / 2;
   if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
@@ -85,6 +88,51 @@ void GetClipboardItemText(QClipboard* AClipboard, QString& AText) {
   QString text(units, Qt::Uninitialized);
   std::memcpy(text.data(), bytes.constData(), static_cast<size_t>(units) * 2);
   AText = text;
+}
+
+QByteArray Utf16Bytes(const QString& AText) {
+  QByteArray bytes(reinterpret_cast<const char*>(AText.utf16()), AText.size() * 2);
+  if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void GetClipboardItemText(QClipboard* AClipboard, QString& AText) {
+  GetClipboardText(AClipboard, GClipboardFormat, AText);
+}
+
+void GetClipboardItemsText(QClipboard* AClipboard, QString& AText) {
+  GetClipboardText(AClipboard, GClipboardItemsFormat, AText);
+}
+
+void CopyItemsToClipBoard(const std::vector<const T2DDrawObjectItem*>& AItems) {
+  try {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
+    QString first;
+    QString all = QStringLiteral("[");
+    for (const T2DDrawObjectItem* item : AItems) {
+      // A voice note's recording stays with its own sheet, as when it is copied alone.
+      if (item == nullptr || item->DrawStyte == DS_Audio) continue;
+      const QString text = item->ClipboardText();
+      if (first.isEmpty()) {
+        first = text;
+      } else {
+        all += QLatin1Char(',');
+      }
+      all += text;
+    }
+    if (first.isEmpty()) return;
+    all += QLatin1Char(']');
+    auto* mime = new QMimeData();
+    mime->setData(GClipboardFormat, Utf16Bytes(first));
+    mime->setData(GClipboardItemsFormat, Utf16Bytes(all));
+    QGuiApplication::clipboard()->setMimeData(mime);
+  } catch (...) {
+    // Copying is a convenience: a failure leaves the clipboard as it was.
+  }
 }
 
 std::unique_ptr<T2DDrawObjectItem> CreateDrawObjectItem(T2DDrawStyte AKind, TLayerCollection* ACollection) {

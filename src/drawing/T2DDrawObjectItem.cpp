@@ -126,10 +126,7 @@ void T2DDrawObjectItem::CopyToClipBoard() const {
   try {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr) return;
-    // {"class":<kind>,"value":"<item JSON>"}, keys in the writer's order.
-    QString text = QStringLiteral("{\"class\":%1,\"value\":").arg(static_cast<int>(DrawStyte));
-    sketra::json::AppendEscapedString(text, GetJsonString());
-    text += QLatin1Char('}');
+    const QString text = ClipboardText();
     QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
       for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
@@ -140,6 +137,14 @@ void T2DDrawObjectItem::CopyToClipBoard() const {
   } catch (...) {
     // Copying is a convenience: a failure leaves the clipboard as it was.
   }
+}
+
+QString T2DDrawObjectItem::ClipboardText() const {
+  // Keys in the writer's order.
+  QString text = QStringLiteral("{\"class\":%1,\"value\":").arg(static_cast<int>(DrawStyte));
+  sketra::json::AppendEscapedString(text, GetJsonString());
+  text += QLatin1Char('}');
+  return text;
 }
 
 void T2DDrawObjectItem::UpdateorigValue() {

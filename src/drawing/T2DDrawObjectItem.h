@@ -67,6 +67,8 @@ class T2DDrawObjectItem : public TPositionedLayer, public TBaseObject {
   virtual void DoMouseUp(TCustomLayer* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void BeforePopup() {}
   virtual void CopyToClipBoard() const;
+  // What the clipboard's item format holds for this item: {"class":<kind>,"value":"<item JSON>"}.
+  QString ClipboardText() const;
   virtual void UpdateorigValue();
   virtual bool CanClickEvent(int X, int Y, QString& AHint);
 

@@ -128,8 +128,12 @@ bool TEditorKeys::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift, bool AIsAu
   }
   if (AShift.testFlag(Qt::ControlModifier)) {
     TSketraLayer* sheet = CurrentSheet();
-    if (sheet == nullptr || (AKey != 'C' && AKey != 'V')) return false;
-    if (AKey == 'C') {
+    if (sheet == nullptr || (AKey != 'C' && AKey != 'V' && AKey != 'A')) return false;
+    if (AKey == 'A') {
+      // Every item of the current sheet, when the user may change them.
+      FDrawPanel.SelectAllItems();
+      FToolBar.UpdateControl();
+    } else if (AKey == 'C') {
       sheet->CopyToClipBoard();
     } else {
       sheet->CopyFromClipBoard();

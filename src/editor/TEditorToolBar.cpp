@@ -361,7 +361,11 @@ void TEditorToolBar::ApplyPenColor(T2DPenColor AColor) {
   TSketraLayer* sheet = CurrentSheet();
   // Colours belong to the sheet's creator: the pen of the current sheet, or the selected item of it.
   if (sheet == nullptr || !sheet->CanEdit()) return;
-  if (T2DDrawObjectItem* item = sheet->GetSelection()) {
+  if (FDrawPanel.Selection().IsGroup()) {
+    // A group takes the colour as one step.
+    if (FDrawPanel.EditableSheetOf(FDrawPanel.CurDrawObject()) != sheet) return;
+    sheet->SetItemsPenColor(FDrawPanel.SelectedItems(), PenColorToColorText(AColor));
+  } else if (T2DDrawObjectItem* item = sheet->GetSelection()) {
     if (FDrawPanel.EditableSheetOf(item) != sheet) return;
     sheet->SetItemPenColor(item, PenColorToColorText(AColor));
   } else {
@@ -380,7 +384,11 @@ void TEditorToolBar::BtnThickness1Click(QWidget* Sender) {
 void TEditorToolBar::ApplyPenWidth(int AWidth) {
   TSketraLayer* sheet = CurrentSheet();
   if (sheet == nullptr || !sheet->CanEdit()) return;
-  if (T2DDrawObjectItem* item = sheet->GetSelection()) {
+  if (FDrawPanel.Selection().IsGroup()) {
+    if (FDrawPanel.EditableSheetOf(FDrawPanel.CurDrawObject()) != sheet) return;
+    sheet->SetItemsThickness(FDrawPanel.SelectedItems(), AWidth);
+    sheet->NotifyUpdate();
+  } else if (T2DDrawObjectItem* item = sheet->GetSelection()) {
     if (FDrawPanel.EditableSheetOf(item) != sheet) return;
     sheet->SetItemThickness(item, AWidth);
     sheet->SetModified(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QPointF>
 #include <QString>
 
@@ -48,6 +50,12 @@ class TSheetHostIntf {
   virtual int WashStrength() const { return 100; }
   // The item the user is working on, on any sheet; null when none.
   virtual T2DDrawObjectItem* CurDrawObject() const = 0;
+  // Every selected item, the current one first (several when the user selected a group).
+  virtual std::vector<T2DDrawObjectItem*> SelectedItems() const {
+    std::vector<T2DDrawObjectItem*> items;
+    if (T2DDrawObjectItem* item = CurDrawObject()) items.push_back(item);
+    return items;
+  }
 
   // ---- What the sheet reports ----
   virtual void RepaintView() = 0;
@@ -80,6 +88,12 @@ class TSheetHostIntf {
   virtual void SheetItemStarted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, int X, int Y) = 0;
   // An item was pasted from the clipboard: the host places it (advancing AOffset) and selects it.
   virtual void SheetItemPasted(TSketraLayer& ASheet, T2DDrawObjectItem* AItem, TFloatPoint& AOffset) = 0;
+  // Several items were pasted together: the host places them as one (advancing AOffset once) and
+  // selects them all.
+  virtual void SheetItemsPasted(TSketraLayer& ASheet, const std::vector<T2DDrawObjectItem*>& AItems,
+                                TFloatPoint& AOffset) {
+    for (T2DDrawObjectItem* item : AItems) SheetItemPasted(ASheet, item, AOffset);
+  }
   // The clipboard holds a picture or plain text: the host places it as a new picture or text note,
   // as if the user had placed one; returns the item or null.
   virtual T2DDrawObjectItem* PasteControl(T2DControlStyte AControlStyte) = 0;

@@ -234,7 +234,10 @@ T2DDrawObjectItem* TSketraLayer::CreateDrawObject(T2DDrawStyte AStyte) {
   FDrawObjectList.Add(item);
   // Made at the top of the whole stack, where it would lie over the sheets above this one.
   StackOnTop(item);
-  if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit() && !FLoading) RecordCreate(item);
+  if (FBatchCreated != nullptr)
+    FBatchCreated->push_back(item);
+  else if (FDrawPanel != nullptr && FDrawPanel->Inited() && CanEdit() && !FLoading)
+    RecordCreate(item);
   if (!IsTextItem(item)) item->SetPenColor(PenColorToColorText(PenStyte()->PenColor()));
   item->SetThickness(PenThicknessWidth(PenStyte()->PenThickness()));
   return item;
@@ -258,8 +261,42 @@ void TSketraLayer::RecordCreate(T2DDrawObjectItem* AItem) {
       [this](TCommand* Sender) { RestoreObject(Sender); });
 }
 
+void TSketraLayer::RecordItems(const std::vector<T2DDrawObjectItem*>& AItems, bool AAdded) {
+  if (AItems.empty()) return;
+  FlushOpenSteps();
+  auto items = std::make_shared<const std::vector<T2DDrawObjectItem*>>(AItems);
+  auto remove = [this, items](TCommand*) {
+    for (auto it = items->rbegin(); it != items->rend(); ++it) RemoveItem(*it);
+  };
+  // Back in their order, on top of the sheet's items.
+  auto restore = [this, items](TCommand*) {
+    for (T2DDrawObjectItem* item : *items) RestoreItem(item);
+  };
+  if (AAdded)
+    FHistory.Record(items->front(), remove, restore, items->size() * sizeof(void*));
+  else
+    FHistory.Record(items->front(), restore, remove, items->size() * sizeof(void*));
+}
+
 void TSketraLayer::DeleteSelectObject() {
   if (FDrawPanel == nullptr) return;
+  std::vector<T2DDrawObjectItem*> selected = FDrawPanel->SelectedItems();
+  // Only items of this sheet, and only on the creator's sheet: others see it read-only.
+  std::erase_if(selected, [this](T2DDrawObjectItem* AItem) { return FDrawObjectList.IndexOf(AItem) < 0; });
+  if (selected.size() > 1 && CanEdit()) {
+    // In the order they lie, so that an undo stacks them again as they were among themselves.
+    std::sort(selected.begin(), selected.end(), [this](T2DDrawObjectItem* A, T2DDrawObjectItem* B) {
+      return FDrawObjectList.IndexOf(A) < FDrawObjectList.IndexOf(B);
+    });
+    RecordItems(selected, false);
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+      T2DDrawObjectItem* item = *it;
+      RemoveItem(item);
+      FDrawPanel->SheetItemDeleted(*this, item);
+    }
+    NotifyUpdate();
+    return;
+  }
   T2DDrawObjectItem* item = FDrawPanel->CurDrawObject();
   if (item == nullptr) return;
   const int index = FDrawObjectList.IndexOf(item);
@@ -284,6 +321,16 @@ void TSketraLayer::CopyToClipBoard() {
   if (FDrawPanel == nullptr) return;
   T2DDrawObjectItem* item = FDrawPanel->CurDrawObject();
   if (item == nullptr) return;
+  const std::vector<T2DDrawObjectItem*> selected = FDrawPanel->SelectedItems();
+  if (CanEdit() && selected.size() > 1) {
+    std::vector<const T2DDrawObjectItem*> items;
+    for (int i = 0; i < FDrawObjectList.Count(); ++i)
+      if (std::find(selected.begin(), selected.end(), FDrawObjectList[i]) != selected.end())
+        items.push_back(FDrawObjectList[i]);
+    CopyItemsToClipBoard(items);
+    FObjectOffset = TFloatPoint{30, 30};
+    return;
+  }
   if (CanEdit()) {
     item->CopyToClipBoard();
     FObjectOffset = TFloatPoint{30, 30};
@@ -312,17 +359,53 @@ void TSketraLayer::CopyFromClipBoard() {
     }
     return;
   }
+  QString group;
+  GetClipboardItemsText(clipboard, group);
+  if (const auto parsedGroup = sketra::json::Parse(group); parsedGroup && parsedGroup.Value->IsArray()) {
+    // Several items copied together come as one step, placed and selected together.
+    std::vector<T2DDrawObjectItem*> made;
+    bool cut = false;
+    FBatchCreated = &made;
+    try {
+      for (const TJsonValue& entry : parsedGroup.Value->AsArray()) {
+        bool itemCut = false;
+        PasteItemText(sketra::json::Write(entry), itemCut);
+        cut = cut || itemCut;
+      }
+    } catch (...) {
+      FBatchCreated = nullptr;
+      throw;
+    }
+    FBatchCreated = nullptr;
+    if (made.empty()) return;
+    if (FDrawPanel->Inited() && !FLoading) RecordItems(made, true);
+    FDrawPanel->SheetItemsPasted(*this, made, FObjectOffset);
+    SetModified(true);
+    NotifyUpdate();
+    if (cut) FDrawPanel->SheetNotice(*this, sketra::drawing::NoteTextTooLongMessage());
+    return;
+  }
   QString text;
   GetClipboardItemText(clipboard, text);
-  const auto parsed = sketra::json::Parse(text);
-  if (!parsed || !parsed.Value->IsObject()) return;
+  bool cut = false;
+  T2DDrawObjectItem* item = PasteItemText(text, cut);
+  if (item == nullptr) return;
+  FDrawPanel->SheetItemPasted(*this, item, FObjectOffset);
+  SetModified(true);
+  NotifyUpdate();
+  if (cut) FDrawPanel->SheetNotice(*this, sketra::drawing::NoteTextTooLongMessage());
+}
+
+T2DDrawObjectItem* TSketraLayer::PasteItemText(const QString& AText, bool& ACut) {
+  const auto parsed = sketra::json::Parse(AText);
+  if (!parsed || !parsed.Value->IsObject()) return nullptr;
   const TJsonValue* kind = parsed.Value->Find(u"class");
   const TJsonValue* value = parsed.Value->Find(u"value");
-  if (kind == nullptr || !kind->IsInteger() || value == nullptr || !value->IsString()) return;
+  if (kind == nullptr || !kind->IsInteger() || value == nullptr || !value->IsString()) return nullptr;
   // A pasted item may be of any kind a sheet archive stores.
-  if (!TSheetArchiveLayout::IsItemKind(kind->AsInteger())) return;
+  if (!TSheetArchiveLayout::IsItemKind(kind->AsInteger())) return nullptr;
   const auto body = sketra::json::Parse(sketra::json::TrimBlanks(value->AsString()));
-  if (!body || !body.Value->IsObject()) return;
+  if (!body || !body.Value->IsObject()) return nullptr;
   // Checked on a loose copy first: the sheet's own item enters the history as soon as it is made.
   if (std::unique_ptr<T2DDrawObjectItem> probe =
           CreateDrawObjectItem(static_cast<T2DDrawStyte>(kind->AsInteger()), nullptr)) {
@@ -333,34 +416,31 @@ void TSketraLayer::CopyFromClipBoard() {
     }
     if (const QString field = sketra::drawing::ItemOutOfBounds(*probe); !field.isEmpty()) {
       qWarning() << "paste: item outside the drawable range, not pasted:" << field;
-      return;
+      return nullptr;
     }
     // An item its sheet could not store would make every later save of the sheet fail.
     BoundNoteOf(probe.get());
     if (const qint64 bytes = StoredJsonBytes(*probe); bytes > TSheetArchiveLayout::kMaxSmallEntry) {
       qWarning() << "paste: item would take" << bytes << "bytes stored, more than an item entry holds";
       FDrawPanel->SheetNotice(*this, QStringLiteral("标注太大，无法粘贴"));
-      return;
+      return nullptr;
     }
   }
   T2DDrawObjectItem* item = CreateDrawObject(static_cast<T2DDrawStyte>(kind->AsInteger()));
-  if (item == nullptr) return;
+  if (item == nullptr) return nullptr;
   try {
     item->AssignFromJson(value->AsString());
   } catch (const std::exception& e) {
     qWarning() << "paste: item could not be filled:" << e.what();
   }
-  const bool cut = BoundNoteOf(item) > 0;
+  ACut = BoundNoteOf(item) > 0;
   item->UpdateorigValue();
   try {
     DressItem(item);
   } catch (const std::exception& e) {
     qWarning() << "paste: item's icons could not be loaded:" << e.what();
   }
-  FDrawPanel->SheetItemPasted(*this, item, FObjectOffset);
-  SetModified(true);
-  NotifyUpdate();
-  if (cut) FDrawPanel->SheetNotice(*this, sketra::drawing::NoteTextTooLongMessage());
+  return item;
 }
 
 void TSketraLayer::UpdateEraserRadius(int Value) {
@@ -374,7 +454,10 @@ int TSketraLayer::GetEraserSize() const {
 // ---- history -----------------------------------------------------------------------------------
 
 void TSketraLayer::RestoreObject(TCommand* ACommand) {
-  T2DDrawObjectItem* item = ACommand->Obj();
+  RestoreItem(ACommand->Obj());
+}
+
+void TSketraLayer::RestoreItem(T2DDrawObjectItem* item) {
   const int index = FCacheObjectList.IndexOf(item);
   if (index < 0) BrokenInvariant("restored item is not among the removed items");
   FCacheObjectList.Delete(index);
@@ -434,7 +517,10 @@ void TSketraLayer::StackOnTop(TCustomLayer* ALayer) {
 }
 
 void TSketraLayer::RemoveObject(TCommand* ACommand) {
-  T2DDrawObjectItem* item = ACommand->Obj();
+  RemoveItem(ACommand->Obj());
+}
+
+void TSketraLayer::RemoveItem(T2DDrawObjectItem* item) {
   const int index = FDrawObjectList.IndexOf(item);
   if (index < 0) BrokenInvariant("removed item is not among the live items");
   if (auto* audio = dynamic_cast<TAudioArchiveIntf*>(item)) audio->StopPlaying();
@@ -548,6 +634,31 @@ void TSketraLayer::SetItemThickness(T2DDrawObjectItem* AItem, int AWidth) {
   EndItemChange(AItem);
   SetModified(true);
   if (FDrawPanel != nullptr) FDrawPanel->RepaintSheet(*this);
+}
+
+void TSketraLayer::ChangeItems(const std::vector<T2DDrawObjectItem*>& AItems,
+                               const std::function<void(T2DDrawObjectItem*)>& AChange) {
+  if (!CanEdit()) return;
+  FlushOpenSteps();
+  std::vector<TItemChange> changes;
+  for (T2DDrawObjectItem* item : AItems) {
+    if (item == nullptr || item->Host() != this || FDrawObjectList.IndexOf(item) < 0) continue;
+    changes.push_back(TItemChange{item, ItemState(*item), {}});
+    AChange(item);
+    changes.back().After = ItemState(*item);
+  }
+  if (changes.empty()) return;
+  RecordItemChanges(std::move(changes));
+  SetModified(true);
+  if (FDrawPanel != nullptr) FDrawPanel->RepaintSheet(*this);
+}
+
+void TSketraLayer::SetItemsPenColor(const std::vector<T2DDrawObjectItem*>& AItems, const QString& AColor) {
+  ChangeItems(AItems, [&AColor](T2DDrawObjectItem* AItem) { AItem->SetPenColor(AColor); });
+}
+
+void TSketraLayer::SetItemsThickness(const std::vector<T2DDrawObjectItem*>& AItems, int AWidth) {
+  ChangeItems(AItems, [AWidth](T2DDrawObjectItem* AItem) { AItem->SetThickness(AWidth); });
 }
 
 void TSketraLayer::BeginInkGesture() {

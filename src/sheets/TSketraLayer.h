@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,7 @@ class TSketraLayer : public T2DLayerBase {
   // items in list order. The panel does it for every sheet in list order when the list is reordered.
   void BringToFront();
   void Clean();
+  // Deletes the selected items of this sheet, several as one step.
   void DeleteSelectObject();
   void CopyToClipBoard();
   void CopyFromClipBoard();
@@ -159,6 +161,12 @@ class TSketraLayer : public T2DLayerBase {
   // The pen colour (decimal ARGB text) and line width of one of the sheet's items, as one step each.
   void SetItemPenColor(T2DDrawObjectItem* AItem, const QString& AColor);
   void SetItemThickness(T2DDrawObjectItem* AItem, int AWidth);
+  // The same for several of the sheet's items together, as one step.
+  void SetItemsPenColor(const std::vector<T2DDrawObjectItem*>& AItems, const QString& AColor);
+  void SetItemsThickness(const std::vector<T2DDrawObjectItem*>& AItems, int AWidth);
+  // Applies AChange to each of the items that lie on this sheet; what changed is one step.
+  void ChangeItems(const std::vector<T2DDrawObjectItem*>& AItems,
+                   const std::function<void(T2DDrawObjectItem*)>& AChange);
   // A pen stroke or an erasure: the ink blocks touched between the two, as they were before the
   // gesture and after it, are one step.
   void BeginInkGesture();
@@ -199,6 +207,15 @@ class TSketraLayer : public T2DLayerBase {
   // AExcept out.
   const TCustomLayer* TopByOrder(const TCustomLayer* AExcept) const;
   void RecordCreate(T2DDrawObjectItem* AItem);
+  // An item leaves the live items for the removed ones, or comes back from them on top.
+  void RemoveItem(T2DDrawObjectItem* AItem);
+  void RestoreItem(T2DDrawObjectItem* AItem);
+  // Several items that come and go together as one step; AAdded: they were just made (undo removes
+  // them), else just deleted (undo brings them back).
+  void RecordItems(const std::vector<T2DDrawObjectItem*>& AItems, bool AAdded);
+  // A pasted item checked and filled from the clipboard's {"class","value"} text; null when refused.
+  // ACut tells that its note text was cut to what a note holds.
+  T2DDrawObjectItem* PasteItemText(const QString& AText, bool& ACut);
   // Every change the user is in the middle of becomes its step first.
   void FlushOpenSteps();
   void ApplyItemState(T2DDrawObjectItem* AItem, const TItemState& AState);
@@ -236,6 +253,9 @@ class TSketraLayer : public T2DLayerBase {
   T2DDrawStyte FDrawStyte = DS_Move;
   QStringList FLoadReport;
   bool FLoading = false;
+  // While a paste of several items runs, the items it makes are gathered here instead of each being
+  // recorded as a step of its own.
+  std::vector<T2DDrawObjectItem*>* FBatchCreated = nullptr;
   struct TOpenChange {
     T2DDrawObjectItem* Item = nullptr;
     TItemState Before;

@@ -747,3 +747,209 @@ TEST_F(DrawPanelInputTest, CollapsingANoteByItsButtonIsOneStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several items at once, through the move tool's presses and the arrow keys.
+class DrawPanelGroupTest : public DrawPanelInputTest {
+ protected:
+  void SetUp() override {
+    DrawPanelInputTest::SetUp();
+    // Another user's sheet under the user's own, with an item where the bands below reach.
+    FTheirs = NewSheet(12, 99);
+    FTheirItem = FTheirs->CreateDrawObject(DS_Rectangle);
+    FTheirItem->SetLocation(TFloatRect{250, 220, 350, 300});
+    FPanel->SetCurPaperLayer(FSheet);
+    // Far apart: a press within 20 pixels of an outline takes its rectangle.
+    for (const TFloatRect& r :
+         {TFloatRect{50, 40, 150, 120}, TFloatRect{250, 40, 350, 120}, TFloatRect{50, 220, 150, 300}}) {
+      T2DDrawObjectItem* item = FSheet->CreateDrawObject(DS_Rectangle);
+      item->SetLocation(r);
+      FItems.push_back(item);
+    }
+    // One of the user's own items beside them, that the band must leave alone.
+    FOther = FSheet->CreateDrawObject(DS_Rectangle);
+    FOther->SetLocation(TFloatRect{450, 320, 500, 360});
+    FPanel->SetDrawStyte(DS_Move);
+  }
+
+  // The view point over a picture point (the picture lies centred in the view).
+  QPoint V(int X, int Y) const {
+    const QPointF p = FPanel->Layers().BitmapToView(QPointF(X, Y));
+    return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+  }
+  void Press(std::initializer_list<QPoint> APicturePath, TShiftState AShift = 0) {
+    std::vector<QPoint> path;
+    for (const QPoint& p : APicturePath) path.push_back(V(p.x(), p.y()));
+    const TShiftState held = ssLeft;
+    FPanel->MouseDown(TMouseButton::mbLeft, AShift | held, path.front().x(), path.front().y());
+    for (size_t i = 1; i < path.size(); ++i) {
+      FTick += 10;
+      FPanel->MouseMove(AShift | held, path[i].x(), path[i].y());
+    }
+    FPanel->MouseUp(TMouseButton::mbLeft, AShift, path.back().x(), path.back().y());
+  }
+
+  std::vector<T2DDrawObjectItem*> Selected() const {
+    const auto items = FPanel->Selection().Items();
+    std::vector<T2DDrawObjectItem*> sorted(items.begin(), items.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }
+  static std::vector<T2DDrawObjectItem*> Sorted(std::vector<T2DDrawObjectItem*> AItems) {
+    std::sort(AItems.begin(), AItems.end());
+    return AItems;
+  }
+  std::vector<TSketraLayer::TItemState> States() const {
+    std::vector<TSketraLayer::TItemState> states;
+    for (int i = 0; i < FSheet->DrawObjectList().Count(); ++i)
+      states.push_back(TSketraLayer::ItemState(*FSheet->DrawObjectList()[i]));
+    return states;
+  }
+
+  TSketraLayer* FTheirs = nullptr;
+  T2DDrawObjectItem* FTheirItem = nullptr;
+  std::vector<T2DDrawObjectItem*> FItems;
+  T2DDrawObjectItem* FOther = nullptr;
+};
+
+TEST_F(DrawPanelGroupTest, ARubberBandSelectsWhatItTouchesOnTheCurrentSheetOnly) {
+  struct TCase {
+    const char* Label;
+    QPoint From, To;
+    std::vector<int> Expected;  // indexes into FItems
+  };
+  const TCase cases[] = {
+      {"touching three corners, holding none (and the other user's item)", {260, 230}, {140, 110}, {0, 1, 2}},
+      {"holding one whole", {30, 20}, {170, 140}, {0}},
+      {"passing between two", {175, 20}, {200, 130}, {}},
+      {"reaching one edge", {175, 20}, {146, 130}, {0}},
+      {"over the other user's item alone", {260, 230}, {300, 260}, {}},
+  };
+  for (const TCase& c : cases) {
+    FPanel->ClearSelection();
+    Press({c.From, (c.From + c.To) / 2, c.To});
+    std::vector<T2DDrawObjectItem*> expected;
+    for (int i : c.Expected) expected.push_back(FItems[static_cast<size_t>(i)]);
+    EXPECT_EQ(Selected(), Sorted(expected)) << c.Label;
+    EXPECT_EQ(FPanel->RBLayer()->Visible(), !expected.empty()) << c.Label;
+    EXPECT_EQ(FPanel->RBLayer()->IsGroup(), expected.size() > 1) << c.Label;
+    EXPECT_TRUE(FPanel->BandRect().isEmpty()) << c.Label << ": the band goes with the release";
+  }
+  EXPECT_EQ(FSheet->CommandCount(), 4) << "selecting is no step: only the four items' making";
+  EXPECT_FALSE(FTheirs->Modified());
+}
+
+TEST_F(DrawPanelGroupTest, TheBandShowsWhileItIsDrawn) {
+  const QPoint a = V(260, 230), b = V(140, 110), edge = V(140, 170);
+  FPanel->MouseDown(TMouseButton::mbLeft, ssLeft, a.x(), a.y());
+  FPanel->MouseMove(ssLeft, b.x(), b.y());
+  EXPECT_EQ(FPanel->BandRect(), QRect(b, a)) << "both corners in the band";
+  TBitmap32 view;
+  FPanel->PaintView(view);
+  const TColor32 under = view.Pixel(edge.x() - 3, edge.y());
+  EXPECT_NE(view.Pixel(edge.x(), edge.y()), under) << "its edge is drawn over the picture";
+  FPanel->MouseUp(TMouseButton::mbLeft, 0, b.x(), b.y());
+  FPanel->PaintView(view);
+  EXPECT_EQ(view.Pixel(edge.x(), edge.y()), under) << "and goes with the release";
+}
+
+TEST_F(DrawPanelGroupTest, ShiftClickAddsAndRemovesAndNeverTakesAnotherUsersItem) {
+  // Pressed on their outlines: the inside of an unfilled rectangle is not the item.
+  Press({{50, 80}});
+  EXPECT_EQ(Selected(), Sorted({FItems[0]}));
+  Press({{250, 80}}, ssShift);
+  EXPECT_EQ(Selected(), Sorted({FItems[0], FItems[1]}));
+  EXPECT_TRUE(FPanel->RBLayer()->IsGroup());
+  Press({{50, 260}}, ssShift);
+  EXPECT_EQ(Selected(), Sorted({FItems[0], FItems[1], FItems[2]}));
+  Press({{50, 80}}, ssShift);
+  EXPECT_EQ(Selected(), Sorted({FItems[1], FItems[2]}));
+  Press({{250, 260}}, ssShift);
+  EXPECT_EQ(Selected(), Sorted({FItems[1], FItems[2]})) << "another user's item lies as empty drawing";
+  Press({{250, 80}}, ssShift);
+  Press({{50, 260}}, ssShift);
+  EXPECT_TRUE(FPanel->Selection().IsEmpty());
+  EXPECT_FALSE(FPanel->RBLayer()->Visible());
+  // A band with Shift adds what it touches.
+  Press({{50, 80}});
+  Press({{400, 20}, {340, 60}}, ssShift);
+  EXPECT_EQ(Selected(), Sorted({FItems[0], FItems[1]}));
+  // Nothing was changed, nothing recorded.
+  EXPECT_EQ(FSheet->CommandCount(), 4);
+  for (T2DDrawObjectItem* item : FItems) EXPECT_EQ(T2DDrawPanel::SheetOf(item), FSheet);
+}
+
+TEST_F(DrawPanelGroupTest, OnAnotherUsersSheetNothingIsSelected) {
+  FPanel->SetCurPaperLayer(FTheirs);
+  Press({{260, 230}, {140, 110}});
+  EXPECT_TRUE(FPanel->Selection().IsEmpty());
+  FPanel->SelectAllItems();
+  EXPECT_TRUE(FPanel->Selection().IsEmpty());
+  Press({{250, 260}}, ssShift);
+  EXPECT_FALSE(FPanel->RBLayer()->Visible());
+  EXPECT_FALSE(FPanel->Selection().IsGroup());
+}
+
+TEST_F(DrawPanelGroupTest, AGroupDragAndAGroupNudgeAreOneStepEachAndUndoExactly) {
+  const std::vector<TSketraLayer::TItemState> drawn = States();
+  Press({{260, 230}, {140, 110}});
+  ASSERT_EQ(Selected().size(), 3u);
+  const int steps = FSheet->CommandCount();
+  FSheet->SetModified(false);
+  // Pressed on the first item's outline, through many moves.
+  Press({{50, 80}, {55, 82}, {60, 86}, {65, 88}, {70, 90}});
+  const TFloatRect moved[] = {{70, 50, 170, 130}, {270, 50, 370, 130}, {70, 230, 170, 310}};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(FItems[i]->Location(), moved[i]) << i;
+  EXPECT_EQ(FOther->Location(), (TFloatRect{450, 320, 500, 360}));
+  EXPECT_EQ(FTheirItem->Location(), (TFloatRect{250, 220, 350, 300}));
+  EXPECT_EQ(FSheet->CommandCount(), steps + 1);
+  EXPECT_TRUE(FSheet->Modified());
+  EXPECT_EQ(FPanel->RBLayer()->Location(), (TFloatRect{70, 50, 370, 310}))
+      << "the frame holds the group's bounds";
+  const std::vector<TSketraLayer::TItemState> dragged = States();
+
+  FPanel->SetDrawObjectLocation(Qt::Key_Down);
+  FPanel->SetDrawObjectLocation(Qt::Key_Left);
+  EXPECT_EQ(FSheet->CommandCount(), steps + 3);
+  EXPECT_EQ(FItems[1]->Location(), (TFloatRect{269, 51, 369, 131}));
+  // Sizing is an operation of one item: the arrows with Shift leave a group as it is.
+  FPanel->SetDrawObjectSize(Qt::Key_Right);
+  EXPECT_EQ(FSheet->CommandCount(), steps + 3);
+  const std::vector<TSketraLayer::TItemState> nudged = States();
+
+  FSheet->Undo();
+  FSheet->Undo();
+  EXPECT_EQ(States(), dragged);
+  FSheet->Undo();
+  EXPECT_EQ(States(), drawn);
+  for (int i = 0; i < 3; ++i) FSheet->Redo();
+  EXPECT_EQ(States(), nudged);
+  EXPECT_FALSE(FSheet->CanRedo());
+}
+
+TEST_F(DrawPanelGroupTest, TheGroupFrameOnlyMovesWhileOneItemStillSizesAndTurns) {
+  Press({{260, 230}, {140, 110}});
+  ASSERT_TRUE(FPanel->RBLayer()->IsGroup());
+  TRubberbandLayerEx* frame = FPanel->RBLayer();
+  // Where one item's stretch grip and turn handle would be, the group offers a move at most.
+  EXPECT_EQ(frame->GetDragState(V(349, 119).x(), V(349, 119).y()), dsMove);
+  EXPECT_EQ(frame->GetDragState(V(349, 41).x(), V(349, 41).y()), dsMove);
+  const TFloatRect before = FItems[1]->Location();
+  Press({{349, 119}, {380, 140}, {400, 160}});
+  EXPECT_EQ(FItems[1]->Location().Width(), before.Width());
+  EXPECT_EQ(FItems[1]->Location().Height(), before.Height());
+
+  // One item alone: the grip sizes it and the handle turns it, as before.
+  FPanel->ClearSelection();
+  Press({{450, 340}});
+  ASSERT_EQ(FPanel->RBLayer()->ChildLayer(), FOther);
+  EXPECT_EQ(frame->GetDragState(V(499, 359).x(), V(499, 359).y()), dsSizeBR);
+  EXPECT_EQ(frame->GetDragState(V(499, 321).x(), V(499, 321).y()), dsSizeTR);
+  Press({{499, 359}, {510, 370}, {520, 380}});
+  EXPECT_NEAR(FOther->Location().Width(), 71, 1.5);
+  EXPECT_NEAR(FOther->Location().Height(), 61, 1.5);
+  EXPECT_EQ(FOther->Location().Left, 450);
+}
+
+}  // namespace

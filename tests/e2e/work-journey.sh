@@ -190,6 +190,17 @@ echo "red pixels of the ellipse: drawn $drawn_red, undone $undone_red, redone $r
 [ $(((redone_red - drawn_red) * (redone_red - drawn_red) * 100)) -lt $((drawn_red * drawn_red)) ] ||
   fail "Ctrl+Y did not bring the ellipse back"
 
+step "a rubber band over the three rectangles with the move tool, and a drag of them 20 down as one"
+tool move
+drag 95 180 640 296
+sleep 0.5
+shot "$tmp/banded.png"
+# Pressed on the rectangle's left edge: the group follows.
+drag 111 245 111 265
+wait_changed "$tmp/banded.png" "160x140+100+190" "$tmp/group-moved.png" || fail "dragging the band's group moved nothing"
+[ "$(changed "$tmp/banded.png" "160x140+480+190" "$tmp/group-moved.png")" -gt 20 ] || fail "the cloud rectangle did not move with the group"
+[ "$(changed "$tmp/banded.png" "$r_ellipse" "$tmp/group-moved.png")" -lt 5 ] || fail "the ellipse outside the band moved"
+
 step "a coloured text: placed, opened with a double click, typed into"
 tool text
 click 120 360
@@ -317,6 +328,13 @@ echo "$rect_json" | grep -q '"pencolor":"4294901760"' || fail "the rectangle is 
 echo "$rect_json" | grep -Eq '"thickness":6[,}]' || fail "the rectangle is not 6 wide: $rect_json"
 cloud_json="$(unzip -p "$tmp/alice.zip" "$(entries | grep -E '_9\.json$' | head -n 1)")"
 echo "$cloud_json" | grep -q '"pencolor":"4278190335"' || fail "the cloud rectangle is not blue: $cloud_json"
+# The band's three rectangles lie 20 below the ellipse they were drawn level with.
+top_of() { unzip -p "$tmp/alice.zip" "$(entries | grep -E "_$1\.json\$" | head -n 1)" | grep -Eo '"top":-?[0-9]+' | head -n 1 | cut -d: -f2; }
+ellipse_top="$(top_of 10)"
+[ -n "$ellipse_top" ] || fail "the ellipse keeps no top"
+for kind in 7 8 9; do
+  [ "$(top_of $kind)" = "$((ellipse_top + 20))" ] || fail "the item of kind $kind lies at $(top_of $kind), not 20 below the ellipse ($ellipse_top)"
+done
 text_json="$(unzip -p "$tmp/alice.zip" "$(entries | grep -E '_12\.json$' | head -n 1)")"
 echo "$text_json" | grep -q 'Sketra note' || fail "the text item does not hold the typed text: $text_json"
 for pair in "11 plain words" "16 round words" "17 oval words"; do

@@ -1594,3 +1594,106 @@ TEST_F(PaperEditorToolsTest, CtrlZTakesBackEachKindOfEditInTurnAndCtrlYBringsThe
   }
   EXPECT_FALSE(Button("btnBack")->isEnabled());
 }
+
+namespace {
+
+// Several items at once through the window's keys and buttons: each action on the group is one step
+// that Ctrl+Z takes back exactly and Ctrl+Y gives again.
+TEST_F(PaperEditorToolsTest, AGroupActsAsOneStepForEachKeyAndButton) {
+  TSketraLayer* theirs = AddSheet(kMe + 1, 31);
+  T2DDrawObjectItem* theirItem = theirs->CreateDrawObject(DS_Rectangle);
+  theirItem->SetLocation(TFloatRect{60, 50, 150, 110});
+  TSketraLayer* sheet = AddSheet(kMe);
+  DrawRectangle(60, 50);
+  DrawRectangle(200, 50);
+  DrawRectangle(60, 200);
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 3);
+  // What the sheet's archive keeps of its items, in their order.
+  auto snapshot = [&] {
+    QStringList items;
+    for (int i = 0; i < sheet->DrawObjectList().Count(); ++i) {
+      const T2DDrawObjectItem* item = sheet->DrawObjectList()[i];
+      const TFloatRect r = item->Location();
+      items << QStringLiteral("%1 %2 %3,%4,%5,%6")
+                   .arg(static_cast<int>(item->DrawStyte))
+                   .arg(item->GetJsonString())
+                   .arg(r.Left)
+                   .arg(r.Top)
+                   .arg(r.Right)
+                   .arg(r.Bottom);
+    }
+    return items;
+  };
+  auto selectAll = [&] {
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Panel()->Selection().Items().size(), 3u);
+    for (T2DDrawObjectItem* item : Panel()->Selection().Items())
+      EXPECT_EQ(T2DDrawPanel::SheetOf(item), sheet);
+  };
+  struct TCase {
+    const char* Label;
+    std::function<void()> Act;
+  };
+  const TCase cases[] = {
+      {"drag",
+       [&] {
+         // By the first rectangle's left edge.
+         Panel()->MouseDown(TMouseButton::mbLeft, ssLeft, 61, 80);
+         for (int step = 1; step <= 4; ++step) {
+           FTick += 10;
+           Panel()->MouseMove(ssLeft, 61 + 10 * step, 80 + 5 * step);
+         }
+         Panel()->MouseUp(TMouseButton::mbLeft, 0, 101, 100);
+       }},
+      {"arrow", [&] { Key(Qt::Key_Right); }},
+      {"colour", [&] { Click(Swatch("XGColorButton4")); }},
+      {"width", [&] { Click(Button("BtnThickness3")); }},
+      {"delete", [&] { Key(Qt::Key_Delete); }},
+      {"copy and paste",
+       [&] {
+         Key(Qt::Key_C, Qt::ControlModifier);
+         Key(Qt::Key_V, Qt::ControlModifier);
+       }},
+  };
+  for (const TCase& c : cases) {
+    selectAll();
+    const QStringList before = snapshot();
+    c.Act();
+    FEditor->ToolBar().UpdateControl();
+    const QStringList after = snapshot();
+    EXPECT_NE(after, before) << c.Label;
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(snapshot(), before) << c.Label << ": one Ctrl+Z gives the sheet back";
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(snapshot(), after) << c.Label << ": Ctrl+Y does it again";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(snapshot(), before) << c.Label;
+  }
+  // The paste brought three items, placed together and selected together.
+  selectAll();
+  Key(Qt::Key_C, Qt::ControlModifier);
+  Key(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(sheet->DrawObjectList().Count(), 6);
+  const auto pasted = Panel()->Selection().Items();
+  ASSERT_EQ(pasted.size(), 3u);
+  const TFloatRect first = sheet->DrawObjectList()[0]->Location(),
+                   copy = sheet->DrawObjectList()[3]->Location();
+  const TFloatRect second = sheet->DrawObjectList()[1]->Location(),
+                   copy2 = sheet->DrawObjectList()[4]->Location();
+  EXPECT_EQ(copy.Left - first.Left, copy2.Left - second.Left) << "the group keeps its shape";
+  EXPECT_EQ(copy.Top - first.Top, copy2.Top - second.Top);
+  EXPECT_NE(copy.Left, first.Left);
+
+  // The other user's sheet: Ctrl+A selects nothing and no key changes it.
+  Panel()->SetCurPaperLayer(theirs);
+  const QString theirs0 = theirItem->GetJsonString();
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(Panel()->Selection().IsEmpty());
+  Key(Qt::Key_Delete);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(theirItem->GetJsonString(), theirs0);
+  EXPECT_EQ(theirs->DrawObjectList().Count(), 1);
+  EXPECT_EQ(theirs->CommandCount(), 0);
+}
+
+}  // namespace
