@@ -193,20 +193,23 @@ class PaperEditorToolsTest : public ::testing::Test {
   quint32 FTick = 100000;
 };
 
+// The buttons of the tools that draw on a sheet (and the move tool), top to bottom.
+const char* const kToolButtons[] = {"btnMove",
+                                    "btnPencil",
+                                    "btnLine",
+                                    "btnArrow",
+                                    "btnEraser",
+                                    "btnRectangle",
+                                    "btnRoundedRectangle",
+                                    "btnCloudBox",
+                                    "btnCircular",
+                                    "btnColorFont",
+                                    "btnVoice",
+                                    "btnText"};
+
 TEST_F(PaperEditorToolsTest, ToolButtonsSelectTheirStyleAndShowPressed) {
   AddSheet(kMe);
-  const char* const tools[] = {"btnMove",
-                               "btnPencil",
-                               "btnLine",
-                               "btnArrow",
-                               "btnEraser",
-                               "btnRectangle",
-                               "btnRoundedRectangle",
-                               "btnCloudBox",
-                               "btnCircular",
-                               "btnColorFont",
-                               "btnVoice",
-                               "btnText"};
+  const auto& tools = kToolButtons;
   for (const char* name : tools) {
     SCOPED_TRACE(name);
     TXGToolButton* b = Button(name);
@@ -1465,18 +1468,7 @@ TEST_F(PaperEditorToolsTest, ShareToGroupAsksToSaveFirst) {
 TEST_F(PaperEditorToolsTest, EveryToolShowsItsButtonPressed) {
   AddSheet(kMe);
   FEditor->resize(1024, 768);
-  const char* const tools[] = {"btnMove",
-                               "btnPencil",
-                               "btnLine",
-                               "btnArrow",
-                               "btnEraser",
-                               "btnRectangle",
-                               "btnRoundedRectangle",
-                               "btnCloudBox",
-                               "btnCircular",
-                               "btnColorFont",
-                               "btnVoice",
-                               "btnText"};
+  const auto& tools = kToolButtons;
   QImage sheetOfShots(72 * static_cast<int>(std::size(tools)), 440, QImage::Format_ARGB32);
   sheetOfShots.fill(Qt::white);
   QPainter paint(&sheetOfShots);
